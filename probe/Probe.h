@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace probe {
+
+// A caption the probe writes: one of the window's result labels.
+class Caption {
+ public:
+  virtual void SetText(std::string_view text) = 0;
+
+ protected:
+  ~Caption() = default;
+};
+
+// Where the probe reads the time and the heap; tests hand in their own.
+class Meters {
+ public:
+  virtual std::uint32_t Ticks() const = 0;      // milliseconds, wrapping
+  virtual std::int32_t HeapInUse() const = 0;  // bytes
+
+ protected:
+  ~Meters() = default;
+};
+
+// The program's own tick count and heap-in-use counter.
+const Meters& SystemMeters();
+
+// Measures one run of a read method: the elapsed milliseconds and the heap
+// growth in kibibytes, written to the method's time and heap labels.
+class Probe {
+ public:
+  // Separator: the thousands separator of the user's locale.
+  Probe(Caption& timeLabel, Caption& heapLabel, std::string separator,
+        const Meters& meters = SystemMeters());
+
+  // Shows "---" in the time label, then samples the tick and the heap.
+  void Start();
+  // Shows the elapsed time, then samples the heap again and shows the growth,
+  // which so includes the time text. Raises EIntOverflow when the tick
+  // counter wrapped since Start or the growth does not fit 32 bits.
+  void Finish();
+
+ private:
+  Caption& timeLabel_;
+  Caption& heapLabel_;
+  std::string separator_;
+  const Meters& meters_;
+  std::uint32_t startTick_ = 0;
+  std::int32_t startHeap_ = 0;
+};
+
+}  // namespace probe

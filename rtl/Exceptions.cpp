@@ -1,0 +1,38 @@
+#include "Exceptions.h"
+
+#include <cerrno>
+
+namespace rtl {
+
+std::string SysErrorText(int errorCode) {
+  switch (errorCode) {
+    case ENOENT:
+      return "File not found";
+    case ENOTDIR:
+      return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return "File access denied";
+    case ENOSPC:
+    case EDQUOT:
+      return "Disk full";
+    case EMFILE:
+    case ENFILE:
+      return "Too many open files";
+    case ENAMETOOLONG:
+    case EINVAL:
+      return "Invalid filename";
+    default:
+      return "I/O error " + std::to_string(errorCode);
+  }
+}
+
+EInOutError::EInOutError(int errorCode) : Exception(SysErrorText(errorCode)), errorCode_(errorCode) {}
+
+EFOpenError::EFOpenError(const std::string& fileName, int errorCode)
+    : Exception("Cannot open file \"" + fileName + "\". " + SysErrorText(errorCode)),
+      errorCode_(errorCode) {}
+
+}  // namespace rtl

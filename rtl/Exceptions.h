@@ -1,0 +1,48 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace rtl {
+
+// The base of every failure the run-time library raises; what() is the text
+// the exception report shows.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A failed operation on a file, carrying the operating system's error code.
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int errorCode);
+  int ErrorCode() const noexcept { return errorCode_; }
+
+ private:
+  int errorCode_;
+};
+
+// A file stream that could not open its file.
+class EFOpenError : public Exception {
+ public:
+  EFOpenError(const std::string& fileName, int errorCode);
+  int ErrorCode() const noexcept { return errorCode_; }
+
+ private:
+  int errorCode_;
+};
+
+class EIntOverflow : public Exception {
+ public:
+  EIntOverflow() : Exception("Integer overflow") {}
+};
+
+class ERangeError : public Exception {
+ public:
+  ERangeError() : Exception("Range check error") {}
+};
+
+// The short text the run-time library gives for an operating system error code.
+std::string SysErrorText(int errorCode);
+
+}  // namespace rtl

@@ -1,0 +1,89 @@
+#include "FileHandle.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "Exceptions.h"
+#include "Sys.h"
+
+namespace rtl {
+
+FileHandle::FileHandle(const std::string& path, int flags, unsigned mode)
+    : fd_(sys::Open(path.c_str(), flags | O_CLOEXEC, mode)) {
+  if (fd_ < 0) throw EInOutError(errno);
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) sys::Close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (IsOpen()) sys::Close(fd_);
+}
+
+std::int64_t FileHandle::Size() const {
+  struct stat st;
+  if (sys::Fstat(fd_, &st) != 0) throw EInOutError(errno);
+  return st.st_size;
+}
+
+std::int64_t FileHandle::Seek(std::int64_t offset, int whence) {
+  const off_t position = sys::Lseek(fd_, offset, whence);
+  if (position < 0) throw EInOutError(errno);
+  return position;
+}
+
+std::size_t FileHandle::Read(void* buffer, std::size_t count) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = sys::Read(fd_, out + done, count - done);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EInOutError(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void FileHandle::Write(const void* head, std::size_t headSize, const void* tail,
+                       std::size_t tailSize) {
+  iovec parts[2] = {{const_cast<void*>(head), headSize}, {const_cast<void*>(tail), tailSize}};
+  iovec* next = parts;
+  int left = tailSize > 0 ? 2 : 1;
+  while (left > 0) {
+    const ssize_t n = sys::Writev(fd_, next, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EInOutError(errno);
+    }
+    if (n == 0) throw EInOutError(ENOSPC);  // a device that takes nothing is full
+    auto moved = static_cast<std::size_t>(n);
+    while (left > 0 && moved >= next->iov_len) {
+      moved -= next->iov_len;
+      ++next;
+      --left;
+    }
+    if (left > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + moved;
+      next->iov_len -= moved;
+    }
+  }
+}
+
+void FileHandle::Close() {
+  // Retrying after EINTR could close a descriptor another thread just got.
+  if (sys::Close(std::exchange(fd_, -1)) != 0) throw EInOutError(errno);
+}
+
+}  // namespace rtl

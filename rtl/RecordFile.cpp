@@ -1,0 +1,35 @@
+#include "RecordFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "Checked.h"
+
+namespace rtl {
+
+RecordFile::RecordFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+void RecordFile::Reset(std::size_t recordSize) {
+  // O_NONBLOCK: a FIFO with no writer must not hang the program.
+  handle_ = FileHandle(fileName_, O_RDWR | O_NONBLOCK);
+  recordSize_ = recordSize;
+}
+
+void RecordFile::Seek(std::int64_t recordNo) {
+  std::int64_t offset;
+  if (__builtin_mul_overflow(recordNo, static_cast<std::int64_t>(recordSize_), &offset))
+    throw EIntOverflow();
+  handle_.Seek(offset, SEEK_SET);
+}
+
+std::size_t RecordFile::BlockRead(void* buffer, std::size_t count) {
+  std::size_t bytes;
+  if (__builtin_mul_overflow(count, recordSize_, &bytes)) throw EIntOverflow();
+  return handle_.Read(buffer, bytes) / recordSize_;
+}
+
+void RecordFile::Close() { handle_.Close(); }
+
+}  // namespace rtl

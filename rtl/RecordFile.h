@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FileHandle.h"
+
+namespace rtl {
+
+// An untyped file of fixed-size records, opened in the default file mode:
+// read and write access to an existing file.
+class RecordFile {
+ public:
+  // Binds the file to FileName; touches no file yet.
+  explicit RecordFile(std::string fileName);
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  void Reset(std::size_t recordSize);
+  // Moves to record RecordNo, counted from 0.
+  void Seek(std::int64_t recordNo);
+  // Reads up to Count records into Buffer; returns how many whole records it got.
+  std::size_t BlockRead(void* buffer, std::size_t count);
+  void Close();
+  bool IsOpen() const noexcept { return handle_.IsOpen(); }
+
+ private:
+  std::string fileName_;
+  FileHandle handle_;
+  std::size_t recordSize_ = 128;
+};
+
+}  // namespace rtl

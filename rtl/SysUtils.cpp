@@ -1,0 +1,97 @@
+#include "SysUtils.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <system_error>
+
+#include "Checked.h"
+#include "Sys.h"
+
+namespace rtl {
+
+std::string ParamStr0() {
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) throw std::system_error(errno, std::generic_category(), "/proc/self/exe");
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
+  const std::size_t nameStart = fileName.find_last_of('/') + 1;  // npos + 1 == 0
+  const std::size_t dot = fileName.find_last_of('.');
+  const std::size_t stem = (dot != std::string_view::npos && dot >= nameStart) ? dot : fileName.size();
+  std::string result(fileName.substr(0, stem));
+  result += extension;
+  return result;
+}
+
+std::string DataFilePath() { return ChangeFileExt(ParamStr0(), ".txt"); }
+
+bool FileExists(const std::string& fileName) {
+  struct stat st;
+  return sys::Stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string DefaultApplicationTitle(std::string_view exePath) {
+  std::string_view name = exePath.substr(exePath.find_last_of('/') + 1);
+  name = name.substr(0, name.find('.'));
+  std::string title(name);
+  for (std::size_t i = 1; i < title.size(); ++i)
+    title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
+  return title;
+}
+
+std::uint32_t GetTickCount() {
+  timespec now;
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                  static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
+  return static_cast<std::uint32_t>(ms);
+}
+
+std::string FormatFloat(std::string_view picture, double value, std::string_view separator) {
+  const std::size_t numberEnd = picture.find_first_not_of("#0,");
+  const std::string_view number = picture.substr(0, numberEnd);
+  const std::string_view literal =
+      numberEnd == std::string_view::npos ? std::string_view{} : picture.substr(numberEnd);
+
+  const double rounded = std::round(value);  // halves away from zero
+  const bool negative = rounded < 0;
+  std::string digits = std::to_string(static_cast<long long>(std::fabs(rounded)));
+  std::size_t minDigits = 0;
+  for (char c : number) minDigits += c == '0';
+  if (digits.size() < minDigits) digits.insert(0, minDigits - digits.size(), '0');
+
+  std::string result;
+  if (negative) result += '-';
+  const bool grouped = number.find(',') != std::string_view::npos;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (grouped && i > 0 && (digits.size() - i) % 3 == 0) result += separator;
+    result += digits[i];
+  }
+  result += literal;
+  return result;
+}
+
+int FindFirst(const std::string& path, int attr, TSearchRec& f) {
+  struct stat st;
+  if (sys::Stat(path.c_str(), &st) != 0) return errno;
+  const int entryAttr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
+  if ((entryAttr & faDirectory) && !(attr & faDirectory)) return ENOENT;
+  f.Size = RangeChecked<std::int32_t>(st.st_size);
+  f.Attr = entryAttr;
+  f.Name = path.substr(path.find_last_of('/') + 1);
+  return 0;
+}
+
+}  // namespace rtl

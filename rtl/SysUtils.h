@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// The full path of the running executable.
+std::string ParamStr0();
+
+// FileName with the extension of its file-name part replaced by Extension:
+// from the name's last dot on, or appended when the name has no dot. A dot in
+// a folder name does not count.
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
+
+// The data file of this program: the executable's path with ".txt".
+std::string DataFilePath();
+
+// True when a file (anything but a folder) exists at FileName.
+bool FileExists(const std::string& fileName);
+
+// The title the program goes by when it sets none: the executable's file name
+// cut at its first dot, every character after the first in lower case.
+std::string DefaultApplicationTitle(std::string_view exePath);
+
+// Milliseconds since the system started; wraps to 0 after 2^32 ms.
+std::uint32_t GetTickCount();
+
+// Value formatted by a picture of the "#,##0" family followed by literal text
+// ("#,##0 msec"): rounded to a whole number (halves away from zero), at least
+// as many digits as the picture has zeros, grouped by threes with Separator
+// when the picture has a comma, a minus sign in front of a negative number.
+std::string FormatFloat(std::string_view picture, double value, std::string_view separator);
+
+// Directory search for one path, over stat(): it holds no handle, so there is
+// no search to end afterwards.
+inline constexpr int faDirectory = 0x10;
+inline constexpr int faArchive = 0x20;
+inline constexpr int faAnyFile = 0x3F;
+
+struct TSearchRec {
+  std::int32_t Size = 0;  // raises ERangeError in FindFirst for 2 GiB and more
+  int Attr = 0;
+  std::string Name;
+};
+
+// Looks up Path; 0 when an entry matching Attr was found and F holds it,
+// otherwise the operating system's error code (ENOENT for a filtered-out entry).
+int FindFirst(const std::string& path, int attr, TSearchRec& f);
+
+}  // namespace rtl

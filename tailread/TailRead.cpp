@@ -1,0 +1,74 @@
+#include "TailRead.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "Checked.h"
+#include "FileStream.h"
+#include "RecordFile.h"
+#include "StringList.h"
+#include "SysUtils.h"
+
+namespace tailread {
+namespace {
+
+// Locals are released in reverse order, so the stream goes before the list,
+// and only what was created is released.
+void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+  rtl::TStringList list;
+  rtl::TFileStream stream(path);
+  const std::int64_t size = stream.Size();
+  const std::int64_t offset = std::max<std::int64_t>(rtl::CheckedSub(size, kTailSize), 0);
+  stream.Seek(rtl::RangeChecked<std::int32_t>(offset));
+  list.LoadFromStream(stream);
+  probe.Finish();
+  if (sink) sink(list);
+}
+
+// The file is closed (and the close checked) before the list is freed. What a
+// short read left of the buffer is zeroed, so the text ends where the data does.
+void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe,
+                const ListSink& sink) {
+  rtl::TStringList list;
+  rtl::RecordFile file(path);
+  file.Reset(1);
+  const std::int64_t offset = size >= kTailSize ? size - kTailSize : 0;
+  const auto count = static_cast<std::size_t>(rtl::CheckedSub<std::int64_t>(size, offset));
+  const auto buffer = std::make_unique_for_overwrite<char[]>(count);
+  file.Seek(offset);
+  const std::size_t got = file.BlockRead(buffer.get(), count);
+  std::memset(buffer.get() + got, 0, count - got);
+  list.SetText(std::string_view(buffer.get(), count));
+  probe.Finish();
+  if (sink) sink(list);
+  file.Close();
+}
+
+}  // namespace
+
+void StreamTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+  probe.Start();
+  try {
+    StreamWork(path, probe, sink);
+  } catch (...) {
+    // The method's failures are not reported: "---" in the time label says it.
+  }
+}
+
+void RecordTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+  probe.Start();
+  rtl::TSearchRec entry;
+  std::uint32_t size = 0;
+  if (rtl::FindFirst(path, rtl::faAnyFile, entry) == 0) {
+    size = rtl::RangeChecked<std::uint32_t>(entry.Size);
+  }
+  if (size == 0) return;
+  try {
+    RecordWork(path, size, probe, sink);
+  } catch (...) {
+    // As for the stream method: "---" in the time label says it failed.
+  }
+}
+
+}  // namespace tailread

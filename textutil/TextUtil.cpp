@@ -1,0 +1,24 @@
+#include "TextUtil.h"
+
+#include <array>
+
+#include "TextFile.h"
+
+namespace textutil {
+
+void MakeTextFile(const std::string& fileName, std::int32_t sizeMB) {
+  rtl::TextFile file(fileName);
+  file.Rewrite();
+  std::array<char, kLineBodySize> line;
+  line.fill('*');
+  line.back() = '#';
+  for (std::int32_t mb = 0; mb < sizeMB; ++mb) {
+    for (int i = 0; i < kLinesPerMB; ++i) {
+      file.Write(std::string(line.data(), line.size()));
+      file.Write("\r\n");
+    }
+  }
+  file.Close();
+}
+
+}  // namespace textutil
