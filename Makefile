@@ -1,0 +1,40 @@
+# The two set-up commands are `make run` and `make test`; both install what
+# is missing first.
+BUILD      := build
+ASAN_BUILD := build-asan
+GENERATOR  := Ninja
+SOURCES     = $(shell find app rtl probe textutil tailread tests bench -name '*.cpp' -o -name '*.h')
+
+.PHONY: all deps build run test bench format format-check test-asan clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build $(BUILD)
+
+run: build
+	./$(BUILD)/tailbench
+
+test: build format-check
+	ctest --test-dir $(BUILD) --output-on-failure
+
+bench: build
+	./$(BUILD)/bench/tailbench_bench
+
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTAILBENCH_SANITIZE=ON > /dev/null
+	@cmake --build $(ASAN_BUILD)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure
+
+format: deps
+	clang-format -i $(SOURCES)
+
+format-check: deps
+	@clang-format --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Checked.h"
+#include "Exceptions.h"
+#include "FileHandle.h"
+#include "FileStream.h"
+#include "RecordFile.h"
+#include "StringList.h"
+#include "Support.h"
+#include "Sys.h"
+#include "SysUtils.h"
+#include "TextFile.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Counts the calls of the run-time library's file layer by arming a fault
+// that never comes.
+class CallCounter {
+ public:
+  CallCounter() { rtl::sys::Inject({rtl::sys::Call::Open, 1 << 30, 0}); }
+  ~CallCounter() { rtl::sys::ClearFault(); }
+  int operator()(rtl::sys::Call call) const { return rtl::sys::CallsSince(call); }
+};
+
+std::vector<std::string> Lines(const rtl::TStringList& list) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+  return lines;
+}
+
+}  // namespace
+
+TEST(SysErrorText, NamesTheCommonCausesAndNumbersTheRest) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOENT, "File not found"},        {ENOTDIR, "Path not found"},
+      {EACCES, "File access denied"},    {EPERM, "File access denied"},
+      {EROFS, "File access denied"},     {EISDIR, "File access denied"},
+      {ENOSPC, "Disk full"},             {EDQUOT, "Disk full"},
+      {EMFILE, "Too many open files"},   {ENFILE, "Too many open files"},
+      {ENAMETOOLONG, "Invalid filename"}, {EINVAL, "Invalid filename"},
+      {EIO, "I/O error 5"},              {ENXIO, "I/O error 6"},
+  };
+  for (const auto& [code, text] : cases) {
+    EXPECT_EQ(rtl::SysErrorText(code), text) << code;
+    const rtl::EInOutError error(code);
+    EXPECT_STREQ(error.what(), text);
+    EXPECT_EQ(error.ErrorCode(), code);
+  }
+}
+
+TEST(Checked, SubtractionRaisesOnOverflowOnly) {
+  EXPECT_EQ(rtl::CheckedSub<std::uint32_t>(5, 5), 0u);
+  EXPECT_THROW(rtl::CheckedSub<std::uint32_t>(4, 5), rtl::EIntOverflow);
+  EXPECT_EQ(rtl::CheckedSub<std::int32_t>(-2048, 0), -2048);
+  EXPECT_THROW(rtl::CheckedSub<std::int32_t>(std::numeric_limits<std::int32_t>::min(), 1),
+               rtl::EIntOverflow);
+  EXPECT_THROW(rtl::CheckedSub<std::int32_t>(std::numeric_limits<std::int32_t>::max(), -1),
+               rtl::EIntOverflow);
+  EXPECT_STREQ(rtl::EIntOverflow().what(), "Integer overflow");
+}
+
+TEST(Checked, NarrowingRaisesOutsideTheTarget) {
+  EXPECT_EQ(rtl::RangeChecked<std::int32_t>(std::int64_t{2147483647}), 2147483647);
+  EXPECT_THROW(rtl::RangeChecked<std::int32_t>(std::int64_t{2147483648}), rtl::ERangeError);
+  EXPECT_EQ(rtl::RangeChecked<std::uint32_t>(std::int32_t{0}), 0u);
+  EXPECT_THROW(rtl::RangeChecked<std::uint32_t>(std::int32_t{-1}), rtl::ERangeError);
+  EXPECT_STREQ(rtl::ERangeError().what(), "Range check error");
+}
+
+TEST(ChangeFileExt, OnlyTheFileNamesLastDotCounts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/opt/bench/tailbench", "/opt/bench/tailbench.txt"},
+      {"/opt/bench/tailbench.bin", "/opt/bench/tailbench.txt"},
+      {"/opt/bench/tail.bench.bin", "/opt/bench/tail.bench.txt"},
+      {"/opt/v1.2/tailbench", "/opt/v1.2/tailbench.txt"},
+      {"/opt/v1.2/tailbench.old", "/opt/v1.2/tailbench.txt"},
+      {"tailbench", "tailbench.txt"},
+      {"/opt/bench/tailbench.", "/opt/bench/tailbench.txt"},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(rtl::ChangeFileExt(path, ".txt"), expected);
+}
+
+TEST(DataFilePath, SitsBesideTheRunningExecutable) {
+  const std::string exe = rtl::ParamStr0();
+  EXPECT_EQ(rtl::DataFilePath(), exe + ".txt");  // the test program's name has no dot
+  EXPECT_EQ(exe.substr(exe.find_last_of('/') + 1), "tailbench_tests");
+}
+
+TEST(DefaultApplicationTitle, CutsAtTheFirstDotAndLowersTheRest) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/local/bin/tailbench", "tailbench"},
+      {"/opt/TailBench.x86_64", "Tailbench"},
+      {"/opt/v1.2/TAIL.BENCH.bin", "Tail"},
+      {"tailbench", "tailbench"},
+  };
+  for (const auto& [path, title] : cases) EXPECT_EQ(rtl::DefaultApplicationTitle(path), title);
+}
+
+struct FormatCase {
+  double value;
+  const char* separator;
+  const char* expected;
+};
+
+class FormatFloatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatFloatTest, GroupsRoundsAndKeepsTheLiteral) {
+  const FormatCase& c = GetParam();
+  EXPECT_EQ(rtl::FormatFloat("#,##0 kbyte", c.value, c.separator), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FormatFloatTest,
+    ::testing::Values(FormatCase{0, ",", "0 kbyte"}, FormatCase{0.49, ",", "0 kbyte"},
+                      FormatCase{511 / 1024.0, ",", "0 kbyte"}, FormatCase{-0.3, ",", "0 kbyte"},
+                      FormatCase{2.5, ",", "3 kbyte"}, FormatCase{999, ",", "999 kbyte"},
+                      FormatCase{1000, ",", "1,000 kbyte"}, FormatCase{1024, ",", "1,024 kbyte"},
+                      FormatCase{1048576, ",", "1,048,576 kbyte"},
+                      FormatCase{-2, ",", "-2 kbyte"}, FormatCase{-123456, ",", "-123,456 kbyte"},
+                      FormatCase{4294967295.0, ",", "4,294,967,295 kbyte"},
+                      FormatCase{1024, ".", "1.024 kbyte"},
+                      FormatCase{1024, "\u202f", "1\u202f024 kbyte"},
+                      FormatCase{1024, "", "1024 kbyte"}));
+
+TEST(FormatFloat, PictureWithoutGroupingOrLiteral) {
+  EXPECT_EQ(rtl::FormatFloat("0", 1234567, ","), "1234567");
+  EXPECT_EQ(rtl::FormatFloat("000 msec", 7, ","), "007 msec");
+  EXPECT_EQ(rtl::FormatFloat("#,##0 msec", 0, ","), "0 msec");
+}
+
+TEST(TextFile, BuffersSmallWritesAndSendsLargeOnesWithTheBufferInOneCall) {
+  TempDir dir;
+  const std::string path = dir.Path("out.txt");
+  struct Case {
+    std::vector<std::size_t> writes;
+    int systemCalls;  // Close flushes what is left
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{1}, 1},
+      {{128}, 1},
+      {{128, 1}, 1},
+      {{129}, 1},
+      {{100, 28}, 1},
+      {{100, 29}, 1},
+      {{100, 29, 5}, 2},
+      {{1022, 2, 1022, 2, 1022, 2}, 4},  // one call a line, the last CR LF at close
+  };
+  for (const Case& c : cases) {
+    std::string expected;
+    const CallCounter calls;
+    {
+      rtl::TextFile file(path);
+      file.Rewrite();
+      char next = 'a';
+      for (std::size_t size : c.writes) {
+        const std::string chunk(size, next);
+        next = next == 'z' ? 'a' : next + 1;
+        file.Write(chunk);
+        expected += chunk;
+      }
+      file.Close();
+    }
+    EXPECT_EQ(calls(rtl::sys::Call::Write), c.systemCalls) << ::testing::PrintToString(c.writes);
+    EXPECT_EQ(ReadAll(path), expected);
+  }
+}
+
+TEST(TextFile, ShortWritesAreCompleted) {
+  TempDir dir;
+  const std::string path = dir.Path("out.txt");
+  for (long shortTo : {0L, 1L, 100L, 1000L}) {
+    rtl::TextFile file(path);
+    file.Rewrite();
+    file.Write("0123456789");
+    rtl::sys::Inject({rtl::sys::Call::Write, 1, 0, shortTo});
+    const std::string big(3000, 'x');
+    if (shortTo == 0) {
+      // A device that takes nothing at all is full.
+      EXPECT_THROW(file.Write(big), rtl::EInOutError);
+      rtl::sys::ClearFault();
+      continue;
+    }
+    file.Write(big);
+    rtl::sys::ClearFault();
+    file.Close();
+    EXPECT_EQ(ReadAll(path), "0123456789" + big) << shortTo;
+  }
+}
+
+TEST(TextFile, RewriteTruncatesAndReportsTheCause) {
+  TempDir dir;
+  const std::string path = dir.Path("out.txt");
+  WriteAll(path, std::string(5000, 'o'));
+  rtl::TextFile file(path);
+  file.Rewrite();
+  file.Write("new");
+  file.Close();
+  EXPECT_EQ(ReadAll(path), "new");
+
+  rtl::TextFile missingFolder(dir.Path("no/such/folder.txt"));
+  try {
+    missingFolder.Rewrite();
+    FAIL() << "no error";
+  } catch (const rtl::EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), ENOENT);
+  }
+}
+
+TEST(RecordFile, ReadsWholeRecordsFromAPosition) {
+  TempDir dir;
+  const std::string path = dir.Path("records.bin");
+  WriteAll(path, "0123456789");
+  rtl::RecordFile file(path);
+  file.Reset(1);
+  file.Seek(6);
+  char buffer[8] = {};
+  EXPECT_EQ(file.BlockRead(buffer, 8), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  file.Reset(3);
+  file.Seek(1);
+  EXPECT_EQ(file.BlockRead(buffer, 2), 2u);
+  EXPECT_EQ(std::string(buffer, 6), "345678");
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(RecordFile, OpensOnlyExistingFilesForReadingAndWriting) {
+  TempDir dir;
+  rtl::RecordFile missing(dir.Path("missing.bin"));
+  try {
+    missing.Reset(1);
+    FAIL() << "no error";
+  } catch (const rtl::EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), ENOENT);
+    EXPECT_STREQ(e.what(), "File not found");
+  }
+  const std::string readOnly = dir.Path("read-only.bin");
+  WriteAll(readOnly, "x");
+  ::chmod(readOnly.c_str(), 0444);
+  EXPECT_EQ(RunUnprivileged([&] {
+              rtl::RecordFile file(readOnly);
+              try {
+                file.Reset(1);
+              } catch (const rtl::EInOutError& e) {
+                return e.ErrorCode() == EACCES ? 0 : 2;
+              }
+              return 1;
+            }),
+            0);
+}
+
+TEST(FindFirst, ReportsFilesAndFoldersByTheMask) {
+  TempDir dir;
+  WriteAll(dir.Path("data.txt"), std::string(1234, 'x'));
+  rtl::TSearchRec entry;
+  ASSERT_EQ(rtl::FindFirst(dir.Path("data.txt"), rtl::faAnyFile, entry), 0);
+  EXPECT_EQ(entry.Size, 1234);
+  EXPECT_EQ(entry.Name, "data.txt");
+  EXPECT_EQ(entry.Attr, rtl::faArchive);
+
+  EXPECT_EQ(rtl::FindFirst(dir.Path("missing.txt"), rtl::faAnyFile, entry), ENOENT);
+  EXPECT_EQ(rtl::FindFirst(dir.path(), rtl::faArchive, entry), ENOENT);
+  ASSERT_EQ(rtl::FindFirst(dir.path(), rtl::faAnyFile, entry), 0);
+  EXPECT_EQ(entry.Attr, rtl::faDirectory);
+}
+
+TEST(FindFirst, SizesFrom2GiBOnDoNotFitAndRaise) {
+  TempDir dir;
+  const std::string path = dir.Path("big.txt");
+  rtl::TSearchRec entry;
+  MakeSparse(path, (std::int64_t{1} << 31) - 1);
+  ASSERT_EQ(rtl::FindFirst(path, rtl::faAnyFile, entry), 0);
+  EXPECT_EQ(entry.Size, 2147483647);
+  for (std::int64_t size : {std::int64_t{1} << 31, (std::int64_t{4} << 30) + (1 << 20)}) {
+    MakeSparse(path, size);
+    EXPECT_THROW(rtl::FindFirst(path, rtl::faAnyFile, entry), rtl::ERangeError) << size;
+  }
+}
+
+TEST(FileExists, IsTrueForFilesAndFalseForFoldersAndDanglingLinks) {
+  TempDir dir;
+  WriteAll(dir.Path("file"), "x");
+  ASSERT_EQ(::symlink(dir.Path("nowhere").c_str(), dir.Path("dangling").c_str()), 0);
+  EXPECT_TRUE(rtl::FileExists(dir.Path("file")));
+  EXPECT_FALSE(rtl::FileExists(dir.path()));
+  EXPECT_FALSE(rtl::FileExists(dir.Path("dangling")));
+  EXPECT_FALSE(rtl::FileExists(dir.Path("missing")));
+}
+
+struct SplitCase {
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+class SetTextTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SetTextTest, SplitsAtCrLfOrCrLfPairAndEndsAtNul) {
+  rtl::TStringList list;
+  list.Add("left over");
+  list.SetText(GetParam().text);
+  EXPECT_EQ(Lines(list), GetParam().lines);
+}
+
+using namespace std::string_literals;
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, SetTextTest,
+    ::testing::Values(SplitCase{"", {}}, SplitCase{"abc", {"abc"}},
+                      SplitCase{"a\r\nb\r\n", {"a", "b"}}, SplitCase{"a\nb", {"a", "b"}},
+                      SplitCase{"a\rb\r", {"a", "b"}}, SplitCase{"a\r\r\nb", {"a", "", "b"}},
+                      SplitCase{"a\n\rb", {"a", "", "b"}}, SplitCase{"\n\n", {"", ""}},
+                      SplitCase{"\r\n\r\n", {"", ""}}, SplitCase{"a\rb\rc\nd", {"a", "b", "c", "d"}},
+                      SplitCase{"a\0b\r\nc"s, {"a"}}, SplitCase{"a\r\n\0b"s, {"a"}},
+                      SplitCase{"a\r\0\nb"s, {"a"}}, SplitCase{"\0abc"s, {}},
+                      SplitCase{"abc\0"s, {"abc"}}));
+
+TEST(TStringList, LoadsFromTheStreamPositionInOneRead) {
+  TempDir dir;
+  const std::string path = dir.Path("lines.txt");
+  WriteAll(path, "first\r\nsecond\r\nthird");
+  rtl::TFileStream stream(path);
+  EXPECT_EQ(stream.Size(), 20);
+  stream.Seek(7);
+  rtl::TStringList list;
+  const CallCounter calls;
+  list.LoadFromStream(stream);
+  EXPECT_EQ(calls(rtl::sys::Call::Read), 1);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"second", "third"}));
+  EXPECT_EQ(stream.Position(), 20);
+}
+
+TEST(TFileStream, OpenFailureNamesTheFileAndTheCause) {
+  TempDir dir;
+  const std::string path = dir.Path("missing.txt");
+  try {
+    rtl::TFileStream stream(path);
+    FAIL() << "no error";
+  } catch (const rtl::EFOpenError& e) {
+    EXPECT_EQ(e.ErrorCode(), ENOENT);
+    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". File not found");
+  }
+}
+
+TEST(TFileStream, ReadsAReadOnlyFileAndNeverWaitsOnAFifo) {
+  TempDir dir;
+  const std::string readOnly = dir.Path("read-only.txt");
+  WriteAll(readOnly, "x\r\n");
+  ::chmod(readOnly.c_str(), 0444);
+  EXPECT_EQ(RunUnprivileged([&] {
+              rtl::TFileStream stream(readOnly);
+              return stream.Size() == 3 ? 0 : 1;
+            }),
+            0);
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // No writer: a blocking open would never return. A pipe has no position.
+  rtl::TFileStream stream(fifo);
+  rtl::TStringList list;
+  EXPECT_THROW(list.LoadFromStream(stream), rtl::EInOutError);
+}
+
+TEST(FileHandle, DescriptorsAreNotInheritedAndAreReleased) {
+  TempDir dir;
+  WriteAll(dir.Path("f"), "x");
+  const int before = OpenDescriptors();
+  {
+    rtl::FileHandle handle(dir.Path("f"), O_RDONLY);
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+    rtl::FileHandle moved(std::move(handle));
+    EXPECT_FALSE(handle.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Probe.h"
+
+namespace testing_support {
+
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string Path(std::string_view name) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Runs Body in a child process stripped of every capability, so that file
+// permissions hold even when the tests run as root; returns Body's result, or
+// -1 when the child did not end normally.
+int RunUnprivileged(const std::function<int()>& body);
+
+// The whole content of a file.
+std::string ReadAll(const std::string& path);
+// Writes Content as the whole of a file.
+void WriteAll(const std::string& path, std::string_view content);
+// A file of Size bytes with holes where nothing was written.
+void MakeSparse(const std::string& path, std::int64_t size);
+// How many file descriptors this process has open.
+int OpenDescriptors();
+
+// A caption that remembers every text it was given.
+class RecordingCaption final : public probe::Caption {
+ public:
+  explicit RecordingCaption(std::string initial = "") : text(std::move(initial)) {}
+  void SetText(std::string_view t) override {
+    text = t;
+    history.push_back(text);
+  }
+  std::string text;
+  std::vector<std::string> history;
+};
+
+}  // namespace testing_support
