@@ -23,7 +23,9 @@ enum class Verdict { Run, Fail, Shorten };
 Verdict Judge(Call call) {
   const int n = ++counts[static_cast<std::size_t>(call)];
   if (call != fault.call || n != fault.nth) return Verdict::Run;
-  return fault.shortTo >= 0 ? Verdict::Shorten : Verdict::Fail;
+  if (fault.before) fault.before();
+  if (fault.shortTo >= 0) return Verdict::Shorten;
+  return fault.error != 0 ? Verdict::Fail : Verdict::Run;
 }
 
 bool Armed() { return armed.load(std::memory_order_relaxed); }

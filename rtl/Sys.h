@@ -5,6 +5,7 @@
 #include <sys/uio.h>
 
 #include <cstddef>
+#include <functional>
 
 // Every system call the run-time library makes on a file goes through here,
 // so that tests can make any one of them fail, or come up short, on purpose.
@@ -25,12 +26,14 @@ int Close(int fd);
 
 // Test seam. The nth call (1 = the next one) of the given kind counted from
 // now fails with the given errno; with shortTo >= 0 instead of an error, a
-// Read or Write moves at most shortTo bytes. One fault at a time.
+// Read or Write moves at most shortTo bytes. Before, when set, runs first, as
+// if another process acted just then. One fault at a time.
 struct Fault {
   Call call;
   int nth;
   int error;
   long shortTo = -1;
+  std::function<void()> before = {};
 };
 void Inject(const Fault& fault);
 void ClearFault();

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <QString>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "Heap.h"
+
+namespace {
+
+// The counter's change across Allocate, and the usable size of the block it
+// returned, released afterwards by Release.
+struct Step {
+  const char* name;
+  std::function<void*()> allocate;
+  std::function<void(void*)> release;
+};
+
+void* volatile keep;  // keeps the optimiser from dropping an unused block
+
+class HeapCounterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!rtl::HeapCounterExact())
+      GTEST_SKIP() << "a sanitizer runtime owns malloc here: the counter is its estimate";
+  }
+};
+
+}  // namespace
+
+TEST_F(HeapCounterTest, EveryAllocationPathCountsTheBlocksUsableSize) {
+  const Step steps[] = {
+      {"malloc", [] { return std::malloc(100); }, [](void* p) { std::free(p); }},
+      {"malloc 0", [] { return std::malloc(0); }, [](void* p) { std::free(p); }},
+      {"calloc", [] { return std::calloc(10, 300); }, [](void* p) { std::free(p); }},
+      {"large malloc", [] { return std::malloc(8 << 20); }, [](void* p) { std::free(p); }},
+      {"aligned_alloc", [] { return std::aligned_alloc(256, 512); }, [](void* p) { std::free(p); }},
+      {"posix_memalign",
+       [] {
+         void* p = nullptr;
+         return posix_memalign(&p, 64, 1000) == 0 ? p : nullptr;
+       },
+       [](void* p) { std::free(p); }},
+      {"new[]", [] { return static_cast<void*>(new char[4000]); },
+       [](void* p) { delete[] static_cast<char*>(p); }},
+      {"aligned new",
+       [] { return ::operator new(300, std::align_val_t{128}); },
+       [](void* p) { ::operator delete(p, std::align_val_t{128}); }},
+  };
+  for (const Step& step : steps) {
+    const std::int32_t before = rtl::HeapInUse();
+    void* block = step.allocate();
+    keep = block;
+    ASSERT_NE(block, nullptr) << step.name;
+    EXPECT_EQ(rtl::HeapInUse() - before, static_cast<std::int32_t>(malloc_usable_size(block)))
+        << step.name;
+    step.release(block);
+    EXPECT_EQ(rtl::HeapInUse(), before) << step.name;
+  }
+}
+
+TEST_F(HeapCounterTest, ReallocCountsTheNewBlockOnly) {
+  const std::int32_t before = rtl::HeapInUse();
+  void* block = std::malloc(64);
+  for (std::size_t size : {std::size_t{4096}, std::size_t{16}, std::size_t{1} << 20,
+                           std::size_t{100}}) {
+    block = std::realloc(block, size);
+    keep = block;
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(rtl::HeapInUse() - before, static_cast<std::int32_t>(malloc_usable_size(block)))
+        << size;
+  }
+  block = reallocarray(block, 3, 1000);
+  EXPECT_EQ(rtl::HeapInUse() - before, static_cast<std::int32_t>(malloc_usable_size(block)));
+  std::free(block);
+  EXPECT_EQ(rtl::HeapInUse(), before);
+}
+
+TEST_F(HeapCounterTest, FreeKeepsErrnoAndIgnoresNull) {
+  const std::int32_t before = rtl::HeapInUse();
+  void* block = std::malloc(10);
+  keep = block;
+  errno = 1234;
+  std::free(block);
+  std::free(nullptr);
+  EXPECT_EQ(errno, 1234);
+  EXPECT_EQ(rtl::HeapInUse(), before);
+}
+
+TEST_F(HeapCounterTest, CountsWhatQtAllocates) {
+  const std::int32_t before = rtl::HeapInUse();
+  {
+    const auto text = std::make_unique<QString>(QString(5000, QLatin1Char('q')));
+    keep = const_cast<QChar*>(text->constData());
+    EXPECT_GE(rtl::HeapInUse() - before, 10000);
+  }
+  EXPECT_EQ(rtl::HeapInUse(), before);
+}

@@ -1,0 +1,152 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "Exceptions.h"
+#include "Probe.h"
+#include "Support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Hands out the ticks and heap figures it was given, in order, and logs
+// every reading beside the captions' changes.
+class ScriptedMeters final : public probe::Meters {
+ public:
+  ScriptedMeters(std::deque<std::uint32_t> ticks, std::deque<std::int32_t> heaps,
+                 std::vector<std::string>& log)
+      : ticks_(std::move(ticks)), heaps_(std::move(heaps)), log_(log) {}
+  std::uint32_t Ticks() const override { return Next(ticks_, "tick"); }
+  std::int32_t HeapInUse() const override { return Next(heaps_, "heap"); }
+
+ private:
+  template <class T>
+  T Next(std::deque<T>& values, const char* what) const {
+    log_.push_back(what);
+    const T value = values.front();
+    values.pop_front();
+    return value;
+  }
+  mutable std::deque<std::uint32_t> ticks_;
+  mutable std::deque<std::int32_t> heaps_;
+  std::vector<std::string>& log_;
+};
+
+class LoggingCaption final : public probe::Caption {
+ public:
+  LoggingCaption(std::string name, std::vector<std::string>& log)
+      : text(name), name_(std::move(name)), log_(log) {}
+  void SetText(std::string_view t) override {
+    text = t;
+    log_.push_back(name_ + "=" + text);
+  }
+  std::string text;
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+struct Labels {
+  std::vector<std::string> log;
+  LoggingCaption time{"time", log};
+  LoggingCaption heap{"heap", log};
+};
+
+}  // namespace
+
+TEST(Probe, StartShowsDashesThenSamplesTickThenHeapAndFinishMeasuresInThatOrder) {
+  Labels run;
+  ScriptedMeters meters({1000, 1250}, {4096, 4096 + 3 * 1024}, run.log);
+  probe::Probe probe(run.time, run.heap, ",", meters);
+  probe.Start();
+  EXPECT_EQ(run.log, (std::vector<std::string>{"time=---", "tick", "heap"}));
+  probe.Finish();
+  EXPECT_EQ(run.log, (std::vector<std::string>{"time=---", "tick", "heap", "tick",
+                                               "time=250 msec", "heap", "heap=3 kbyte"}));
+}
+
+TEST(Probe, ElapsedTimeFigures) {
+  const std::tuple<std::uint32_t, std::uint32_t, const char*> cases[] = {
+      {500, 500, "0 msec"},
+      {0, 999, "999 msec"},
+      {4'294'967'000u, 4'294'967'295u, "295 msec"},
+      {0, 1'234'567, "1,234,567 msec"},
+  };
+  for (const auto& [start, finish, text] : cases) {
+    Labels run;
+    ScriptedMeters meters({start, finish}, {0, 0}, run.log);
+    probe::Probe probe(run.time, run.heap, ",", meters);
+    probe.Start();
+    probe.Finish();
+    EXPECT_EQ(run.time.text, text);
+  }
+}
+
+TEST(Probe, ATickCounterThatWrappedIsAFailureAndTouchesNoHeapLabel) {
+  Labels run;
+  ScriptedMeters meters({4'294'967'290u, 5}, {0, 0}, run.log);
+  probe::Probe probe(run.time, run.heap, ",", meters);
+  probe.Start();
+  EXPECT_THROW(probe.Finish(), rtl::EIntOverflow);
+  EXPECT_EQ(run.time.text, "---");
+  EXPECT_EQ(run.heap.text, "heap");
+}
+
+TEST(Probe, HeapGrowthInKibibytes) {
+  const std::tuple<std::int32_t, std::int32_t, const char*> cases[] = {
+      {1000, 1000, "0 kbyte"},         {1000, 1511, "0 kbyte"},
+      {10000, 10000 - 2048, "-2 kbyte"}, {0, 1'048'576, "1,024 kbyte"},
+      {-1'048'576, 0, "1,024 kbyte"},  {0, 1536, "2 kbyte"},
+  };
+  for (const auto& [start, finish, text] : cases) {
+    Labels run;
+    ScriptedMeters meters({7, 7}, {start, finish}, run.log);
+    probe::Probe probe(run.time, run.heap, ",", meters);
+    probe.Start();
+    probe.Finish();
+    EXPECT_EQ(run.heap.text, text) << start << " -> " << finish;
+  }
+}
+
+TEST(Probe, AGrowthBeyond32BitsOverflows) {
+  Labels run;
+  ScriptedMeters meters({7, 7}, {-2'000'000'000, 2'000'000'000}, run.log);
+  probe::Probe probe(run.time, run.heap, ",", meters);
+  probe.Start();
+  EXPECT_THROW(probe.Finish(), rtl::EIntOverflow);
+  EXPECT_EQ(run.time.text, "0 msec");
+  EXPECT_EQ(run.heap.text, "heap");
+}
+
+TEST(Probe, GroupsWithTheSeparatorItIsGiven) {
+  const std::string german = QLocale(QLocale::German).groupSeparator().toStdString();
+  const std::string french = QLocale(QLocale::French).groupSeparator().toStdString();
+  const std::pair<std::string, std::string> cases[] = {
+      {",", "1,024 kbyte"}, {".", "1.024 kbyte"}, {german, "1" + german + "024 kbyte"},
+      {french, "1" + french + "024 kbyte"}};
+  for (const auto& [separator, text] : cases) {
+    Labels run;
+    ScriptedMeters meters({0, 1500}, {0, 1'048'576}, run.log);
+    probe::Probe probe(run.time, run.heap, separator, meters);
+    probe.Start();
+    probe.Finish();
+    EXPECT_EQ(run.heap.text, text);
+    EXPECT_EQ(run.time.text, "1" + separator + "500 msec");
+  }
+}
+
+TEST(Probe, RealMetersGiveFigures) {
+  RecordingCaption time, heap;
+  probe::Probe probe(time, heap, ",");
+  probe.Start();
+  probe.Finish();
+  EXPECT_EQ(time.history.front(), "---");
+  EXPECT_THAT(time.text, ::testing::MatchesRegex("[0-9]+ msec"));
+  EXPECT_THAT(heap.text, ::testing::MatchesRegex("-?[0-9]+ kbyte"));
+}

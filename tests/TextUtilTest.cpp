@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "Exceptions.h"
+#include "Support.h"
+#include "TextUtil.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string Line() { return std::string(1021, '*') + "#\r\n"; }
+
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += Line();
+  return text;
+}
+
+// The error MakeTextFile raised, or 0 when it raised none.
+int ErrorOf(const std::string& path, int sizeMB) {
+  try {
+    textutil::MakeTextFile(path, sizeMB);
+  } catch (const rtl::EInOutError& e) {
+    return e.ErrorCode();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(MakeTextFile, WritesIdenticalFixedLinesForEveryMebibyte) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  textutil::MakeTextFile(path, 50);
+  const std::string content = ReadAll(path);
+  ASSERT_EQ(content.size(), 52'428'800u);
+  const std::string line = Line();
+  ASSERT_EQ(line.size(), 1024u);
+  for (std::size_t at = 0; at < content.size(); at += line.size()) {
+    ASSERT_EQ(content.compare(at, line.size(), line), 0) << "line at byte " << at;
+  }
+}
+
+TEST(MakeTextFile, ReplacesWhateverWasThere) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  const std::pair<int, std::size_t> cases[] = {{2, 2u << 20}, {0, 0}, {-1, 0}, {-50, 0}};
+  for (const auto& [sizeMB, bytes] : cases) {
+    WriteAll(path, std::string(3u << 20, 'o'));
+    textutil::MakeTextFile(path, sizeMB);
+    EXPECT_EQ(ReadAll(path), Lines(static_cast<int>(bytes / 1024))) << sizeMB;
+  }
+}
+
+TEST(MakeTextFile, FailuresCarryTheSystemsCause) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.Path("folder.txt").c_str(), 0755), 0);
+  EXPECT_EQ(ErrorOf(dir.Path("folder.txt"), 1), EISDIR);
+  EXPECT_EQ(ErrorOf(dir.Path("no/such/folder/data.txt"), 1), ENOENT);
+  EXPECT_EQ(ErrorOf("/dev/full", 1), ENOSPC);
+  EXPECT_EQ(ErrorOf("/dev/full", 0), 0);  // nothing to write, nothing to fail
+}
+
+TEST(MakeTextFile, AFolderTheUserMayNotWriteToIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  EXPECT_EQ(RunUnprivileged([&] { return ErrorOf(dir.Path("data.txt"), 1); }), EACCES);
+  const std::string readOnly = dir.Path("read-only.txt");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  WriteAll(readOnly, "keep me");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  EXPECT_EQ(RunUnprivileged([&] { return ErrorOf(readOnly, 1); }), EACCES);
+  EXPECT_EQ(ReadAll(readOnly), "keep me");
+}
