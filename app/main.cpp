@@ -21,9 +21,10 @@ bool HasDisplay() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_Q
 int main(int argc, char** argv) {
   rtl::KeepHeapWarm();
   if (!HasDisplay()) {
-    std::fputs("tailbench: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
-               "start it on a desktop or under xvfb-run\n",
-               stderr);
+    std::fputs(
+        "tailbench: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+        "start it on a desktop or under xvfb-run\n",
+        stderr);
     return 1;
   }
   QApplication application(argc, argv);

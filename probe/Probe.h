@@ -18,7 +18,7 @@ class Caption {
 // Where the probe reads the time and the heap; tests hand in their own.
 class Meters {
  public:
-  virtual std::uint32_t Ticks() const = 0;      // milliseconds, wrapping
+  virtual std::uint32_t Ticks() const = 0;     // milliseconds, wrapping
   virtual std::int32_t HeapInUse() const = 0;  // bytes
 
  protected:

@@ -29,7 +29,8 @@ std::string SysErrorText(int errorCode) {
   }
 }
 
-EInOutError::EInOutError(int errorCode) : Exception(SysErrorText(errorCode)), errorCode_(errorCode) {}
+EInOutError::EInOutError(int errorCode)
+    : Exception(SysErrorText(errorCode)), errorCode_(errorCode) {}
 
 EFOpenError::EFOpenError(const std::string& fileName, int errorCode)
     : Exception("Cannot open file \"" + fileName + "\". " + SysErrorText(errorCode)),

@@ -67,14 +67,14 @@ namespace {
 constinit std::atomic<std::int64_t> inUse{0};
 
 void* Counted(void* block) noexcept {
-  if (block) inUse.fetch_add(static_cast<std::int64_t>(malloc_usable_size(block)),
-                             std::memory_order_relaxed);
+  if (block)
+    inUse.fetch_add(static_cast<std::int64_t>(malloc_usable_size(block)),
+                    std::memory_order_relaxed);
   return block;
 }
 
 void Uncount(void* block) noexcept {
-  inUse.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(block)),
-                  std::memory_order_relaxed);
+  inUse.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
 }
 
 bool PowerOfTwo(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }

@@ -29,7 +29,8 @@ std::string ParamStr0() {
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
   const std::size_t nameStart = fileName.find_last_of('/') + 1;  // npos + 1 == 0
   const std::size_t dot = fileName.find_last_of('.');
-  const std::size_t stem = (dot != std::string_view::npos && dot >= nameStart) ? dot : fileName.size();
+  const std::size_t stem =
+      (dot != std::string_view::npos && dot >= nameStart) ? dot : fileName.size();
   std::string result(fileName.substr(0, stem));
   result += extension;
   return result;

@@ -48,9 +48,8 @@ TEST_F(HeapCounterTest, EveryAllocationPathCountsTheBlocksUsableSize) {
        [](void* p) { std::free(p); }},
       {"new[]", [] { return static_cast<void*>(new char[4000]); },
        [](void* p) { delete[] static_cast<char*>(p); }},
-      {"aligned new",
-       [] { return ::operator new(300, std::align_val_t{128}); },
-       [](void* p) { ::operator delete(p, std::align_val_t{128}); }},
+      {"aligned new", [] { return ::operator new (300, std::align_val_t{128}); },
+       [](void* p) { ::operator delete (p, std::align_val_t{128}); }},
   };
   for (const Step& step : steps) {
     const std::int32_t before = rtl::HeapInUse();
@@ -67,8 +66,8 @@ TEST_F(HeapCounterTest, EveryAllocationPathCountsTheBlocksUsableSize) {
 TEST_F(HeapCounterTest, ReallocCountsTheNewBlockOnly) {
   const std::int32_t before = rtl::HeapInUse();
   void* block = std::malloc(64);
-  for (std::size_t size : {std::size_t{4096}, std::size_t{16}, std::size_t{1} << 20,
-                           std::size_t{100}}) {
+  for (std::size_t size :
+       {std::size_t{4096}, std::size_t{16}, std::size_t{1} << 20, std::size_t{100}}) {
     block = std::realloc(block, size);
     keep = block;
     ASSERT_NE(block, nullptr);

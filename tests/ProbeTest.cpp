@@ -67,8 +67,8 @@ TEST(Probe, StartShowsDashesThenSamplesTickThenHeapAndFinishMeasuresInThatOrder)
   probe.Start();
   EXPECT_EQ(run.log, (std::vector<std::string>{"time=---", "tick", "heap"}));
   probe.Finish();
-  EXPECT_EQ(run.log, (std::vector<std::string>{"time=---", "tick", "heap", "tick",
-                                               "time=250 msec", "heap", "heap=3 kbyte"}));
+  EXPECT_EQ(run.log, (std::vector<std::string>{"time=---", "tick", "heap", "tick", "time=250 msec",
+                                               "heap", "heap=3 kbyte"}));
 }
 
 TEST(Probe, ElapsedTimeFigures) {
@@ -100,9 +100,9 @@ TEST(Probe, ATickCounterThatWrappedIsAFailureAndTouchesNoHeapLabel) {
 
 TEST(Probe, HeapGrowthInKibibytes) {
   const std::tuple<std::int32_t, std::int32_t, const char*> cases[] = {
-      {1000, 1000, "0 kbyte"},         {1000, 1511, "0 kbyte"},
+      {1000, 1000, "0 kbyte"},           {1000, 1511, "0 kbyte"},
       {10000, 10000 - 2048, "-2 kbyte"}, {0, 1'048'576, "1,024 kbyte"},
-      {-1'048'576, 0, "1,024 kbyte"},  {0, 1536, "2 kbyte"},
+      {-1'048'576, 0, "1,024 kbyte"},    {0, 1536, "2 kbyte"},
   };
   for (const auto& [start, finish, text] : cases) {
     Labels run;
@@ -127,9 +127,10 @@ TEST(Probe, AGrowthBeyond32BitsOverflows) {
 TEST(Probe, GroupsWithTheSeparatorItIsGiven) {
   const std::string german = QLocale(QLocale::German).groupSeparator().toStdString();
   const std::string french = QLocale(QLocale::French).groupSeparator().toStdString();
-  const std::pair<std::string, std::string> cases[] = {
-      {",", "1,024 kbyte"}, {".", "1.024 kbyte"}, {german, "1" + german + "024 kbyte"},
-      {french, "1" + french + "024 kbyte"}};
+  const std::pair<std::string, std::string> cases[] = {{",", "1,024 kbyte"},
+                                                       {".", "1.024 kbyte"},
+                                                       {german, "1" + german + "024 kbyte"},
+                                                       {french, "1" + french + "024 kbyte"}};
   for (const auto& [separator, text] : cases) {
     Labels run;
     ScriptedMeters meters({0, 1500}, {0, 1'048'576}, run.log);

@@ -43,13 +43,20 @@ std::vector<std::string> Lines(const rtl::TStringList& list) {
 
 TEST(SysErrorText, NamesTheCommonCausesAndNumbersTheRest) {
   const std::pair<int, const char*> cases[] = {
-      {ENOENT, "File not found"},        {ENOTDIR, "Path not found"},
-      {EACCES, "File access denied"},    {EPERM, "File access denied"},
-      {EROFS, "File access denied"},     {EISDIR, "File access denied"},
-      {ENOSPC, "Disk full"},             {EDQUOT, "Disk full"},
-      {EMFILE, "Too many open files"},   {ENFILE, "Too many open files"},
-      {ENAMETOOLONG, "Invalid filename"}, {EINVAL, "Invalid filename"},
-      {EIO, "I/O error 5"},              {ENXIO, "I/O error 6"},
+      {ENOENT, "File not found"},
+      {ENOTDIR, "Path not found"},
+      {EACCES, "File access denied"},
+      {EPERM, "File access denied"},
+      {EROFS, "File access denied"},
+      {EISDIR, "File access denied"},
+      {ENOSPC, "Disk full"},
+      {EDQUOT, "Disk full"},
+      {EMFILE, "Too many open files"},
+      {ENFILE, "Too many open files"},
+      {ENAMETOOLONG, "Invalid filename"},
+      {EINVAL, "Invalid filename"},
+      {EIO, "I/O error 5"},
+      {ENXIO, "I/O error 6"},
   };
   for (const auto& [code, text] : cases) {
     EXPECT_EQ(rtl::SysErrorText(code), text) << code;
@@ -126,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{511 / 1024.0, ",", "0 kbyte"}, FormatCase{-0.3, ",", "0 kbyte"},
                       FormatCase{2.5, ",", "3 kbyte"}, FormatCase{999, ",", "999 kbyte"},
                       FormatCase{1000, ",", "1,000 kbyte"}, FormatCase{1024, ",", "1,024 kbyte"},
-                      FormatCase{1048576, ",", "1,048,576 kbyte"},
-                      FormatCase{-2, ",", "-2 kbyte"}, FormatCase{-123456, ",", "-123,456 kbyte"},
+                      FormatCase{1048576, ",", "1,048,576 kbyte"}, FormatCase{-2, ",", "-2 kbyte"},
+                      FormatCase{-123456, ",", "-123,456 kbyte"},
                       FormatCase{4294967295.0, ",", "4,294,967,295 kbyte"},
                       FormatCase{1024, ".", "1.024 kbyte"},
                       FormatCase{1024, "\u202f", "1\u202f024 kbyte"},
@@ -320,10 +327,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"a\r\nb\r\n", {"a", "b"}}, SplitCase{"a\nb", {"a", "b"}},
                       SplitCase{"a\rb\r", {"a", "b"}}, SplitCase{"a\r\r\nb", {"a", "", "b"}},
                       SplitCase{"a\n\rb", {"a", "", "b"}}, SplitCase{"\n\n", {"", ""}},
-                      SplitCase{"\r\n\r\n", {"", ""}}, SplitCase{"a\rb\rc\nd", {"a", "b", "c", "d"}},
-                      SplitCase{"a\0b\r\nc"s, {"a"}}, SplitCase{"a\r\n\0b"s, {"a"}},
-                      SplitCase{"a\r\0\nb"s, {"a"}}, SplitCase{"\0abc"s, {}},
-                      SplitCase{"abc\0"s, {"abc"}}));
+                      SplitCase{"\r\n\r\n", {"", ""}},
+                      SplitCase{"a\rb\rc\nd", {"a", "b", "c", "d"}}, SplitCase{"a\0b\r\nc"s, {"a"}},
+                      SplitCase{"a\r\n\0b"s, {"a"}}, SplitCase{"a\r\0\nb"s, {"a"}},
+                      SplitCase{"\0abc"s, {}}, SplitCase{"abc\0"s, {"abc"}}));
 
 TEST(TStringList, LoadsFromTheStreamPositionInOneRead) {
   TempDir dir;

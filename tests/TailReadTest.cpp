@@ -76,8 +76,7 @@ TEST_P(BothMethods, TheDataFilesLastMebibyteIs1024WholeLines) {
 TEST_P(BothMethods, AFileShorterThanAMebibyteIsReadWhole) {
   WriteAll(path, "first\r\nsecond\r\nno break at the end");
   const Outcome outcome = RunMethod(GetParam(), path);
-  EXPECT_EQ(outcome.lines,
-            (std::vector<std::string>{"first", "second", "no break at the end"}));
+  EXPECT_EQ(outcome.lines, (std::vector<std::string>{"first", "second", "no break at the end"}));
 }
 
 TEST_P(BothMethods, OnlyTheLastMebibyteIsRead) {

@@ -1,0 +1,283 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "ErrorReport.h"
+#include "Support.h"
+#include "Sys.h"
+#include "SysUtils.h"
+#include "TextUtil.h"
+#include "Unit1.h"
+
+using namespace testing_support;
+using ::testing::MatchesRegex;
+
+namespace {
+
+constexpr std::int64_t kDataFileSize = 50 * 1024 * 1024;
+
+// What the exception report showed, and whether the busy cursor was gone by then.
+struct Report {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+  int buttons;
+  bool cursorBack;
+};
+
+// Runs Action and answers with OK the report box it opens, if any.
+std::optional<Report> AnswerReport(const std::function<void()>& action) {
+  std::optional<Report> seen;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || seen) return;
+    seen = Report{box->windowTitle(), box->text(), box->icon(),
+                  static_cast<int>(box->buttons().size()),
+                  QGuiApplication::overrideCursor() == nullptr};
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start();
+  action();
+  return seen;
+}
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RemoveDataFile();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+  void TearDown() override {
+    rtl::sys::ClearFault();
+    RemoveDataFile();
+  }
+
+  static void RemoveDataFile() { std::filesystem::remove_all(dataFile); }
+
+  template <class T>
+  T* Child(const char* name) {
+    T* child = form.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  QString Caption(const char* label) { return Child<QLabel>(label)->text(); }
+
+  // Clicks a button like a user and answers the report it may show.
+  std::optional<Report> Click(const char* button) {
+    QPushButton* target = Child<QPushButton>(button);
+    return AnswerReport([&] { QTest::mouseClick(target, Qt::LeftButton); });
+  }
+
+  static int KiB(const QString& caption) {
+    QString digits = caption;
+    digits.remove(QStringLiteral(" kbyte")).remove(QLatin1Char(','));
+    return digits.toInt();
+  }
+
+  static inline const std::string dataFile = rtl::DataFilePath();
+  TForm1 form;
+};
+
+}  // namespace
+
+TEST(ReportText, AddsAFullStopAfterACharacterThatSortsAfterIt) {
+  const std::pair<QString, QString> cases[] = {
+      {"File access denied", "File access denied."},
+      {"I/O error 5", "I/O error 5."},
+      {"Range check error.", "Range check error."},
+      {"Stop!", "Stop!"},
+      {"(a)", "(a)"},
+      {"a,", "a,"},
+      {"a-", "a-"},
+      {"a/", "a/."},
+      {"Why?", "Why?."},
+      {QString::fromUtf8("ファイル"), QString::fromUtf8("ファイル.")},
+      {"", ""},
+  };
+  for (const auto& [message, text] : cases)
+    EXPECT_EQ(ReportText(message), text) << message.toStdString();
+}
+
+TEST(RunReported, EveryKindOfExceptionEndsInTheReport) {
+  const std::pair<std::function<void()>, QString> cases[] = {
+      {[] { throw std::bad_alloc(); }, "Out of memory."},
+      {[] { throw std::runtime_error("Disk full"); }, "Disk full."},
+      {[] { throw 42; }, "Unknown exception."},
+  };
+  for (const auto& [thrower, text] : cases) {
+    const auto report = AnswerReport([&] { RunReported(nullptr, thrower); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text, text);
+    EXPECT_EQ(report->title, QGuiApplication::applicationDisplayName());
+  }
+  EXPECT_FALSE(AnswerReport([] { RunReported(nullptr, [] {}); }));
+}
+
+TEST_F(FormTest, LaysOutTheWindowAsDesigned) {
+  EXPECT_EQ(form.objectName(), "Form1");
+  EXPECT_EQ(form.windowTitle(), "Form1");
+  EXPECT_EQ(form.size(), QSize(286, 164));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  EXPECT_EQ(form.pos(), QPoint(192, 107));
+  EXPECT_EQ(form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 7);
+
+  const std::tuple<const char*, QRect, const char*> buttons[] = {
+      {"Button1", QRect(16, 16, 249, 25), "50MBのファイルを作る"},
+      {"Button2", QRect(16, 48, 249, 25), "最後の1MBを読み込む(TFileStream版)"},
+      {"Button3", QRect(16, 104, 249, 25), "最後の1MBを読み込む(FileSeek版)"},
+  };
+  for (const auto& [name, geometry, caption] : buttons) {
+    const QPushButton* button = Child<QPushButton>(name);
+    EXPECT_EQ(button->geometry(), geometry) << name;
+    EXPECT_EQ(button->text(), QString::fromUtf8(caption)) << name;
+  }
+  const std::tuple<const char*, QPoint> labels[] = {
+      {"Label1", {16, 80}}, {"Label2", {16, 136}}, {"Label3", {168, 80}}, {"Label4", {168, 136}}};
+  for (const auto& [name, position] : labels) {
+    const QLabel* label = Child<QLabel>(name);
+    EXPECT_EQ(label->text(), name);
+    EXPECT_EQ(label->pos(), position) << name;
+    EXPECT_EQ(label->size(), label->sizeHint()) << name;  // sized to its text
+    EXPECT_EQ(label->focusPolicy(), Qt::NoFocus) << name;
+  }
+}
+
+TEST_F(FormTest, DrawsEverythingInOneGothicFaceAt13Pixels) {
+  for (const char* name : {"Button1", "Label1"}) {
+    const QFontInfo font(Child<QWidget>(name)->font());
+    EXPECT_EQ(font.family(), "IPAGothic") << name;
+    EXPECT_EQ(font.pixelSize(), 13) << name;
+  }
+}
+
+TEST_F(FormTest, TabGoesFromButtonToButton) {
+  std::vector<QString> order;
+  QWidget* widget = Child<QWidget>("Button1");
+  for (int i = 0; i < 3; ++i) {
+    order.push_back(widget->objectName());
+    do widget = widget->nextInFocusChain();
+    while (!(widget->focusPolicy() & Qt::TabFocus));
+  }
+  EXPECT_EQ(order, (std::vector<QString>{"Button1", "Button2", "Button3"}));
+  EXPECT_EQ(widget->objectName(), "Button1");
+}
+
+TEST_F(FormTest, WithoutADataFileTheReadButtonsChangeNothing) {
+  EXPECT_FALSE(Click("Button2"));
+  EXPECT_FALSE(Click("Button3"));
+  for (const char* name : {"Label1", "Label2", "Label3", "Label4"}) EXPECT_EQ(Caption(name), name);
+  EXPECT_FALSE(std::filesystem::exists(dataFile));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FormTest, Button1WritesTheDataFileBesideTheProgram) {
+  WriteAll(dataFile, std::string(kDataFileSize + 12345, 'o'));
+  EXPECT_FALSE(Click("Button1"));
+  ASSERT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);
+  const std::string content = ReadAll(dataFile);
+  const std::string line = std::string(1021, '*') + "#\r\n";
+  EXPECT_EQ(content.substr(0, 1024), line);
+  EXPECT_EQ(content.substr(kDataFileSize - 1024), line);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  for (const char* name : {"Label1", "Label2", "Label3", "Label4"}) EXPECT_EQ(Caption(name), name);
+}
+
+TEST_F(FormTest, AFailedWriteIsReportedWithItsCauseAndTheWindowWorksOn) {
+  ASSERT_TRUE(std::filesystem::create_directory(dataFile));
+  auto report = Click("Button1");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->text, "File access denied.");
+  EXPECT_EQ(report->title, QGuiApplication::applicationDisplayName());
+  EXPECT_EQ(report->icon, QMessageBox::Critical);
+  EXPECT_EQ(report->buttons, 1);
+  EXPECT_TRUE(report->cursorBack);
+
+  RemoveDataFile();
+  // The hundredth write finds the disk full: what went before stays on disk.
+  rtl::sys::Inject({rtl::sys::Call::Write, 100, ENOSPC});
+  report = Click("Button1");
+  rtl::sys::ClearFault();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->text, "Disk full.");
+  EXPECT_EQ(std::filesystem::file_size(dataFile), 1022u + 98 * 1024);
+
+  EXPECT_FALSE(Click("Button1"));
+  EXPECT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FormTest, BothMethodsReadTheDataFileAndSetTheirFiguresSideBySide) {
+  textutil::MakeTextFile(dataFile, 50);
+  EXPECT_FALSE(Click("Button2"));
+  EXPECT_THAT(Caption("Label1").toStdString(), MatchesRegex("[0-9,]+ msec"));
+  EXPECT_THAT(Caption("Label3").toStdString(), MatchesRegex("1,0[0-9][0-9] kbyte"));
+  EXPECT_EQ(Caption("Label2"), "Label2");
+  EXPECT_EQ(Caption("Label4"), "Label4");
+
+  EXPECT_FALSE(Click("Button3"));
+  EXPECT_THAT(Caption("Label2").toStdString(), MatchesRegex("[0-9,]+ msec"));
+  EXPECT_THAT(Caption("Label4").toStdString(), MatchesRegex("2,[01][0-9][0-9] kbyte"));
+  // The record method holds the whole buffer besides the same lines.
+  EXPECT_NEAR(KiB(Caption("Label4")) - KiB(Caption("Label3")), 1024, 8);
+  for (const char* name : {"Label1", "Label2", "Label3", "Label4"}) {
+    const QLabel* label = Child<QLabel>(name);
+    EXPECT_EQ(label->size(), label->sizeHint()) << name;
+  }
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FormTest, AnEmptyDataFileGivesTheStreamFiguresAndTheRecordFileDashes) {
+  WriteAll(dataFile, "");
+  EXPECT_FALSE(Click("Button2"));
+  EXPECT_THAT(Caption("Label1").toStdString(), MatchesRegex("[0-9]+ msec"));
+  EXPECT_FALSE(Click("Button3"));
+  EXPECT_EQ(Caption("Label2"), "---");
+  EXPECT_EQ(Caption("Label4"), "Label4");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FormTest, DataFilesOf2GiBAndMoreFailTheStreamAndReportTheRangeError) {
+  for (std::int64_t size :
+       {(std::int64_t{2} << 30) + (1 << 20), (std::int64_t{4} << 30) + (1 << 20)}) {
+    MakeSparse(dataFile, size);
+    EXPECT_FALSE(Click("Button2"));
+    EXPECT_EQ(Caption("Label1"), "---");
+    EXPECT_EQ(Caption("Label3"), "Label3");
+    const auto report = Click("Button3");
+    ASSERT_TRUE(report) << size;
+    EXPECT_EQ(report->text, "Range check error.");
+    EXPECT_TRUE(report->cursorBack);
+    EXPECT_EQ(Caption("Label2"), "---");
+    EXPECT_EQ(Caption("Label4"), "Label4");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+}
+
+TEST_F(FormTest, AReadOnlyDataFileIsReadByTheStreamOnly) {
+  textutil::MakeTextFile(dataFile, 1);
+  ASSERT_EQ(::chmod(dataFile.c_str(), 0444), 0);
+  const int result = RunUnprivileged([&] {
+    if (Click("Button2")) return 1;
+    if (!Caption("Label1").endsWith(" msec")) return 2;
+    if (Click("Button3")) return 3;
+    if (Caption("Label2") != "---" || Caption("Label4") != "Label4") return 4;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+}
