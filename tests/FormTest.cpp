@@ -281,3 +281,30 @@ TEST_F(FormTest, AReadOnlyDataFileIsReadByTheStreamOnly) {
   });
   EXPECT_EQ(result, 0);
 }
+
+TEST_F(FormTest, DataFilesThatAreNoFilesChangeNothingOrFailQuietly) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* streamTime;  // what Label1 shows afterwards
+    const char* recordTime;  // what Label2 shows afterwards
+  };
+  const Case cases[] = {
+      {"folder", [] { std::filesystem::create_directory(dataFile); }, "Label1", "Label2"},
+      {"dangling link", [] { std::filesystem::create_symlink(dataFile + ".nowhere", dataFile); },
+       "Label1", "Label2"},
+      // A FIFO with no writer: nothing may wait on it.
+      {"fifo", [] { ASSERT_EQ(::mkfifo(dataFile.c_str(), 0644), 0); }, "---", "---"},
+  };
+  for (const Case& c : cases) {
+    RemoveDataFile();
+    c.make();
+    EXPECT_FALSE(Click("Button2")) << c.name;
+    EXPECT_FALSE(Click("Button3")) << c.name;
+    EXPECT_EQ(Caption("Label1"), c.streamTime) << c.name;
+    EXPECT_EQ(Caption("Label2"), c.recordTime) << c.name;
+    EXPECT_EQ(Caption("Label3"), "Label3") << c.name;
+    EXPECT_EQ(Caption("Label4"), "Label4") << c.name;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
+  }
+}

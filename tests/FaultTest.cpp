@@ -1,0 +1,301 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Exceptions.h"
+#include "Heap.h"
+#include "StringList.h"
+#include "Support.h"
+#include "Sys.h"
+#include "SysUtils.h"
+#include "TailRead.h"
+#include "TextUtil.h"
+#include "Unit1.h"
+
+using namespace testing_support;
+using rtl::sys::Call;
+
+namespace {
+
+constexpr std::int64_t kDataFileSize = 50 * 1024 * 1024;
+constexpr int kLineWrites = 50 * 1024;  // one system call a line
+constexpr int kCloseFlush = kLineWrites + 1;
+
+enum class Action { Make, Stream, Record };
+
+// What an action leaves behind when one of its system calls fails.
+enum class Outcome {
+  Untouched,  // the read action found no data file: nothing changed
+  Dashes,     // the read failed: "---" in the time label, heap label as it was
+  Figures,    // the read succeeded, or failed only after showing its figures
+  Report,     // the make-file action reported Message
+  Written,    // the make-file action wrote the whole file
+};
+
+struct FaultCase {
+  const char* name;
+  Action action;
+  rtl::sys::Fault fault;
+  Outcome outcome;
+  const char* message = "";
+  std::int64_t bytesLeft = -1;  // the make-file action: what stays on disk
+};
+
+std::string PrintName(const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; }
+
+const FaultCase kFaults[] = {
+    {"MakeOpenDenied",
+     Action::Make,
+     {Call::Open, 1, EACCES},
+     Outcome::Report,
+     "File access denied.",
+     0},
+    {"MakeFirstWriteFull",
+     Action::Make,
+     {Call::Write, 1, ENOSPC},
+     Outcome::Report,
+     "Disk full.",
+     0},
+    {"MakeMiddleWriteFails",
+     Action::Make,
+     {Call::Write, 25600, EIO},
+     Outcome::Report,
+     "I/O error 5.",
+     1022 + 25598 * 1024},
+    {"MakeFlushAtCloseFull",
+     Action::Make,
+     {Call::Write, kCloseFlush, EDQUOT},
+     Outcome::Report,
+     "Disk full.",
+     kDataFileSize - 2},
+    {"MakeCloseFails",
+     Action::Make,
+     {Call::Close, 1, EIO},
+     Outcome::Report,
+     "I/O error 5.",
+     kDataFileSize},
+    {"MakeShortWrites",
+     Action::Make,
+     {Call::Write, 7, 0, 100},
+     Outcome::Written,
+     "",
+     kDataFileSize},
+    {"MakeShortFlush",
+     Action::Make,
+     {Call::Write, kCloseFlush, 0, 1},
+     Outcome::Written,
+     "",
+     kDataFileSize},
+
+    {"StreamExistsStat", Action::Stream, {Call::Stat, 1, EIO}, Outcome::Untouched},
+    {"StreamOpen", Action::Stream, {Call::Open, 1, EMFILE}, Outcome::Dashes},
+    {"StreamSize", Action::Stream, {Call::Fstat, 1, EIO}, Outcome::Dashes},
+    {"StreamSeek", Action::Stream, {Call::Lseek, 1, EINVAL}, Outcome::Dashes},
+    {"StreamPosition", Action::Stream, {Call::Lseek, 2, EINVAL}, Outcome::Dashes},
+    {"StreamLoadSize", Action::Stream, {Call::Fstat, 2, EIO}, Outcome::Dashes},
+    {"StreamRead", Action::Stream, {Call::Read, 1, EIO}, Outcome::Dashes},
+    {"StreamShortRead", Action::Stream, {Call::Read, 1, 0, 4096}, Outcome::Figures},
+    {"StreamClose", Action::Stream, {Call::Close, 1, EIO}, Outcome::Figures},
+
+    {"RecordExistsStat", Action::Record, {Call::Stat, 1, EIO}, Outcome::Untouched},
+    {"RecordSearch", Action::Record, {Call::Stat, 2, EIO}, Outcome::Dashes},
+    {"RecordOpen", Action::Record, {Call::Open, 1, EACCES}, Outcome::Dashes},
+    {"RecordSeek", Action::Record, {Call::Lseek, 1, EINVAL}, Outcome::Dashes},
+    {"RecordRead", Action::Record, {Call::Read, 1, EIO}, Outcome::Dashes},
+    {"RecordShortRead", Action::Record, {Call::Read, 1, 0, 1}, Outcome::Figures},
+    {"RecordClose", Action::Record, {Call::Close, 1, EIO}, Outcome::Figures},
+};
+
+// The fault is armed for the action alone, and always disarmed afterwards.
+class ArmedFault {
+ public:
+  explicit ArmedFault(const rtl::sys::Fault& fault) { rtl::sys::Inject(fault); }
+  ~ArmedFault() { rtl::sys::ClearFault(); }
+};
+
+class NullCaption final : public probe::Caption {
+ public:
+  void SetText(std::string_view) override {}
+};
+
+// Runs the action below the window, where no label text can move the heap.
+void RunBelowTheWindow(Action action, const std::string& path) {
+  NullCaption time, heap;
+  probe::Probe probe(time, heap, ",");
+  switch (action) {
+    case Action::Make:
+      textutil::MakeTextFile(path, 50);
+      return;
+    case Action::Stream:
+      if (rtl::FileExists(path)) tailread::StreamTailRead(path, probe);
+      return;
+    case Action::Record:
+      if (rtl::FileExists(path)) tailread::RecordTailRead(path, probe);
+      return;
+  }
+}
+
+class FaultTest : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(dataFile);
+    if (GetParam().action != Action::Make) textutil::MakeTextFile(dataFile, 50);
+  }
+  void TearDown() override { std::filesystem::remove_all(dataFile); }
+
+  static inline const std::string dataFile = rtl::DataFilePath();
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryCallSite, FaultTest, ::testing::ValuesIn(kFaults), PrintName);
+
+}  // namespace
+
+TEST_P(FaultTest, TheWindowShowsWhatTheActionLeft) {
+  const FaultCase& c = GetParam();
+  TForm1 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const char* button = c.action == Action::Make     ? "Button1"
+                       : c.action == Action::Stream ? "Button2"
+                                                    : "Button3";
+  const char* timeLabel = c.action == Action::Stream ? "Label1" : "Label2";
+  const char* heapLabel = c.action == Action::Stream ? "Label3" : "Label4";
+  auto* target = form.findChild<QPushButton*>(button);
+  ASSERT_NE(target, nullptr);
+
+  QString reported;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      reported = box->text();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  poll.start();
+  const int descriptors = OpenDescriptors();
+  {
+    const ArmedFault armed(c.fault);
+    QTest::mouseClick(target, Qt::LeftButton);
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(reported.toStdString(), c.message);
+
+  const QString time = form.findChild<QLabel*>(timeLabel)->text();
+  const QString heap = form.findChild<QLabel*>(heapLabel)->text();
+  switch (c.outcome) {
+    case Outcome::Untouched:
+      EXPECT_EQ(time, timeLabel);
+      EXPECT_EQ(heap, heapLabel);
+      break;
+    case Outcome::Dashes:
+      EXPECT_EQ(time, "---");
+      EXPECT_EQ(heap, heapLabel);
+      break;
+    case Outcome::Figures:
+      EXPECT_TRUE(time.endsWith(" msec")) << time.toStdString();
+      EXPECT_TRUE(heap.endsWith(" kbyte")) << heap.toStdString();
+      break;
+    case Outcome::Report:
+    case Outcome::Written:
+      EXPECT_EQ(std::filesystem::exists(dataFile) ? std::filesystem::file_size(dataFile) : 0,
+                c.bytesLeft);
+      break;
+  }
+}
+
+TEST_P(FaultTest, NothingLeaksBelowTheWindow) {
+  if (!rtl::HeapCounterExact()) GTEST_SKIP() << "the sanitizer runtime owns the heap counter";
+  const FaultCase& c = GetParam();
+  // A first run settles what the process allocates once, whatever the action.
+  try {
+    const ArmedFault armed(c.fault);
+    RunBelowTheWindow(c.action, dataFile);
+  } catch (const rtl::Exception&) {
+  }
+  if (c.action == Action::Make) std::filesystem::remove_all(dataFile);
+
+  const int descriptors = OpenDescriptors();
+  const std::int32_t heap = rtl::HeapInUse();
+  bool raised = false;
+  try {
+    const ArmedFault armed(c.fault);
+    RunBelowTheWindow(c.action, dataFile);
+  } catch (const rtl::EInOutError& e) {
+    raised = true;
+    EXPECT_EQ(e.what() + std::string("."), c.message);
+  }
+  EXPECT_EQ(raised, c.outcome == Outcome::Report);
+  EXPECT_EQ(rtl::HeapInUse(), heap);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+struct BadFile {
+  const char* name;
+  std::function<void(const std::string&)> make;
+  std::vector<std::string> lines;  // what both methods load
+};
+
+class BadDataFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadDataFile, BothMethodsSplitItTheSameWay) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  GetParam().make(path);
+  for (auto method : {tailread::StreamTailRead, tailread::RecordTailRead}) {
+    RecordingCaption time("time"), heap("heap");
+    probe::Probe probe(time, heap, ",");
+    std::vector<std::string> lines;
+    method(path, probe, [&](const rtl::TStringList& list) {
+      for (std::size_t i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+    });
+    EXPECT_TRUE(lines == GetParam().lines);
+    EXPECT_TRUE(time.text.ends_with(" msec"));
+  }
+}
+
+namespace {
+
+std::string Repeat(const std::string& unit, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += unit;
+  return text;
+}
+
+const std::string kBody = std::string(1021, '*') + "#";
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, BadDataFile,
+    ::testing::Values(BadFile{"CrOnly",
+                              [](const std::string& p) { WriteAll(p, Repeat(kBody + "\r", 1000)); },
+                              std::vector<std::string>(1000, kBody)},
+                      BadFile{"LfOnly",
+                              [](const std::string& p) { WriteAll(p, Repeat(kBody + "\n", 1000)); },
+                              std::vector<std::string>(1000, kBody)},
+                      BadFile{"NulInTheLastMebibyte",
+                              [](const std::string& p) {
+                                std::string text = Repeat(kBody + "\r\n", 2048);
+                                text[text.size() - 10 * 1024] = '\0';
+                                WriteAll(p, text);
+                              },
+                              std::vector<std::string>(1014, kBody)},
+                      BadFile{"NoFinalLineBreak",
+                              [](const std::string& p) { WriteAll(p, Repeat("a\r\n", 5) + "end"); },
+                              std::vector<std::string>{"a", "a", "a", "a", "a", "end"}}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
