@@ -15,7 +15,8 @@
 #endif
 
 #ifdef TAILBENCH_SANITIZED
-#include <sanitizer/allocator_interface.h>
+// Exported by the sanitizer runtime; GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace rtl {
