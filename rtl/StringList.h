@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace rtl {
@@ -19,8 +18,8 @@ class TStringList {
   void Add(std::string line) { lines_.push_back(std::move(line)); }
   void Clear() noexcept { lines_.clear(); }
 
-  // Replaces the lines with those of Text.
-  void SetText(std::string_view text);
+  // Replaces the lines with those of Text, which ends at its first NUL.
+  void SetText(const char* text);
   // Replaces the lines with those of the bytes from the stream's position to
   // its end, read in one read into one temporary text.
   void LoadFromStream(TFileStream& stream);

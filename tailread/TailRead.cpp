@@ -26,8 +26,9 @@ void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& si
   if (sink) sink(list);
 }
 
-// The file is closed (and the close checked) before the list is freed. What a
-// short read left of the buffer is zeroed, so the text ends where the data does.
+// The file is closed (and the close checked) before the list is freed. The
+// buffer holds Count bytes and the NUL that ends every text; what a short
+// read left of it is zeroed, so the text ends where the data does.
 void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe,
                 const ListSink& sink) {
   rtl::TStringList list;
@@ -35,11 +36,11 @@ void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe
   file.Reset(1);
   const std::int64_t offset = size >= kTailSize ? size - kTailSize : 0;
   const auto count = static_cast<std::size_t>(rtl::CheckedSub<std::int64_t>(size, offset));
-  const auto buffer = std::make_unique_for_overwrite<char[]>(count);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(count + 1);
   file.Seek(offset);
   const std::size_t got = file.BlockRead(buffer.get(), count);
-  std::memset(buffer.get() + got, 0, count - got);
-  list.SetText(std::string_view(buffer.get(), count));
+  std::memset(buffer.get() + got, 0, count + 1 - got);
+  list.SetText(buffer.get());
   probe.Finish();
   if (sink) sink(list);
   file.Close();

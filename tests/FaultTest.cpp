@@ -56,6 +56,8 @@ struct FaultCase {
 
 std::string PrintName(const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; }
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 const FaultCase kFaults[] = {
     {"MakeOpenDenied",
      Action::Make,
@@ -249,6 +251,8 @@ struct BadFile {
   std::function<void(const std::string&)> make;
   std::vector<std::string> lines;  // what both methods load
 };
+
+void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
 
 class BadDataFile : public ::testing::TestWithParam<BadFile> {};
 

@@ -316,7 +316,7 @@ class SetTextTest : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(SetTextTest, SplitsAtCrLfOrCrLfPairAndEndsAtNul) {
   rtl::TStringList list;
   list.Add("left over");
-  list.SetText(GetParam().text);
+  list.SetText(GetParam().text.c_str());
   EXPECT_EQ(Lines(list), GetParam().lines);
 }
 
