@@ -17,7 +17,7 @@ use Socket qw(AF_UNIX SOCK_STREAM pack_sockaddr_un);
 
 my ($command, $window_arg, $seconds) = @ARGV;
 $seconds //= 10;
-die "usage: $0 ping|delete WINDOW [SECONDS]\n"
+fail("usage: $0 ping|delete WINDOW [SECONDS]")
   unless defined $window_arg && ($command // '') =~ /^(ping|delete)$/
   && $window_arg =~ /^(0x[0-9a-f]+|\d+)$/i && $seconds =~ /^\d+$/;
 my $window = $window_arg =~ /^0x/i ? hex $window_arg : $window_arg;
@@ -35,10 +35,11 @@ if ($command eq 'delete') {
 }
 
 # The client answers a ping by sending the message back to the root window,
-# for the window manager to see: listen there first, for the structure masks
-# clients send it with (the substructure-redirect one a window manager would
-# hold is free on a bare server, yet leave it alone). The token in the
-# timestamp field tells this ping's answer from any other.
+# for the window manager to see. Qt sends it there for StructureNotify and
+# SubstructureRedirect, other toolkits for SubstructureNotify: listen for both
+# notify masks first (asking for SubstructureRedirect would make this a window
+# manager). The token in the timestamp field tells this ping's answer from
+# any other.
 request($x, 2, 0, pack('L L L', $root, 0x800, 0x20000 | 0x80000));    # root event mask
 my $ping = intern($x, '_NET_WM_PING');
 my $token = ($$ << 8 | time) & 0xffffffff;
