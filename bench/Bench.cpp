@@ -104,6 +104,7 @@ struct Paths {
 struct Results {
   std::map<bench::Target, Timings> writer;
   std::map<bench::Target, Timings> writeFloor;
+  std::map<bench::Target, Timings> writePerLine;
   std::map<Reader, Timings> alone;
   std::map<Reader, Timings> inTurn;
   std::map<Reader, Timings> first;
@@ -136,6 +137,11 @@ void BM_MakeTextFile(benchmark::State& state, bench::Target target, const Paths&
 void BM_WriteFloor(benchmark::State& state, bench::Target target, const Paths& paths,
                    Timings& timings) {
   BM_Write(state, bench::TimeWriteFloor, target, paths, timings);
+}
+
+void BM_WritePerLine(benchmark::State& state, bench::Target target, const Paths& paths,
+                     Timings& timings) {
+  BM_Write(state, bench::TimeWritePerLine, target, paths, timings);
 }
 
 void BM_ReadTail(benchmark::State& state, Reader reader, const Paths& paths, Timings& timings) {
@@ -233,6 +239,14 @@ void RegisterWriters(const Paths& paths, Results& results) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(kWriteMinSeconds);
+    benchmark::RegisterBenchmark(
+        ("BM_WritePerLine" + suffix).c_str(),
+        [target, &paths, &timings = results.writePerLine[target]](auto& state) {
+          BM_WritePerLine(state, target, paths, timings);
+        })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(kWriteMinSeconds);
   }
 }
 
@@ -295,8 +309,12 @@ void PrintWriters(const Results& results) {
     const Timings* floor = Find(results.writeFloor, target);
     if (!writer && !floor) continue;
     PrintWriterRow(std::string("MakeTextFile(path, 50), ") + TargetName(target), writer);
+    const Timings* perLine = Find(results.writePerLine, target);
     PrintWriterRow(std::string("floor: write() per MiB, ") + TargetName(target), floor);
+    PrintWriterRow(std::string("write() per line, ") + TargetName(target), perLine);
     PrintRatio("writer/floor", writer, floor, kWriterTarget);
+    PrintRatio("write() per line/floor", perLine, floor, 0);
+    PrintRatio("writer/write() per line", writer, perLine, 0);
   }
 }
 

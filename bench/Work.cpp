@@ -190,6 +190,20 @@ void Prepare(const std::string& path, Target target) {
   }
 }
 
+// SizeMB mebibytes of data-file lines, Piece bytes a write() call.
+Clock::duration TimeWriteInPieces(const std::string& path, std::int32_t sizeMB, Target target,
+                                  std::size_t piece) {
+  const std::unique_ptr<char[]> block = OneMiBOfLines();
+  Prepare(path, target);
+  const Clock::time_point start = Clock::now();
+  Fd file(path, O_WRONLY | O_CREAT | O_TRUNC);
+  for (std::int32_t mb = 0; mb < sizeMB; ++mb) {
+    for (std::size_t at = 0; at < kMiB; at += piece) WriteAll(file.Get(), block.get() + at, piece);
+  }
+  file.Close();
+  return Clock::now() - start;
+}
+
 }  // namespace
 
 std::string_view NameOf(Reader reader) {
@@ -236,13 +250,11 @@ Clock::duration TimeMakeTextFile(const std::string& path, std::int32_t sizeMB, T
 }
 
 Clock::duration TimeWriteFloor(const std::string& path, std::int32_t sizeMB, Target target) {
-  const std::unique_ptr<char[]> block = OneMiBOfLines();
-  Prepare(path, target);
-  const Clock::time_point start = Clock::now();
-  Fd file(path, O_WRONLY | O_CREAT | O_TRUNC);
-  for (std::int32_t mb = 0; mb < sizeMB; ++mb) WriteAll(file.Get(), block.get(), kMiB);
-  file.Close();
-  return Clock::now() - start;
+  return TimeWriteInPieces(path, sizeMB, target, kMiB);
+}
+
+Clock::duration TimeWritePerLine(const std::string& path, std::int32_t sizeMB, Target target) {
+  return TimeWriteInPieces(path, sizeMB, target, textutil::kLineSize);
 }
 
 }  // namespace bench

@@ -48,4 +48,8 @@ Clock::duration TimeMakeTextFile(const std::string& path, std::int32_t sizeMB, T
 // to a file opened O_WRONLY | O_CREAT | O_TRUNC.
 Clock::duration TimeWriteFloor(const std::string& path, std::int32_t sizeMB, Target target);
 
+// The same bytes written one 1,024-byte line a call: what any writer pays
+// that hands the system one line at a time.
+Clock::duration TimeWritePerLine(const std::string& path, std::int32_t sizeMB, Target target);
+
 }  // namespace bench
