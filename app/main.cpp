@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
+  if (!rtl::HeapCounterExact()) {
+    std::fputs("tailbench: sanitizer build: the heap figures are the sanitizer allocator's own\n",
+               stderr);
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(
       QString::fromStdString(rtl::DefaultApplicationTitle(rtl::ParamStr0())));
