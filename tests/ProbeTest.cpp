@@ -58,6 +58,30 @@ struct Labels {
   LoggingCaption heap{"heap", log};
 };
 
+struct Measured {
+  std::string time;
+  std::string heap;
+  bool overflowed = false;
+};
+
+// One run of the probe from start to finish on the given readings.
+Measured Measure(std::deque<std::uint32_t> ticks, std::deque<std::int32_t> heaps,
+                 const std::string& separator = ",") {
+  Labels run;
+  ScriptedMeters meters(std::move(ticks), std::move(heaps), run.log);
+  probe::Probe probe(run.time, run.heap, separator, meters);
+  probe.Start();
+  Measured m;
+  try {
+    probe.Finish();
+  } catch (const rtl::EIntOverflow&) {
+    m.overflowed = true;
+  }
+  m.time = run.time.text;
+  m.heap = run.heap.text;
+  return m;
+}
+
 }  // namespace
 
 TEST(Probe, StartShowsDashesThenSamplesTickThenHeapAndFinishMeasuresInThatOrder) {
@@ -79,23 +103,15 @@ TEST(Probe, ElapsedTimeFigures) {
       {0, 1'234'567, "1,234,567 msec"},
   };
   for (const auto& [start, finish, text] : cases) {
-    Labels run;
-    ScriptedMeters meters({start, finish}, {0, 0}, run.log);
-    probe::Probe probe(run.time, run.heap, ",", meters);
-    probe.Start();
-    probe.Finish();
-    EXPECT_EQ(run.time.text, text);
+    EXPECT_EQ(Measure({start, finish}, {0, 0}).time, text);
   }
 }
 
 TEST(Probe, ATickCounterThatWrappedIsAFailureAndTouchesNoHeapLabel) {
-  Labels run;
-  ScriptedMeters meters({4'294'967'290u, 5}, {0, 0}, run.log);
-  probe::Probe probe(run.time, run.heap, ",", meters);
-  probe.Start();
-  EXPECT_THROW(probe.Finish(), rtl::EIntOverflow);
-  EXPECT_EQ(run.time.text, "---");
-  EXPECT_EQ(run.heap.text, "heap");
+  const Measured m = Measure({4'294'967'290u, 5}, {0, 0});
+  EXPECT_TRUE(m.overflowed);
+  EXPECT_EQ(m.time, "---");
+  EXPECT_EQ(m.heap, "heap");
 }
 
 TEST(Probe, HeapGrowthInKibibytes) {
@@ -105,40 +121,24 @@ TEST(Probe, HeapGrowthInKibibytes) {
       {-1'048'576, 0, "1,024 kbyte"},    {0, 1536, "2 kbyte"},
   };
   for (const auto& [start, finish, text] : cases) {
-    Labels run;
-    ScriptedMeters meters({7, 7}, {start, finish}, run.log);
-    probe::Probe probe(run.time, run.heap, ",", meters);
-    probe.Start();
-    probe.Finish();
-    EXPECT_EQ(run.heap.text, text) << start << " -> " << finish;
+    EXPECT_EQ(Measure({7, 7}, {start, finish}).heap, text) << start << " -> " << finish;
   }
 }
 
 TEST(Probe, AGrowthBeyond32BitsOverflows) {
-  Labels run;
-  ScriptedMeters meters({7, 7}, {-2'000'000'000, 2'000'000'000}, run.log);
-  probe::Probe probe(run.time, run.heap, ",", meters);
-  probe.Start();
-  EXPECT_THROW(probe.Finish(), rtl::EIntOverflow);
-  EXPECT_EQ(run.time.text, "0 msec");
-  EXPECT_EQ(run.heap.text, "heap");
+  const Measured m = Measure({7, 7}, {-2'000'000'000, 2'000'000'000});
+  EXPECT_TRUE(m.overflowed);
+  EXPECT_EQ(m.time, "0 msec");
+  EXPECT_EQ(m.heap, "heap");
 }
 
 TEST(Probe, GroupsWithTheSeparatorItIsGiven) {
   const std::string german = QLocale(QLocale::German).groupSeparator().toStdString();
   const std::string french = QLocale(QLocale::French).groupSeparator().toStdString();
-  const std::pair<std::string, std::string> cases[] = {{",", "1,024 kbyte"},
-                                                       {".", "1.024 kbyte"},
-                                                       {german, "1" + german + "024 kbyte"},
-                                                       {french, "1" + french + "024 kbyte"}};
-  for (const auto& [separator, text] : cases) {
-    Labels run;
-    ScriptedMeters meters({0, 1500}, {0, 1'048'576}, run.log);
-    probe::Probe probe(run.time, run.heap, separator, meters);
-    probe.Start();
-    probe.Finish();
-    EXPECT_EQ(run.heap.text, text);
-    EXPECT_EQ(run.time.text, "1" + separator + "500 msec");
+  for (const std::string& separator : {std::string(","), std::string("."), german, french}) {
+    const Measured m = Measure({0, 1500}, {0, 1'048'576}, separator);
+    EXPECT_EQ(m.heap, "1" + separator + "024 kbyte");
+    EXPECT_EQ(m.time, "1" + separator + "500 msec");
   }
 }
 
