@@ -20,7 +20,7 @@ void TStringList::SetText(const char* text) {
     if (lf < p) lf = ::strchrnul(p, '\n');
     if (cr < p) cr = ::strchrnul(p, '\r');
     const char* const stop = std::min(lf, cr);
-    Add(std::string(p, stop));
+    lines_.emplace_back(p, stop);
     if (*stop == '\0') return;
     p = stop + 1;
     if (*stop == '\r' && *p == '\n') ++p;
