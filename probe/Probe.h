@@ -39,7 +39,7 @@ class Probe {
   // Shows "---" in the time label, then samples the tick and the heap.
   void Start();
   // Shows the elapsed time, then samples the heap again and shows the growth,
-  // which so includes the time text. Raises EIntOverflow when the tick
+  // which therefore includes the new time text. Raises EIntOverflow when the tick
   // counter wrapped since Start or the growth does not fit 32 bits.
   void Finish();
 

@@ -58,6 +58,7 @@ std::size_t FileHandle::Read(void* buffer, std::size_t count) {
 
 void FileHandle::Write(const void* head, std::size_t headSize, const void* tail,
                        std::size_t tailSize) {
+  if (headSize + tailSize == 0) return;
   iovec parts[2] = {{const_cast<void*>(head), headSize}, {const_cast<void*>(tail), tailSize}};
   iovec* next = parts;
   int left = tailSize > 0 ? 2 : 1;

@@ -12,6 +12,7 @@ namespace rtl {
 RecordFile::RecordFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 void RecordFile::Reset(std::size_t recordSize) {
+  if (recordSize == 0) throw ERangeError();
   // O_NONBLOCK: a FIFO with no writer must not hang the program.
   handle_ = FileHandle(fileName_, O_RDWR | O_NONBLOCK);
   recordSize_ = recordSize;

@@ -17,6 +17,7 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
+  // Opens the file; a record size of 0 raises ERangeError.
   void Reset(std::size_t recordSize);
   // Moves to record RecordNo, counted from 0.
   void Seek(std::int64_t recordNo);

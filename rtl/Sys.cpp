@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t kCalls = static_cast<std::size_t>(Call::Close) + 1;
 
+// Faults are armed, and the actions they hit run, on the test's own thread;
+// the flag is atomic only so that other threads' calls read it cleanly.
 std::atomic<bool> armed{false};
 Fault fault{};
 std::array<int, kCalls> counts{};

@@ -12,6 +12,20 @@
 #include "Sys.h"
 
 namespace rtl {
+namespace {
+
+// A rebuild that replaces the running executable leaves the kernel's link
+// reading "<path> (deleted)"; the program's files still belong beside <path>.
+std::string WithoutDeletedMark(std::string path) {
+  constexpr std::string_view kDeleted = " (deleted)";
+  struct stat st;
+  if (path.ends_with(kDeleted) && ::stat(path.c_str(), &st) != 0) {
+    path.resize(path.size() - kDeleted.size());
+  }
+  return path;
+}
+
+}  // namespace
 
 std::string ParamStr0() {
   std::string path(256, '\0');
@@ -20,7 +34,7 @@ std::string ParamStr0() {
     if (n < 0) throw std::system_error(errno, std::generic_category(), "/proc/self/exe");
     if (static_cast<std::size_t>(n) < path.size()) {
       path.resize(static_cast<std::size_t>(n));
-      return path;
+      return WithoutDeletedMark(std::move(path));
     }
     path.resize(path.size() * 2);
   }
@@ -66,7 +80,8 @@ std::string FormatFloat(std::string_view picture, double value, std::string_view
   const std::string_view literal =
       numberEnd == std::string_view::npos ? std::string_view{} : picture.substr(numberEnd);
 
-  const double rounded = std::round(value);  // halves away from zero
+  const double rounded = std::round(value);                 // halves away from zero
+  if (!(std::fabs(rounded) < 0x1p63)) throw ERangeError();  // NaN and infinities too
   const bool negative = rounded < 0;
   std::string digits = std::to_string(static_cast<long long>(std::fabs(rounded)));
   std::size_t minDigits = 0;

@@ -31,6 +31,7 @@ std::uint32_t GetTickCount();
 // ("#,##0 msec"): rounded to a whole number (halves away from zero), at least
 // as many digits as the picture has zeros, grouped by threes with Separator
 // when the picture has a comma, a minus sign in front of a negative number.
+// A value beyond 64-bit integers, infinite or NaN raises ERangeError.
 std::string FormatFloat(std::string_view picture, double value, std::string_view separator);
 
 // Directory search for one path, over stat(): it holds no handle, so there is

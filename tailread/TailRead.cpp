@@ -19,23 +19,24 @@ void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& si
   rtl::TStringList list;
   rtl::TFileStream stream(path);
   const std::int64_t size = stream.Size();
-  const std::int64_t offset = std::max<std::int64_t>(rtl::CheckedSub(size, kTailSize), 0);
+  const std::int64_t offset = std::max<std::int64_t>(size - kTailSize, 0);
   stream.Seek(rtl::RangeChecked<std::int32_t>(offset));
   list.LoadFromStream(stream);
   probe.Finish();
   if (sink) sink(list);
 }
 
-// The file is closed (and the close checked) before the list is freed. The
-// buffer holds Count bytes and the NUL that ends every text; what a short
-// read left of it is zeroed, so the text ends where the data does.
+// The file is closed before the list is freed; a failed close raises like any
+// other failure, though by then the figures are shown. The buffer holds Count
+// bytes and the NUL that ends every text; what a short read left of it is
+// zeroed, so the text ends where the data does.
 void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe,
                 const ListSink& sink) {
   rtl::TStringList list;
   rtl::RecordFile file(path);
   file.Reset(1);
   const std::int64_t offset = size >= kTailSize ? size - kTailSize : 0;
-  const auto count = static_cast<std::size_t>(rtl::CheckedSub<std::int64_t>(size, offset));
+  const auto count = static_cast<std::size_t>(size - offset);
   const auto buffer = std::make_unique_for_overwrite<char[]>(count + 1);
   file.Seek(offset);
   const std::size_t got = file.BlockRead(buffer.get(), count);

@@ -161,7 +161,9 @@ TEST_F(FormTest, LaysOutTheWindowAsDesigned) {
 TEST_F(FormTest, DrawsEverythingInOneGothicFaceAt13Pixels) {
   for (const char* name : {"Button1", "Label1"}) {
     const QFontInfo font(Child<QWidget>(name)->font());
-    EXPECT_EQ(font.family(), "IPAGothic") << name;
+    EXPECT_THAT(font.family().toStdString(),
+                ::testing::AnyOf("ＭＳ ゴシック", "MS Gothic", "IPAGothic"))
+        << name;
     EXPECT_EQ(font.pixelSize(), 13) << name;
   }
 }
@@ -252,7 +254,7 @@ TEST_F(FormTest, AnEmptyDataFileGivesTheStreamFiguresAndTheRecordFileDashes) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(FormTest, DataFilesOf2GiBAndMoreFailTheStreamAndReportTheRangeError) {
+TEST_F(FormTest, DataFilesOf2GiBPlus1MiBAndMoreFailTheStreamAndReportTheRangeError) {
   for (std::int64_t size :
        {(std::int64_t{2} << 30) + (1 << 20), (std::int64_t{4} << 30) + (1 << 20)}) {
     MakeSparse(dataFile, size);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Heap.h"
 
@@ -76,7 +78,38 @@ TEST_F(HeapCounterTest, ReallocCountsTheNewBlockOnly) {
   }
   block = reallocarray(block, 3, 1000);
   EXPECT_EQ(rtl::HeapInUse() - before, static_cast<std::int32_t>(malloc_usable_size(block)));
-  std::free(block);
+  // A request that cannot be met leaves the block, and the count, as they were.
+  const std::int32_t kept = rtl::HeapInUse();
+  keep = block;  // through the volatile, so the compiler does not count on success
+  EXPECT_EQ(std::realloc(keep, std::size_t{1} << 62), nullptr);
+  EXPECT_EQ(rtl::HeapInUse(), kept);
+  // Reallocating to nothing releases the block.
+  keep = std::realloc(block, 0);
+  EXPECT_EQ(keep, nullptr);
+  EXPECT_EQ(rtl::HeapInUse(), before);
+}
+
+void AllocateOnThreads() {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 20000; ++i) {
+        void* block = std::malloc(static_cast<std::size_t>(16 + (i * 7 + t) % 4000));
+        block = std::realloc(block, static_cast<std::size_t>(8 + i % 300));
+        keep = block;
+        std::free(block);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+TEST_F(HeapCounterTest, ThreadsAllocatingAtOnceLeaveTheCountWhereItWas) {
+  // The C library keeps what it allocated for the first threads (their TLS
+  // among it) for the next ones; a second round allocates nothing lasting.
+  AllocateOnThreads();
+  const std::int32_t before = rtl::HeapInUse();
+  AllocateOnThreads();
   EXPECT_EQ(rtl::HeapInUse(), before);
 }
 

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -102,6 +105,39 @@ TEST(DataFilePath, SitsBesideTheRunningExecutable) {
   const std::string exe = rtl::ParamStr0();
   EXPECT_EQ(rtl::DataFilePath(), exe + ".txt");  // the test program's name has no dot
   EXPECT_EQ(exe.substr(exe.find_last_of('/') + 1), "tailbench_tests");
+}
+
+TEST(DataFilePath, StaysBesideAnExecutableThatWasReplacedWhileRunning) {
+  TempDir dir;
+  const std::string copy = dir.Path("bench");
+  std::filesystem::copy_file(rtl::ParamStr0(), copy);
+  // Input and output of the copy; Started closes when the exec has happened.
+  int input[2], output[2], started[2];
+  for (int* ends : {input, output, started}) ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(output[1], STDOUT_FILENO);
+    const std::string flag(kPrintDataFileAfterInput);
+    ::execl(copy.c_str(), copy.c_str(), flag.c_str(), nullptr);
+    ::_exit(127);
+  }
+  for (int end : {input[0], output[1], started[1]}) ::close(end);
+  char none;
+  ASSERT_EQ(::read(started[0], &none, 1), 0);
+  ::close(started[0]);
+  ASSERT_EQ(::unlink(copy.c_str()), 0);  // as a rebuild replaces it
+  ASSERT_EQ(::write(input[1], "\n", 1), 1);
+  ::close(input[1]);
+  std::string printed;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(output[0], chunk, sizeof chunk)) > 0;) printed.append(chunk, n);
+  ::close(output[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(printed, dir.Path("bench.txt") + "\n");
 }
 
 TEST(DefaultApplicationTitle, CutsAtTheFirstDotAndLowersTheRest) {

@@ -29,6 +29,10 @@ class TempDir {
 // -1 when the child did not end normally.
 int RunUnprivileged(const std::function<int()>& body);
 
+// Makes a copy of the test program wait for a line on its input, then print
+// its data file's path.
+inline constexpr std::string_view kPrintDataFileAfterInput = "--print-data-file-after-input";
+
 // The whole content of a file.
 std::string ReadAll(const std::string& path);
 // Writes Content as the whole of a file.
