@@ -38,8 +38,13 @@ Result Failed() {
   return Result(-1);
 }
 
-std::size_t Shortened(std::size_t count) {
-  return std::min(count, static_cast<std::size_t>(fault.shortTo));
+// The verdict on a Read or Write of Count bytes; a shortened one moves at
+// most the fault's shortTo bytes, and Count is cut to that.
+Verdict JudgeTransfer(Call call, std::size_t& count) {
+  if (!Armed()) return Verdict::Run;
+  const Verdict verdict = Judge(call);
+  if (verdict == Verdict::Shorten) count = std::min(count, static_cast<std::size_t>(fault.shortTo));
+  return verdict;
 }
 
 }  // namespace
@@ -65,46 +70,25 @@ off_t Lseek(int fd, off_t offset, int whence) {
 }
 
 ssize_t Read(int fd, void* buffer, std::size_t count) {
-  if (Armed()) {
-    switch (Judge(Call::Read)) {
-      case Verdict::Fail:
-        return Failed<ssize_t>();
-      case Verdict::Shorten:
-        count = Shortened(count);
-        break;
-      case Verdict::Run:
-        break;
-    }
-  }
+  if (JudgeTransfer(Call::Read, count) == Verdict::Fail) return Failed<ssize_t>();
   return ::read(fd, buffer, count);
 }
 
 ssize_t Write(int fd, const void* buffer, std::size_t count) {
-  if (Armed()) {
-    switch (Judge(Call::Write)) {
-      case Verdict::Fail:
-        return Failed<ssize_t>();
-      case Verdict::Shorten:
-        count = Shortened(count);
-        break;
-      case Verdict::Run:
-        break;
-    }
-  }
+  if (JudgeTransfer(Call::Write, count) == Verdict::Fail) return Failed<ssize_t>();
   return ::write(fd, buffer, count);
 }
 
 ssize_t Writev(int fd, const iovec* iov, int iovcnt) {
-  if (Armed()) {
-    switch (Judge(Call::Write)) {
-      case Verdict::Fail:
-        return Failed<ssize_t>();
-      case Verdict::Shorten:
-        // A short gather write moves the front of the first buffer only.
-        return ::write(fd, iov[0].iov_base, Shortened(iov[0].iov_len));
-      case Verdict::Run:
-        break;
-    }
+  // A shortened gather write moves the front of the first buffer only.
+  std::size_t first = iov[0].iov_len;
+  switch (JudgeTransfer(Call::Write, first)) {
+    case Verdict::Fail:
+      return Failed<ssize_t>();
+    case Verdict::Shorten:
+      return ::write(fd, iov[0].iov_base, first);
+    case Verdict::Run:
+      break;
   }
   return ::writev(fd, iov, iovcnt);
 }
