@@ -6,10 +6,8 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -17,6 +15,7 @@
 
 #include "Exceptions.h"
 #include "Heap.h"
+#include "ReportBox.h"
 #include "StringList.h"
 #include "Support.h"
 #include "Sys.h"
@@ -178,24 +177,14 @@ TEST_P(FaultTest, TheWindowShowsWhatTheActionLeft) {
   auto* target = form.findChild<QPushButton*>(button);
   ASSERT_NE(target, nullptr);
 
-  QString reported;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      reported = box->text();
-      box->button(QMessageBox::Ok)->click();
-    }
-  });
-  poll.start();
   const int descriptors = OpenDescriptors();
-  {
+  const std::optional<Report> report = AnswerReport([&] {
     const ArmedFault armed(c.fault);
     QTest::mouseClick(target, Qt::LeftButton);
-  }
+  });
   EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(reported.toStdString(), c.message);
+  EXPECT_EQ(report ? report->text.toStdString() : "", c.message);
 
   const QString time = form.findChild<QLabel*>(timeLabel)->text();
   const QString heap = form.findChild<QLabel*>(heapLabel)->text();

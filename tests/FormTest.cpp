@@ -9,13 +9,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "ErrorReport.h"
+#include "ReportBox.h"
 #include "Support.h"
 #include "Sys.h"
 #include "SysUtils.h"
@@ -28,33 +28,6 @@ using ::testing::MatchesRegex;
 namespace {
 
 constexpr std::int64_t kDataFileSize = 50 * 1024 * 1024;
-
-// What the exception report showed, and whether the busy cursor was gone by then.
-struct Report {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon;
-  int buttons;
-  bool cursorBack;
-};
-
-// Runs Action and answers with OK the report box it opens, if any.
-std::optional<Report> AnswerReport(const std::function<void()>& action) {
-  std::optional<Report> seen;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || seen) return;
-    seen = Report{box->windowTitle(), box->text(), box->icon(),
-                  static_cast<int>(box->buttons().size()),
-                  QGuiApplication::overrideCursor() == nullptr};
-    box->button(QMessageBox::Ok)->click();
-  });
-  poll.start();
-  action();
-  return seen;
-}
 
 class FormTest : public ::testing::Test {
  protected:
