@@ -3,13 +3,10 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-QString ReportText(const QString& message) {
-  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + u'.';
-  return message;
-}
+#include "Failure.h"
 
-void ShowException(QWidget* parent, const QString& message) {
+void ShowException(QWidget* parent, const std::exception_ptr& failure) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                  ReportText(message), QMessageBox::Ok, parent);
+                  QString::fromStdString(cli::MessageOf(failure)), QMessageBox::Ok, parent);
   box.exec();
 }

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <QString>
 #include <exception>
-#include <new>
 
 class QWidget;
 
-// The text the report shows for Message: a full stop is appended when the
-// message's last character sorts after the full stop.
-QString ReportText(const QString& message);
-
 // The standard exception report: a modal box with the critical icon and one
-// OK button, titled with the application's name.
-void ShowException(QWidget* parent, const QString& message);
+// OK button, titled with the application's name, showing the failure's
+// message with the full stop the report adds.
+void ShowException(QWidget* parent, const std::exception_ptr& failure);
 
 // Runs Action and reports any exception that leaves it; nothing passes on
 // into Qt's event loop.
@@ -20,11 +15,7 @@ template <class Action>
 void RunReported(QWidget* parent, Action&& action) noexcept {
   try {
     action();
-  } catch (const std::bad_alloc&) {
-    ShowException(parent, QStringLiteral("Out of memory"));
-  } catch (const std::exception& e) {
-    ShowException(parent, QString::fromUtf8(e.what()));
   } catch (...) {
-    ShowException(parent, QStringLiteral("Unknown exception"));
+    ShowException(parent, std::current_exception());
   }
 }

@@ -1,11 +1,17 @@
 #include "Unit1.h"
 
+#include <QClipboard>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QShortcut>
+#include <optional>
 
 #include "BusyCursor.h"
 #include "ErrorReport.h"
+#include "Output.h"
 #include "Probe.h"
+#include "Runs.h"
 #include "SysUtils.h"
 #include "TailRead.h"
 #include "TextUtil.h"
@@ -40,21 +46,35 @@ QFont GothicFont() {
   return font;
 }
 
-using ReadMethod = void (*)(const std::string&, probe::Probe&, const tailread::ListSink&);
+std::string GroupSeparator() { return QLocale::system().groupSeparator().toStdString(); }
 
-void RunReadMethod(ReadMethod method, QLabel* timeLabel, QLabel* heapLabel) {
-  const std::string path = rtl::DataFilePath();
-  if (!rtl::FileExists(path)) return;
+using ReadMethod = decltype(&tailread::StreamTailRead);
+
+// One click on a read button; nothing when there is no data file to read.
+std::optional<cli::Run> RunReadMethod(ReadMethod method, cli::Action action,
+                                      const std::string& path, QLabel* timeLabel,
+                                      QLabel* heapLabel) {
+  if (!rtl::FileExists(path)) return std::nullopt;
+  const std::string separator = GroupSeparator();
   const BusyCursor busy;
   LabelCaption time(timeLabel);
   LabelCaption heap(heapLabel);
-  probe::Probe probe(time, heap, QLocale::system().groupSeparator().toStdString());
-  method(path, probe, {});
+  probe::Probe probe(time, heap, separator);
+  const std::exception_ptr failure = method(path, probe, {});
+  // The finer figure, where the label has room only for milliseconds.
+  const auto& figures = probe.Result();
+  timeLabel->setToolTip(figures
+                            ? QString::fromStdString(rtl::FormatFloat(
+                                  "#,##0 µs", static_cast<double>(figures->elapsedUs), separator))
+                            : QString());
+  return cli::FromProbe(action, probe, timeLabel->text().toStdString(),
+                        heapLabel->text().toStdString(), failure, path);
 }
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent, std::string dataFile)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), dataFile_(std::move(dataFile)) {
   ui->setupUi(this);
   setFont(GothicFont());
   for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4}) label->adjustSize();
@@ -62,21 +82,39 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
   connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui->Button1); });
   connect(ui->Button2, &QPushButton::clicked, this, [this] { Button2Click(ui->Button2); });
   connect(ui->Button3, &QPushButton::clicked, this, [this] { Button3Click(ui->Button3); });
+  connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this,
+          &TForm1::CopyReport);
 }
 
 TForm1::~TForm1() = default;
 
+std::string TForm1::DataFile() const { return dataFile_.empty() ? rtl::DataFilePath() : dataFile_; }
+
 void TForm1::Button1Click(QObject*) {
-  RunReported(this, [] {
+  RunReported(this, [this] {
     const BusyCursor busy;
-    textutil::MakeTextFile(rtl::DataFilePath(), 50);
+    textutil::MakeTextFile(DataFile(), 50);
   });
 }
 
 void TForm1::Button2Click(QObject*) {
-  RunReported(this, [this] { RunReadMethod(tailread::StreamTailRead, ui->Label1, ui->Label3); });
+  RunReported(this, [this] {
+    auto run = RunReadMethod(tailread::StreamTailRead, cli::Action::Stream, DataFile(), ui->Label1,
+                             ui->Label3);
+    if (run) runs_.push_back(std::move(*run));
+  });
 }
 
 void TForm1::Button3Click(QObject*) {
-  RunReported(this, [this] { RunReadMethod(tailread::RecordTailRead, ui->Label2, ui->Label4); });
+  RunReported(this, [this] {
+    auto run = RunReadMethod(tailread::RecordTailRead, cli::Action::Record, DataFile(), ui->Label2,
+                             ui->Label4);
+    if (run) runs_.push_back(std::move(*run));
+  });
+}
+
+void TForm1::CopyReport() const {
+  if (runs_.empty()) return;
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdString(cli::TextReport(runs_, GroupSeparator())));
 }

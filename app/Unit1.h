@@ -2,9 +2,14 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Ui {
 class TForm1;
+}
+namespace cli {
+struct Run;
 }
 
 // The main window: three buttons and their result labels, laid out in Unit1.ui.
@@ -12,7 +17,9 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // DataFile: the data file to write and read instead of the one beside the
+  // executable, when not empty.
+  explicit TForm1(QWidget* parent = nullptr, std::string dataFile = {});
   ~TForm1() override;
 
   // Writes the 50-mebibyte data file beside the executable.
@@ -23,5 +30,11 @@ class TForm1 : public QWidget {
   void Button3Click(QObject* Sender);
 
  private:
+  std::string DataFile() const;
+  // Puts the runs made in this window on the clipboard as a text report.
+  void CopyReport() const;
+
   std::unique_ptr<Ui::TForm1> ui;
+  std::string dataFile_;
+  std::vector<cli::Run> runs_;
 };

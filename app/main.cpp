@@ -1,8 +1,16 @@
 #include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
+#include "CommandLine.h"
+#include "Failure.h"
 #include "Heap.h"
+#include "Options.h"
+#include "Startup.h"
 #include "SysUtils.h"
 #include "Unit1.h"
 
@@ -13,17 +21,38 @@ bool Set(const char* name) {
   return value && *value;
 }
 
-// Qt aborts inside QApplication's constructor when it finds no display.
-bool HasDisplay() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"); }
+// With no display named at all there is nothing Qt could try.
+bool DisplayNamed(const QStringList& arguments) {
+  const auto namesOne = [](const QString& argument) {
+    for (const char* option : {"-platform", "--platform", "-display", "--display"}) {
+      if (argument.startsWith(QLatin1String(option))) return true;
+    }
+    return false;
+  };
+  return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM") ||
+         std::any_of(arguments.begin(), arguments.end(), namesOne);
+}
 
-}  // namespace
+QStringList Arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
 
-int main(int argc, char** argv) {
-  rtl::KeepHeapWarm();
-  if (!HasDisplay()) {
+// The executable's path, or the name the program was started by.
+QString ExecutableName(const char* argv0) {
+  try {
+    return QFile::decodeName(QByteArray::fromStdString(rtl::ParamStr0()));
+  } catch (const std::exception&) {
+    return QFile::decodeName(argv0 ? argv0 : "");
+  }
+}
+
+int RunWindow(int argc, char** argv, const std::string& dataFile) {
+  if (!DisplayNamed(Arguments(argc, argv))) {
     std::fputs(
         "tailbench: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
-        "start it on a desktop or under xvfb-run\n",
+        "start it on a desktop or under xvfb-run, or give it an action (see --help)\n",
         stderr);
     return 1;
   }
@@ -31,10 +60,29 @@ int main(int argc, char** argv) {
     std::fputs("tailbench: sanitizer build: the heap figures are the sanitizer allocator's own\n",
                stderr);
   }
+  DisplayOpening opening;
   QApplication application(argc, argv);
-  QApplication::setApplicationName(
-      QString::fromStdString(rtl::DefaultApplicationTitle(rtl::ParamStr0())));
-  TForm1 Form1;
+  opening.Release();
+  QApplication::setApplicationName(DefaultApplicationTitle(ExecutableName(argv[0])));
+  TForm1 Form1(nullptr, dataFile);
   Form1.show();
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ReopenClosedStandardDescriptors();
+  try {
+    rtl::InitParamStr0(argc > 0 ? argv[0] : nullptr);
+    rtl::KeepHeapWarm();
+    const cli::Request request = cli::Parse(Arguments(argc, argv));
+    if (request.kind == cli::Request::Kind::Run && request.options.actions.empty()) {
+      return RunWindow(argc, argv, request.options.dataFile);
+    }
+    return cli::Main(request, argc, argv);
+  } catch (...) {
+    std::fprintf(stderr, "tailbench: %s\n", cli::MessageOf(std::current_exception()).c_str());
+    return 1;
+  }
 }

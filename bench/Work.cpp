@@ -29,7 +29,7 @@ constexpr std::size_t kTailBytes = static_cast<std::size_t>(tailread::kTailSize)
 constexpr std::string_view kSeparator = ",";
 constexpr std::string_view kHeapPicture = "#,##0 kbyte";
 
-using ReadMethod = void (*)(const std::string&, probe::Probe&, const tailread::ListSink&);
+using ReadMethod = decltype(&tailread::StreamTailRead);
 
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ class Meters {
  public:
   virtual std::uint32_t Ticks() const = 0;     // milliseconds, wrapping
   virtual std::int32_t HeapInUse() const = 0;  // bytes
+  // A monotonic clock in microseconds, read beside the tick count for a
+  // figure finer than the window shows.
+  virtual std::int64_t Micros() const;
 
  protected:
   ~Meters() = default;
@@ -27,6 +31,13 @@ class Meters {
 
 // The program's own tick count and heap-in-use counter.
 const Meters& SystemMeters();
+
+// What one measured run came to.
+struct Figures {
+  std::uint32_t elapsedMs;
+  std::int64_t elapsedUs;
+  std::int32_t heapGrowth;  // bytes
+};
 
 // Measures one run of a read method: the elapsed milliseconds and the heap
 // growth in kibibytes, written to the method's time and heap labels.
@@ -42,6 +53,8 @@ class Probe {
   // which therefore includes the new time text. Raises EIntOverflow when the tick
   // counter wrapped since Start or the growth does not fit 32 bits.
   void Finish();
+  // The figures of the run since the last Start, once Finish has completed.
+  const std::optional<Figures>& Result() const noexcept { return result_; }
 
  private:
   Caption& timeLabel_;
@@ -50,6 +63,8 @@ class Probe {
   const Meters& meters_;
   std::uint32_t startTick_ = 0;
   std::int32_t startHeap_ = 0;
+  std::int64_t startUs_ = 0;
+  std::optional<Figures> result_;
 };
 
 }  // namespace probe

@@ -29,6 +29,11 @@ FileHandle::~FileHandle() {
   if (IsOpen()) sys::Close(fd_);
 }
 
+void FileHandle::SetBlocking() {
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) throw EInOutError(errno);
+}
+
 std::int64_t FileHandle::Size() const {
   struct stat st;
   if (sys::Fstat(fd_, &st) != 0) throw EInOutError(errno);

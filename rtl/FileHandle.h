@@ -18,6 +18,8 @@ class FileHandle {
   ~FileHandle();
 
   bool IsOpen() const noexcept { return fd_ >= 0; }
+  // Makes reads and writes wait again on a handle opened with O_NONBLOCK.
+  void SetBlocking();
   std::int64_t Size() const;
   std::int64_t Seek(std::int64_t offset, int whence);
   // Reads until Count bytes or the end of the file; returns the bytes read.

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
-#include <system_error>
+#include <filesystem>
 
 #include "Checked.h"
 #include "Sys.h"
@@ -25,19 +25,53 @@ std::string WithoutDeletedMark(std::string path) {
   return path;
 }
 
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Against the working folder; empty when that folder cannot be told.
+std::string Absolute(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : (folder / path).string();
+}
+
+// The executable Argv0 names, as execvp would find it: a name with a slash is
+// a path, any other is looked up on PATH. Empty when it names none.
+std::string Located(std::string_view argv0) {
+  if (argv0.empty()) return {};
+  if (argv0.find('/') != std::string_view::npos) {
+    std::string path = Absolute(std::string(argv0));
+    return IsExecutableFile(path) ? path : std::string();
+  }
+  const char* searchPath = std::getenv("PATH");
+  std::string_view folders = searchPath ? searchPath : "/bin:/usr/bin";
+  for (;;) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    std::string path = Absolute((folder.empty() ? std::string(".") : std::string(folder)) + "/" +
+                                std::string(argv0));
+    if (!path.empty() && IsExecutableFile(path)) return path;
+    if (colon == std::string_view::npos) return {};
+    folders.remove_prefix(colon + 1);
+  }
+}
+
+// What InitParamStr0 found; constant-initialised, so it is there before main.
+std::string startedAs;
+
 }  // namespace
 
+void InitParamStr0(const char* argv0) { startedAs = argv0 ? Located(argv0) : std::string(); }
+
 std::string ParamStr0() {
-  std::string path(256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) throw std::system_error(errno, std::generic_category(), "/proc/self/exe");
-    if (static_cast<std::size_t>(n) < path.size()) {
-      path.resize(static_cast<std::size_t>(n));
-      return WithoutDeletedMark(std::move(path));
-    }
-    path.resize(path.size() * 2);
-  }
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) return WithoutDeletedMark(exe.string());
+  if (!startedAs.empty()) return startedAs;
+  throw EInOutError(error.value());
 }
 
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
@@ -55,15 +89,6 @@ std::string DataFilePath() { return ChangeFileExt(ParamStr0(), ".txt"); }
 bool FileExists(const std::string& fileName) {
   struct stat st;
   return sys::Stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-std::string DefaultApplicationTitle(std::string_view exePath) {
-  std::string_view name = exePath.substr(exePath.find_last_of('/') + 1);
-  name = name.substr(0, name.find('.'));
-  std::string title(name);
-  for (std::size_t i = 1; i < title.size(); ++i)
-    title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
-  return title;
 }
 
 std::uint32_t GetTickCount() {

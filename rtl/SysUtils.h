@@ -6,7 +6,15 @@
 
 namespace rtl {
 
-// The full path of the running executable.
+// Remembers Argv0, the name the program was started by, made absolute
+// against the folder it started in (or found on PATH), for ParamStr0 to fall
+// back on when the kernel cannot tell the executable's path. Call it first
+// thing in main, before the working folder can change.
+void InitParamStr0(const char* argv0);
+
+// The full path of the running executable; where the kernel cannot tell it
+// (no /proc, a path longer than PATH_MAX), the one InitParamStr0 found.
+// Raises EInOutError with the cause when neither is known.
 std::string ParamStr0();
 
 // FileName with the extension of its file-name part replaced by Extension:
@@ -19,10 +27,6 @@ std::string DataFilePath();
 
 // True when a file (anything but a folder) exists at FileName.
 bool FileExists(const std::string& fileName);
-
-// The title the program goes by when it sets none: the executable's file name
-// cut at its first dot, every character after the first in lower case.
-std::string DefaultApplicationTitle(std::string_view exePath);
 
 // Milliseconds since the system started; wraps to 0 after 2^32 ms.
 std::uint32_t GetTickCount();

@@ -20,9 +20,11 @@ TextFile::~TextFile() {
 }
 
 void TextFile::Rewrite() {
-  // O_NONBLOCK: opening a FIFO that nobody reads fails instead of hanging;
-  // on a regular file it changes nothing.
+  // O_NONBLOCK: opening a FIFO that nobody reads fails instead of hanging.
+  // Once open, writes wait as usual, so a reader that is slower than the
+  // writer still gets every byte.
   handle_ = FileHandle(fileName_, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+  handle_.SetBlocking();
   used_ = 0;
 }
 

@@ -49,28 +49,32 @@ void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe
 
 }  // namespace
 
-void StreamTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+std::exception_ptr StreamTailRead(const std::string& path, probe::Probe& probe,
+                                  const ListSink& sink) {
   probe.Start();
   try {
     StreamWork(path, probe, sink);
   } catch (...) {
-    // The method's failures are not reported: "---" in the time label says it.
+    return std::current_exception();
   }
+  return nullptr;
 }
 
-void RecordTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
+                                  const ListSink& sink) {
   probe.Start();
   rtl::TSearchRec entry;
   std::uint32_t size = 0;
-  if (rtl::FindFirst(path, rtl::faAnyFile, entry) == 0) {
-    size = rtl::RangeChecked<std::uint32_t>(entry.Size);
-  }
-  if (size == 0) return;
+  const int found = rtl::FindFirst(path, rtl::faAnyFile, entry);
+  if (found == 0) size = rtl::RangeChecked<std::uint32_t>(entry.Size);
+  if (found != 0) return std::make_exception_ptr(rtl::EInOutError(found));
+  if (size == 0) return std::make_exception_ptr(rtl::Exception("File is empty"));
   try {
     RecordWork(path, size, probe, sink);
   } catch (...) {
-    // As for the stream method: "---" in the time label says it failed.
+    return std::current_exception();
   }
+  return nullptr;
 }
 
 }  // namespace tailread

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -19,16 +20,21 @@ inline constexpr std::int64_t kTailSize = 1 << 20;
 // wants to look at it before it is freed.
 using ListSink = std::function<void(const rtl::TStringList&)>;
 
+// Both methods swallow the failures of their work, as the window wants: the
+// time label then keeps "---". Each returns the failure it swallowed, or null
+// when there was none, for a caller that reports causes.
+
 // Reads the last mebibyte of the file at Path through a file stream into a
-// string list, measured by Probe from start to finish. Every failure of the
-// work is swallowed: the time label then keeps "---".
-void StreamTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink = {});
+// string list, measured by Probe from start to finish.
+std::exception_ptr StreamTailRead(const std::string& path, probe::Probe& probe,
+                                  const ListSink& sink = {});
 
 // Reads the last mebibyte of the file at Path through a record file of
 // one-byte records, in one block read into a buffer of exactly that size
 // handed to a string list as its text, measured by Probe. A size the
-// directory search reports as 2 GiB or more raises ERangeError; every other
-// failure is swallowed, leaving "---" in the time label.
-void RecordTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink = {});
+// directory search reports as 2 GiB or more raises ERangeError; a file it
+// finds no entry for, or an empty one, ends the run after the probe's start.
+std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
+                                  const ListSink& sink = {});
 
 }  // namespace tailread

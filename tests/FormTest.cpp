@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ErrorReport.h"
+#include "Failure.h"
 #include "ReportBox.h"
 #include "Support.h"
 #include "Sys.h"
@@ -70,7 +71,7 @@ class FormTest : public ::testing::Test {
 }  // namespace
 
 TEST(ReportText, AddsAFullStopAfterACharacterThatSortsAfterIt) {
-  const std::pair<QString, QString> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"File access denied", "File access denied."},
       {"I/O error 5", "I/O error 5."},
       {"Range check error.", "Range check error."},
@@ -80,11 +81,10 @@ TEST(ReportText, AddsAFullStopAfterACharacterThatSortsAfterIt) {
       {"a-", "a-"},
       {"a/", "a/."},
       {"Why?", "Why?."},
-      {QString::fromUtf8("ファイル"), QString::fromUtf8("ファイル.")},
+      {"ファイル", "ファイル."},
       {"", ""},
   };
-  for (const auto& [message, text] : cases)
-    EXPECT_EQ(ReportText(message), text) << message.toStdString();
+  for (const auto& [message, text] : cases) EXPECT_EQ(cli::ReportText(message), text) << message;
 }
 
 TEST(RunReported, EveryKindOfExceptionEndsInTheReport) {

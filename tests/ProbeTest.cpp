@@ -151,3 +151,21 @@ TEST(Probe, RealMetersGiveFigures) {
   EXPECT_THAT(time.text, ::testing::MatchesRegex("[0-9]+ msec"));
   EXPECT_THAT(heap.text, ::testing::MatchesRegex("-?[0-9]+ kbyte"));
 }
+
+TEST(Probe, ResultHoldsTheFiguresOfTheLastCompletedRunOnly) {
+  Labels run;
+  ScriptedMeters meters({1000, 1250, 2000, 1999}, {4096, 4096 + 3 * 1024, 0}, run.log);
+  probe::Probe probe(run.time, run.heap, ",", meters);
+  probe.Start();
+  EXPECT_FALSE(probe.Result());
+  probe.Finish();
+  ASSERT_TRUE(probe.Result());
+  EXPECT_EQ(probe.Result()->elapsedMs, 250u);
+  EXPECT_EQ(probe.Result()->heapGrowth, 3 * 1024);
+  EXPECT_GE(probe.Result()->elapsedUs, 0);
+
+  probe.Start();  // a run whose tick counter wraps never completes
+  EXPECT_FALSE(probe.Result());
+  EXPECT_THROW(probe.Finish(), rtl::EIntOverflow);
+  EXPECT_FALSE(probe.Result());
+}

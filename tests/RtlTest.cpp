@@ -140,16 +140,6 @@ TEST(DataFilePath, StaysBesideAnExecutableThatWasReplacedWhileRunning) {
   EXPECT_EQ(printed, dir.Path("bench.txt") + "\n");
 }
 
-TEST(DefaultApplicationTitle, CutsAtTheFirstDotAndLowersTheRest) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/usr/local/bin/tailbench", "tailbench"},
-      {"/opt/TailBench.x86_64", "Tailbench"},
-      {"/opt/v1.2/TAIL.BENCH.bin", "Tail"},
-      {"tailbench", "tailbench"},
-  };
-  for (const auto& [path, title] : cases) EXPECT_EQ(rtl::DefaultApplicationTitle(path), title);
-}
-
 struct FormatCase {
   double value;
   const char* separator;

@@ -23,7 +23,7 @@ namespace {
 constexpr std::int64_t kMiB = 1 << 20;
 constexpr std::int64_t k2GiB = std::int64_t{1} << 31;
 
-using Method = void (*)(const std::string&, probe::Probe&, const tailread::ListSink&);
+using Method = decltype(&tailread::StreamTailRead);
 
 // One run of a read method: what its labels show and the lines it loaded
 // (none when it failed before its probe finished).
@@ -32,16 +32,26 @@ struct Outcome {
   std::string heap;
   bool loaded = false;
   std::vector<std::string> lines;
+  std::string failure;  // the message of the failure the method swallowed
 };
+
+std::string MessageOf(const std::exception_ptr& failure) {
+  if (!failure) return "";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
 
 Outcome RunMethod(Method method, const std::string& path) {
   RecordingCaption time("time"), heap("heap");
   probe::Probe probe(time, heap, ",");
   Outcome outcome;
-  method(path, probe, [&](const rtl::TStringList& list) {
+  outcome.failure = MessageOf(method(path, probe, [&](const rtl::TStringList& list) {
     outcome.loaded = true;
     for (std::size_t i = 0; i < list.Count(); ++i) outcome.lines.push_back(list[i]);
-  });
+  }));
   outcome.time = time.text;
   outcome.heap = heap.text;
   return outcome;
@@ -171,4 +181,28 @@ TEST(RecordTailRead, AFileThatShrankAfterTheSearchEndsWhereItsDataEnds) {
   rtl::sys::ClearFault();
   EXPECT_EQ(outcome.lines, std::vector<std::string>(10, DataLine()));
   EXPECT_THAT(outcome.time, MatchesRegex("[0-9]+ msec"));
+}
+
+// The window only shows "---"; the command line names the cause, so each
+// method hands back the very failure it swallowed.
+TEST(TailRead, HandsBackTheFailureItSwallowed) {
+  TempDir dir;
+  const std::string missing = dir.Path("missing.txt"), empty = dir.Path("empty.txt"),
+                    big = dir.Path("big.txt"), data = dir.Path("data.txt");
+  WriteAll(empty, "");
+  MakeSparse(big, k2GiB + kMiB);
+  WriteAll(data, "a\r\nb\r\n");
+  const std::tuple<Method, std::string, std::string> cases[] = {
+      {tailread::StreamTailRead, missing, "Cannot open file \"" + missing + "\". File not found"},
+      {tailread::RecordTailRead, missing, "File not found"},
+      {tailread::StreamTailRead, big, "Range check error"},
+      {tailread::RecordTailRead, empty, "File is empty"},
+      {tailread::StreamTailRead, data, ""},
+      {tailread::RecordTailRead, data, ""},
+  };
+  for (const auto& [method, path, failure] : cases) {
+    const Outcome outcome = RunMethod(method, path);
+    EXPECT_EQ(outcome.failure, failure) << path;
+    EXPECT_EQ(outcome.loaded, failure.empty()) << path;
+  }
 }

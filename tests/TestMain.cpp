@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Heap.h"
+#include "Startup.h"
 #include "Support.h"
 #include "SysUtils.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setApplicationName(
-      QString::fromStdString(rtl::DefaultApplicationTitle(rtl::ParamStr0())));
+      DefaultApplicationTitle(QString::fromStdString(rtl::ParamStr0())));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <thread>
 
 #include "Exceptions.h"
 #include "Support.h"
@@ -76,4 +80,37 @@ TEST(MakeTextFile, AFolderTheUserMayNotWriteToIsRefused) {
   ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
   EXPECT_EQ(RunUnprivileged([&] { return ErrorOf(readOnly, 1); }), EACCES);
   EXPECT_EQ(ReadAll(readOnly), "keep me");
+}
+
+// A FIFO that nobody reads is refused at once rather than waited on; one with
+// a reader gets every byte, however much slower than the writer it reads.
+TEST(MakeTextFile, AFifoGetsTheWholeFileWhenSomebodyReadsIt) {
+  TempDir dir;
+  const std::string fifo = dir.Path("data.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(ErrorOf(fifo, 1), ENXIO);
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // Held open so that the reader waits for data instead of seeing an end
+  // before the writer comes.
+  const int keepOpen = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(keepOpen, 0);
+  ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+  constexpr std::int64_t kBytes = 2 << 20;
+  std::int64_t got = 0;
+  std::thread drain([&] {
+    char chunk[4096];
+    int reads = 0;
+    for (ssize_t n; got < kBytes && (n = ::read(reader, chunk, sizeof chunk)) > 0;) {
+      got += n;
+      if (++reads % 16 == 0) ::usleep(1000);  // slower than the writer
+    }
+  });
+  const int error = ErrorOf(fifo, 2);
+  drain.join();
+  ::close(keepOpen);
+  ::close(reader);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(got, kBytes);
 }

@@ -1,0 +1,165 @@
+#include "Options.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFile>
+#include <algorithm>
+#include <array>
+
+namespace cli {
+namespace {
+
+const QString kDataFile = QStringLiteral("data-file");
+const QString kRepeat = QStringLiteral("repeat");
+const QString kCold = QStringLiteral("cold");
+const QString kFormat = QStringLiteral("format");
+
+// Qt's own options for a GUI program. QApplication takes them out of the
+// arguments itself, so they only need to be let through here.
+constexpr std::array kQtOptionsWithValue = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "qmljsdebugger"};
+constexpr std::array kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+void SetUp(QCommandLineParser& parser) {
+  parser.setApplicationDescription(QStringLiteral(
+      "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways,\n"
+      "and shows how long each took and how much the heap grew.\n"
+      "Without an action it opens the window; with actions it runs them in order\n"
+      "and prints one result a run."));
+  // -platform and -display are single-dash words, as Qt's own options are.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  // Not addHelpOption: its --help-all would promise Qt's options, which the
+  // command line's help does not list.
+  parser.addOption(
+      {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")});
+  parser.addVersionOption();
+  parser.addOptions({
+      {kDataFile,
+       QStringLiteral("The data file to write and read, instead of the one beside the "
+                      "executable (the window takes it too)."),
+       QStringLiteral("path")},
+      {kRepeat,
+       QStringLiteral("Run each read action N times (1 to 1,000,000; default 1); make "
+                      "runs once."),
+       QStringLiteral("N")},
+      {kCold, QStringLiteral("Before every read run, drop the data file from the page cache, "
+                             "and check that it is gone.")},
+      {kFormat,
+       QStringLiteral("text (default), json (a JSON object a line: one a run, then a "
+                      "summary per repeated read action) or csv (a header, then a row a run)."),
+       QStringLiteral("format")},
+  });
+  for (const char* name : kQtOptionsWithValue) {
+    QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  for (const char* name : kQtFlags) {
+    QCommandLineOption option(QString::fromLatin1(name));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  parser.addPositionalArgument(
+      QStringLiteral("action"),
+      QStringLiteral("make: write the data file. stream: read its last mebibyte through a "
+                     "file stream. record: read it through a file of one-byte records in "
+                     "one block read."),
+      QStringLiteral("[make|stream|record]..."));
+}
+
+Request UsageError(QString error) {
+  Request request;
+  request.kind = Request::Kind::UsageError;
+  request.error = std::move(error);
+  return request;
+}
+
+}  // namespace
+
+std::string_view NameOf(Action action) {
+  switch (action) {
+    case Action::Make:
+      return "make";
+    case Action::Stream:
+      return "stream";
+    case Action::Record:
+      return "record";
+  }
+  return "?";
+}
+
+Request Parse(const QStringList& arguments) {
+  QCommandLineParser parser;
+  SetUp(parser);
+  if (!parser.parse(arguments)) return UsageError(parser.errorText());
+  Request request;
+  if (parser.isSet(QStringLiteral("help"))) {
+    request.kind = Request::Kind::Help;
+    return request;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    request.kind = Request::Kind::Version;
+    return request;
+  }
+
+  Options& options = request.options;
+  for (const QString& name : parser.positionalArguments()) {
+    const Action known[] = {Action::Make, Action::Stream, Action::Record};
+    const auto* action = std::find_if(std::begin(known), std::end(known),
+                                      [&](Action a) { return name.toStdString() == NameOf(a); });
+    if (action == std::end(known)) {
+      return UsageError(
+          QStringLiteral("Unknown action '%1': choose make, stream or record.").arg(name));
+    }
+    options.actions.push_back(*action);
+  }
+  if (parser.isSet(kDataFile)) {
+    const QString path = parser.value(kDataFile);
+    if (path.isEmpty()) return UsageError(QStringLiteral("--data-file needs a path."));
+    options.dataFile = QFile::encodeName(path).toStdString();
+  }
+  if (parser.isSet(kRepeat)) {
+    bool ok = false;
+    const QString text = parser.value(kRepeat);
+    options.repeat = text.toInt(&ok);
+    if (!ok || options.repeat < 1 || options.repeat > kMaxRepeat) {
+      return UsageError(
+          QStringLiteral("--repeat takes a whole number from 1 to 1000000, not '%1'.").arg(text));
+    }
+  }
+  options.cold = parser.isSet(kCold);
+  if (parser.isSet(kFormat)) {
+    const QString format = parser.value(kFormat);
+    if (format == QLatin1String("text")) {
+      options.format = Format::Text;
+    } else if (format == QLatin1String("json")) {
+      options.format = Format::Json;
+    } else if (format == QLatin1String("csv")) {
+      options.format = Format::Csv;
+    } else {
+      return UsageError(
+          QStringLiteral("Unknown format '%1': choose text, json or csv.").arg(format));
+    }
+  }
+  if (options.actions.empty()) {
+    for (const QString& name : {kRepeat, kCold, kFormat}) {
+      if (parser.isSet(name)) {
+        return UsageError(
+            QStringLiteral("--%1 goes with an action (make, stream or record).").arg(name));
+      }
+    }
+  }
+  return request;
+}
+
+QString HelpText() {
+  QCommandLineParser parser;
+  SetUp(parser);
+  return parser.helpText();
+}
+
+QString VersionText() { return QStringLiteral("tailbench " TAILBENCH_VERSION); }
+
+}  // namespace cli

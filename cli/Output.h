@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Options.h"
+#include "Runs.h"
+
+// The three output formats of the command line, a line at a time so that a
+// reader sees each run as it ends, and the text report the window copies.
+// Separator groups the digits of figures in text, as the window does.
+namespace cli {
+
+// What comes before the first run: the CSV header, nothing for the others.
+std::string Header(Format format);
+std::string Line(Format format, const Run& run, const std::string& separator);
+// Empty for CSV, which has a row a run only.
+std::string Line(Format format, const Summary& summary, const std::string& separator);
+
+// Runs in the order they were made, numbered per action, then a summary for
+// each action that ran more than once.
+std::string TextReport(std::vector<Run> runs, const std::string& separator);
+
+}  // namespace cli

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+#include "Probe.h"
+
+namespace cli {
+
+// One run of an action, with the figures the window would show for it and
+// the finer ones beside them.
+struct Run {
+  Action action = Action::Stream;
+  int run = 1;   // counted from 1
+  int runs = 1;  // of this action
+  bool ok = false;
+  std::string timeText = "---";  // as the time label shows it
+  std::optional<std::string> heapText;
+  std::optional<std::int64_t> elapsedUs;
+  std::optional<std::int32_t> heapGrowth;  // bytes
+  bool cold = false;
+  std::string dataFile;
+  std::optional<std::int64_t> fileSize;
+  std::string error;  // the cause of a failure, as the report would show it
+};
+
+// The times of a repeated action's completed runs, in microseconds.
+struct Summary {
+  Action action = Action::Stream;
+  int runs = 0;
+  int okRuns = 0;
+  std::optional<std::int64_t> minUs, maxUs;
+  std::optional<double> medianUs, meanUs;
+  std::optional<std::int32_t> heapGrowth;  // when every completed run had the same
+  std::optional<std::int32_t> minHeap, maxHeap;
+};
+
+// Runs Action once on the data file at Path through the code the window
+// calls, measured by the same probe; Separator groups the figures' digits.
+Run Measure(Action action, const std::string& path, const std::string& separator);
+
+// A run from a probe that measured it; Failure is what the work raised, if anything.
+Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
+              const std::exception_ptr& failure, const std::string& path);
+
+Summary Summarize(Action action, const std::vector<Run>& runs);
+
+}  // namespace cli
