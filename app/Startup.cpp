@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/mman.h>
+
 #include <QByteArray>
 #include <QFileInfo>
-#include <QList>
+#include <QStringList>
 #include <cerrno>
 #include <utility>
 
@@ -32,47 +34,62 @@ QString DefaultApplicationTitle(const QString& exePath) {
 
 namespace {
 
-struct HeldMessage {
-  QtMsgType type;
-  QByteArray category;
-  QString text;
-};
-
+// While the display opens, whatever is said on stderr (Qt's warnings, and
+// the display libraries' own lines, which bypass Qt) goes to a memory file:
+// on success it is handed on, on failure the one line replaces it.
+int realStderr = -1;
+int heldOutput = -1;
 QtMessageHandler previousHandler = nullptr;
-QList<HeldMessage> held;
+QStringList warnings;
 
-// Why the display did not open: what Qt said of it before it gave up (which
-// plugin, which display), else the first line of its fatal message.
-QString Reason(const QString& fatal) {
-  QStringList parts;
-  for (const HeldMessage& message : held) {
-    if (message.type == QtWarningMsg || message.type == QtCriticalMsg)
-      parts << message.text.simplified();
-  }
-  if (parts.isEmpty()) parts << fatal.section(u'\n', 0, 0).simplified();
-  return parts.join(QStringLiteral("; "));
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
-void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+void Note(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type != QtFatalMsg) {
-    held.append({type, QByteArray(context.category), text});
+    if (type == QtWarningMsg || type == QtCriticalMsg) warnings << text.simplified();
+    previousHandler(type, context, text);
     return;
   }
-  const QByteArray line = "tailbench: cannot open a display: " + Reason(text).toLocal8Bit() + "\n";
-  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), line.size());
+  // What Qt said of the display before it gave up names the plugin and the
+  // display it tried; else the first line of its fatal message.
+  const QString reason =
+      warnings.isEmpty() ? text.section(u'\n', 0, 0).simplified() : warnings.join(u"; ");
+  const QByteArray line = "tailbench: cannot open a display: " + reason.toLocal8Bit() + "\n";
+  [[maybe_unused]] const ssize_t written =
+      ::write(realStderr >= 0 ? realStderr : STDERR_FILENO, line.constData(), line.size());
   ::_exit(1);
 }
 
 }  // namespace
 
-DisplayOpening::DisplayOpening() { previousHandler = qInstallMessageHandler(Hold); }
+DisplayOpening::DisplayOpening() {
+  heldOutput = ::memfd_create("tailbench-display", MFD_CLOEXEC);
+  realStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (heldOutput < 0 || realStderr < 0 || ::dup2(heldOutput, STDERR_FILENO) < 0) {
+    CloseIfOpen(heldOutput);  // nothing held back: it goes straight out
+    CloseIfOpen(realStderr);
+  }
+  previousHandler = qInstallMessageHandler(Note);
+}
 
 DisplayOpening::~DisplayOpening() { Release(); }
 
 void DisplayOpening::Release() {
-  if (qInstallMessageHandler(previousHandler) != Hold) return;  // released already
-  for (const HeldMessage& message : std::exchange(held, {})) {
-    const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
-    previousHandler(message.type, context, message.text);
+  if (!previousHandler) return;
+  qInstallMessageHandler(std::exchange(previousHandler, nullptr));
+  warnings.clear();
+  if (realStderr < 0) return;
+  ::dup2(realStderr, STDERR_FILENO);
+  char chunk[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(heldOutput, chunk, sizeof chunk, at);
+    if (n <= 0) break;
+    at += n;
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, chunk, static_cast<size_t>(n));
   }
+  CloseIfOpen(heldOutput);
+  CloseIfOpen(realStderr);
 }

@@ -16,10 +16,11 @@ void ReopenClosedStandardDescriptors() noexcept;
 // program was started by when that path cannot be told.
 QString DefaultApplicationTitle(const QString& exePath);
 
-// Holds back the messages Qt gives while it opens the display. When it cannot
-// open one, Qt ends the program with a fatal message: this prints one line
-// naming what was tried and why it failed, and exits with status 1 instead
-// of aborting. Once the display is open, Release hands the held messages on.
+// Holds back what is said on stderr while Qt opens the display. When it
+// cannot open one, Qt ends the program with a fatal message: this prints one
+// line naming what was tried and why it failed, and exits with status 1
+// instead of aborting. Once the display is open, Release hands on what was
+// held back.
 class DisplayOpening {
  public:
   DisplayOpening();

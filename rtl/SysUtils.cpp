@@ -30,12 +30,20 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// Against the working folder; empty when that folder cannot be told.
+// Against the working folder; empty when that folder cannot be told. Only
+// "." steps are dropped: ".." after a linked folder leads elsewhere than a
+// textual cut would.
 std::string Absolute(const std::string& path) {
-  if (path.starts_with('/')) return path;
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::current_path(error);
-  return error ? std::string() : (folder / path).string();
+  std::filesystem::path absolute = "/";
+  if (!path.starts_with('/')) {
+    std::error_code error;
+    absolute = std::filesystem::current_path(error);
+    if (error) return {};
+  }
+  for (const auto& step : std::filesystem::path(path).relative_path()) {
+    if (step != "." && !step.empty()) absolute /= step;
+  }
+  return absolute.string();
 }
 
 // The executable Argv0 names, as execvp would find it: a name with a slash is

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
 #include <filesystem>
@@ -282,4 +285,88 @@ TEST_F(FormTest, DataFilesThatAreNoFilesChangeNothingOrFailQuietly) {
     EXPECT_EQ(Caption("Label4"), "Label4") << c.name;
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.name;
   }
+}
+
+// Return, Enter and the keypad's Enter press the focused button, as Space
+// does, and the focus (with its frame) stays on it.
+TEST_F(FormTest, EnterPressesTheFocusedButton) {
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                            {Qt::Key_Enter, Qt::NoModifier},
+                                                            {Qt::Key_Enter, Qt::KeypadModifier},
+                                                            {Qt::Key_Space, Qt::NoModifier}};
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  Child<QPushButton>("Button3")->setFocus();
+  for (const char* name : {"Button1", "Button2", "Button3"}) {
+    QPushButton* button = Child<QPushButton>(name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus()) << name;
+    for (const auto& [key, modifiers] : keys) {
+      QSignalSpy clicked(button, &QAbstractButton::clicked);
+      QTest::keyClick(button, key, modifiers);
+      EXPECT_EQ(clicked.count(), 1) << name << " key " << key;
+      EXPECT_TRUE(button->hasFocus()) << name;
+      EXPECT_TRUE(form.testAttribute(Qt::WA_KeyboardFocusChange)) << name;
+    }
+  }
+  EXPECT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);
+}
+
+// Taking Enter changes nothing in how a button is drawn.
+TEST_F(FormTest, ButtonsThatTakeEnterLookAsBefore) {
+  QPushButton* button = Child<QPushButton>("Button2");
+  const QImage taking = button->grab().toImage();
+  button->setAutoDefault(false);
+  const QImage plain = button->grab().toImage();
+  button->setAutoDefault(true);
+  EXPECT_EQ(taking, plain);
+}
+
+TEST_F(FormTest, TheTimeLabelsTooltipHoldsTheRunInMicroseconds) {
+  textutil::MakeTextFile(dataFile, 1);
+  for (const auto& [button, label] : {std::pair{"Button2", "Label1"}, {"Button3", "Label2"}}) {
+    EXPECT_EQ(Child<QLabel>(label)->toolTip(), "") << label;
+    EXPECT_FALSE(Click(button));
+    EXPECT_THAT(Child<QLabel>(label)->toolTip().toStdString(), MatchesRegex("[0-9,]+ µs"));
+  }
+  WriteAll(dataFile, "");  // the record method cannot read it: no figures, no tooltip
+  EXPECT_FALSE(Click("Button3"));
+  EXPECT_EQ(Caption("Label2"), "---");
+  EXPECT_EQ(Child<QLabel>("Label2")->toolTip(), "");
+}
+
+TEST_F(FormTest, CtrlCCopiesTheRunsMadeInTheWindowAsATextReport) {
+  QGuiApplication::clipboard()->setText("untouched");
+  QTest::keyClick(&form, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");  // no runs yet
+
+  textutil::MakeTextFile(dataFile, 1);
+  for (const char* button : {"Button2", "Button3", "Button2"}) EXPECT_FALSE(Click(button));
+  QTest::keyClick(&form, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+  EXPECT_THAT(lines[0].toStdString(),
+              MatchesRegex("stream  run 1/2 +" + Caption("Label1").toStdString() + " .* µs"));
+  EXPECT_THAT(lines[1].toStdString(),
+              MatchesRegex("record  run 1/1 +" + Caption("Label2").toStdString() + " +" +
+                           Caption("Label4").toStdString() + " .* µs"));
+  EXPECT_THAT(lines[2].toStdString(),
+              MatchesRegex("stream  run 2/2 +" + Caption("Label1").toStdString() + " +" +
+                           Caption("Label3").toStdString() + " .* µs"));
+  EXPECT_THAT(lines[3].toStdString(), MatchesRegex("stream  2 runs  min .*"));
+}
+
+TEST(FormDataFile, TheWindowWritesAndReadsTheDataFileItIsGiven) {
+  TempDir dir;
+  const std::string file = dir.Path("elsewhere.txt");
+  TForm1 form(nullptr, file);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* make = form.findChild<QPushButton*>("Button1");
+  auto* stream = form.findChild<QPushButton*>("Button2");
+  EXPECT_FALSE(AnswerReport([&] { QTest::mouseClick(make, Qt::LeftButton); }));
+  EXPECT_EQ(std::filesystem::file_size(file), kDataFileSize);
+  EXPECT_FALSE(AnswerReport([&] { QTest::mouseClick(stream, Qt::LeftButton); }));
+  EXPECT_THAT(form.findChild<QLabel*>("Label3")->text().toStdString(),
+              MatchesRegex("1,0[0-9][0-9] kbyte"));
 }

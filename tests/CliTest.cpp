@@ -1,0 +1,350 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Program.h"
+#include "Support.h"
+#include "TextUtil.h"
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+namespace {
+
+constexpr double kDataFileSize = 50 << 20;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+QJsonObject Json(const std::string& line) {
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+  EXPECT_TRUE(document.isObject()) << line;
+  return document.object();
+}
+
+std::vector<QJsonObject> JsonLines(const std::string& text) {
+  std::vector<QJsonObject> objects;
+  for (const std::string& line : Lines(text)) objects.push_back(Json(line));
+  return objects;
+}
+
+// A folder with a small data file in it: its last mebibyte is the big one's.
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override { textutil::MakeTextFile(dataFile, 2); }
+  ProgramResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-file", dataFile});
+    return RunProgram(std::move(args));
+  }
+  TempDir dir;
+  const std::string dataFile = dir.Path("data.txt");
+};
+
+}  // namespace
+
+TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay) {
+  const ProgramResult help = RunProgram({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("[make|stream|record]..."));
+  for (const char* option : {"--data-file", "--repeat", "--cold", "--format", "--version"})
+    EXPECT_THAT(help.out, HasSubstr(option));
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(RunProgram({"-h"}).out, help.out);
+
+  const ProgramResult version = RunProgram({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tailbench 1.0.0\n");
+  EXPECT_EQ(RunProgram({"-v"}).out, version.out);
+}
+
+TEST(CommandLineHelp, UsageErrorsSayWhatIsWrongAndTouchNothing) {
+  TempDir dir;
+  const std::string file = dir.Path("data.txt");
+  const std::vector<std::string> cases[] = {
+      {"make", "--bogus"},
+      {"make", "fly"},
+      {"make", "Stream"},
+      {"make", "--repeat", "0"},
+      {"make", "--repeat", "-3"},
+      {"make", "--repeat", "x"},
+      {"make", "--repeat", "1e9"},
+      {"make", "--repeat", "1000001"},
+      {"make", "--format", "xml"},
+      {"make", "--repeat"},
+      {"make", "--data-file", ""},
+      {"--repeat", "5"},
+      {"--cold"},
+      {"--format", "json"},
+  };
+  for (std::vector<std::string> args : cases) {
+    const std::string shown = ::testing::PrintToString(args);
+    if (args.back() != "--data-file" && args.front() != "--data-file") {
+      args.insert(args.begin(), {"--data-file", file});
+    }
+    const ProgramResult result = RunProgram(args);
+    EXPECT_EQ(result.status, 2) << shown;
+    EXPECT_EQ(result.out, "") << shown;
+    const std::vector<std::string> lines = Lines(result.err);
+    ASSERT_EQ(lines.size(), 2u) << shown << result.err;
+    EXPECT_THAT(lines[0], MatchesRegex("tailbench: .+")) << shown;
+    EXPECT_EQ(lines[1], "Try 'tailbench --help' for more information.") << shown;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << shown;
+  }
+}
+
+TEST_F(CommandLine, EachActionRunsAloneOrInTurn) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"stream"}, "stream +run 1/1 +[0-9,]+ msec +1,0[0-9][0-9] kbyte +[0-9,]+ µs"},
+      {{"record"}, "record +run 1/1 +[0-9,]+ msec +2,[01][0-9][0-9] kbyte +[0-9,]+ µs"},
+      {{"make"}, "make +run 1/1 +[0-9,]+ msec +-?[0-9,]+ kbyte +[0-9,]+ µs"},
+  };
+  for (const auto& [args, line] : cases) {
+    const ProgramResult result = Run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_THAT(Lines(result.out), ::testing::ElementsAre(MatchesRegex(line)));
+  }
+  EXPECT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);
+
+  const ProgramResult inTurn = Run({"record", "make", "stream", "record"});
+  EXPECT_EQ(inTurn.status, 0);
+  const std::vector<std::string> lines = Lines(inTurn.out);
+  ASSERT_EQ(lines.size(), 4u) << inTurn.out;
+  EXPECT_THAT(lines, ::testing::ElementsAre(
+                         ::testing::StartsWith("record"), ::testing::StartsWith("make"),
+                         ::testing::StartsWith("stream"), ::testing::StartsWith("record")));
+}
+
+TEST_F(CommandLine, RepeatedRunsAreSummedUpInText) {
+  const ProgramResult result = Run({"stream", "--repeat", "12"});
+  EXPECT_EQ(result.status, 0);
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_THAT(lines[0], MatchesRegex("stream  run  1/12 .*"));
+  EXPECT_THAT(lines[11], MatchesRegex("stream  run 12/12 .*"));
+  EXPECT_THAT(lines[12], MatchesRegex("stream  12 runs  min [0-9,]+  median [0-9,]+  mean [0-9,]+  "
+                                      "max [0-9,]+ µs  heap .+"));
+  // The columns line up: every figure ends where the one above it ends.
+  for (const std::string& line : std::vector(lines.begin(), lines.end() - 1)) {
+    EXPECT_EQ(line.find("msec"), lines[0].find("msec")) << line;
+    EXPECT_EQ(line.find("kbyte"), lines[0].find("kbyte")) << line;
+  }
+}
+
+TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
+  const ProgramResult result =
+      Run({"make", "stream", "record", "--repeat", "3", "--format", "json"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::vector<QJsonObject> objects = JsonLines(result.out);
+  ASSERT_EQ(objects.size(), 9u) << result.out;
+  const char* actions[] = {"make",   "stream", "stream", "stream", "stream",
+                           "record", "record", "record", "record"};
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    EXPECT_EQ(objects[i]["action"].toString(), actions[i]) << i;
+
+  const QJsonObject& make = objects[0];
+  EXPECT_EQ(make["runs"].toInt(), 1);
+  EXPECT_EQ(make["file_size"].toDouble(), kDataFileSize);
+  const QJsonObject& stream = objects[2];
+  EXPECT_EQ(stream["run"].toInt(), 2);
+  EXPECT_EQ(stream["runs"].toInt(), 3);
+  EXPECT_TRUE(stream["ok"].toBool());
+  EXPECT_FALSE(stream["cold"].toBool());
+  EXPECT_THAT(stream["time_text"].toString().toStdString(), MatchesRegex("[0-9,]+ msec"));
+  EXPECT_THAT(stream["heap_text"].toString().toStdString(), MatchesRegex("1,0[0-9][0-9] kbyte"));
+  EXPECT_TRUE(stream["elapsed_us"].isDouble());
+  EXPECT_NEAR(stream["heap_growth_bytes"].toDouble() / 1024, 1064, 16);
+  EXPECT_EQ(stream["data_file"].toString().toStdString(), dataFile);
+  EXPECT_FALSE(stream.contains("error"));
+
+  for (const QJsonObject& summary : {objects[4], objects[8]}) {
+    EXPECT_TRUE(summary["summary"].toBool());
+    EXPECT_EQ(summary["runs"].toInt(), 3);
+    EXPECT_EQ(summary["ok_runs"].toInt(), 3);
+    EXPECT_LE(summary["min_us"].toDouble(), summary["median_us"].toDouble());
+    EXPECT_LE(summary["median_us"].toDouble(), summary["max_us"].toDouble());
+    EXPECT_LE(summary["min_us"].toDouble(), summary["mean_us"].toDouble());
+    EXPECT_LE(summary["mean_us"].toDouble(), summary["max_us"].toDouble());
+  }
+  // The record method holds its mebibyte buffer besides the same lines.
+  EXPECT_NEAR(objects[6]["heap_growth_bytes"].toDouble() - stream["heap_growth_bytes"].toDouble(),
+              1 << 20, 8192);
+}
+
+// A path with a comma and a quote must come back whole from a real CSV reader.
+TEST(CommandLineCsv, APathWithACommaAndAQuoteRoundTrips) {
+  TempDir dir;
+  const std::string file = dir.Path("a,\"b\" c.txt");
+  const ProgramResult result =
+      RunProgram({"--data-file", file, "make", "stream", "--format", "csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string csvFile = dir.Path("out.csv"), jsonFile = dir.Path("rows.json");
+  WriteAll(csvFile, result.out);
+  const std::string read =
+      "python3 -c 'import csv, json, sys; "
+      "json.dump(list(csv.reader(open(sys.argv[1], newline=\"\"))), "
+      "open(sys.argv[2], \"w\"))' '" +
+      csvFile + "' '" + jsonFile + "'";
+  ASSERT_EQ(std::system(read.c_str()), 0);
+  const QJsonArray rows =
+      QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(jsonFile))).array();
+  ASSERT_EQ(rows.size(), 3);
+  const QJsonArray header = rows[0].toArray();
+  EXPECT_EQ(header.size(), 12);
+  EXPECT_EQ(header[0].toString(), "action");
+  EXPECT_EQ(header[9].toString(), "data_file");
+  for (int row : {1, 2}) {
+    const QJsonArray fields = rows[row].toArray();
+    ASSERT_EQ(fields.size(), 12);
+    EXPECT_EQ(fields[9].toString().toStdString(), file);
+    EXPECT_EQ(fields[3].toString(), "true");
+  }
+  EXPECT_THAT(rows[2].toArray()[5].toString().toStdString(), MatchesRegex("1,0[0-9][0-9] kbyte"));
+}
+
+TEST(CommandLineFailures, AFailedReadShowsDashesAndSaysWhyOncePerAction) {
+  TempDir dir;
+  const std::string file = dir.Path("big.txt");
+  MakeSparse(file, (std::int64_t{2} << 30) + (1 << 20));
+  const ProgramResult result =
+      RunProgram({"--data-file", file, "stream", "record", "--repeat", "2", "--format", "json"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "tailbench: stream: Range check error.\ntailbench: record: Range check error.\n");
+  const std::vector<QJsonObject> objects = JsonLines(result.out);
+  ASSERT_EQ(objects.size(), 6u);
+  for (const QJsonObject& run : {objects[0], objects[1], objects[3], objects[4]}) {
+    EXPECT_FALSE(run["ok"].toBool());
+    EXPECT_EQ(run["time_text"].toString(), "---");
+    EXPECT_TRUE(run["heap_text"].isNull());
+    EXPECT_TRUE(run["elapsed_us"].isNull());
+    EXPECT_EQ(run["error"].toString(), "Range check error.");
+  }
+  EXPECT_EQ(objects[2]["ok_runs"].toInt(), 0);
+  EXPECT_TRUE(objects[2]["min_us"].isNull());
+}
+
+TEST(CommandLineFailures, DataFilesThatAreNoFilesFailWithTheirCause) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::vector<std::string> actions;
+    std::string err;  // with PATH for the data file's path
+  };
+  const Case cases[] = {
+      {"missing",
+       [](const std::string&) {},
+       {"stream", "record"},
+       "tailbench: stream: no data file at PATH\ntailbench: record: no data file at PATH\n"},
+      {"folder",
+       [](const std::string& p) { std::filesystem::create_directory(p); },
+       {"make", "stream"},
+       "tailbench: make: File access denied.\ntailbench: stream: no data file at PATH\n"},
+      {"fifo",
+       [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },
+       {"make", "stream", "record"},
+       "tailbench: make: I/O error 6.\ntailbench: stream: I/O error 29.\n"
+       "tailbench: record: File is empty.\n"},
+      {"dangling link",
+       [](const std::string& p) { std::filesystem::create_symlink(p + ".nowhere", p); },
+       {"stream"},
+       "tailbench: stream: no data file at PATH\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string file = dir.Path("data.txt");
+    c.make(file);
+    std::vector<std::string> args = {"--data-file", file};
+    args.insert(args.end(), c.actions.begin(), c.actions.end());
+    const ProgramResult result = RunProgram(args);
+    EXPECT_EQ(result.status, 1) << c.name;
+    std::string err = c.err;
+    for (std::size_t at; (at = err.find("PATH")) != std::string::npos;) err.replace(at, 4, file);
+    EXPECT_EQ(result.err, err) << c.name;
+  }
+}
+
+TEST_F(CommandLine, ColdRunsAreColdOrSaySoOnce) {
+  const ProgramResult result =
+      Run({"stream", "record", "--cold", "--repeat", "2", "--format", "json"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::vector<QJsonObject> objects = JsonLines(result.out);
+  ASSERT_EQ(objects.size(), 6u);
+  const bool warned = !result.err.empty();
+  if (warned) {
+    EXPECT_THAT(result.err, MatchesRegex("tailbench: the data file's pages stay in the page cache "
+                                         "\\(.*\\); these runs are not cold\n"));
+  }
+  for (const QJsonObject& run : {objects[0], objects[1], objects[3], objects[4]}) {
+    EXPECT_TRUE(run["ok"].toBool());
+    EXPECT_EQ(run["cold"].toBool(), !warned);
+  }
+}
+
+TEST_F(CommandLine, ColdRunsOnAFileSystemThatKeepsPagesAreNotCalledCold) {
+  // /dev/shm is a tmpfs: its pages are the file and cannot be dropped.
+  char folder[] = "/dev/shm/tailbench-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::unique_ptr<char, void (*)(char*)> removed(
+      folder, [](char* path) { std::filesystem::remove_all(path); });
+  const std::string file = std::string(folder) + "/data.txt";
+  textutil::MakeTextFile(file, 1);
+  const ProgramResult result =
+      RunProgram({"--data-file", file, "stream", "--cold", "--repeat", "3", "--format", "json"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("these runs are not cold"));
+  for (const QJsonObject& run : JsonLines(result.out)) {
+    if (!run.contains("summary")) {
+      EXPECT_FALSE(run["cold"].toBool());
+    }
+  }
+}
+
+TEST_F(CommandLine, CtrlCSumsUpTheRunsSoFarAndExitsWith130) {
+  ProgramSetup setup;
+  setup.args = {"--data-file", dataFile, "stream", "--repeat", "1000000", "--format", "json"};
+  Program program(setup);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(program.ReadLine()) << i;
+  program.Signal(SIGINT);
+  const ProgramResult result = program.Finish(60s);
+  EXPECT_EQ(result.status, 130) << result.err;
+  const std::vector<QJsonObject> objects = JsonLines(result.out);
+  ASSERT_FALSE(objects.empty());
+  const QJsonObject& summary = objects.back();
+  EXPECT_TRUE(summary["summary"].toBool());
+  EXPECT_EQ(summary["runs"].toInt(), static_cast<int>(objects.size()) - 1 + 3);
+}
+
+TEST_F(CommandLine, AReaderThatLeavesEndsTheRunsQuietly) {
+  ProgramSetup setup;
+  setup.args = {"--data-file", dataFile, "stream", "--repeat", "1000000"};
+  Program program(setup);
+  ASSERT_TRUE(program.ReadLine());
+  program.CloseOutput();
+  const ProgramResult result = program.Finish(60s);
+  EXPECT_EQ(result.status, 141);
+  EXPECT_EQ(result.err, "");
+}
