@@ -1,0 +1,211 @@
+#!/usr/bin/perl
+# Starts a program and prints how long it took, from the moment before it was
+# started to the moment the X server mapped its first top-level window:
+#
+#   map-time.pl SECONDS PROGRAM [ARGUMENT]...
+#
+# It prints the milliseconds on stdout, then the milliseconds the program's
+# threads had run on a processor by then, and ends the program and everything
+# in its process group. The program's own output goes to stderr. The time is
+# taken when the server's MapNotify reaches this client, which listens on the
+# root window before it starts the program, so no polling interval adds to
+# the figure. The window is the program's when its _NET_WM_PID names a process
+# of the program's process group. It speaks the core protocol over the local
+# socket of $DISPLAY and sends no authorization, so it serves an X server
+# started without -auth, with no window manager. Exit status 1 means no window
+# within SECONDS (or the program ended first), 2 a usage, connection or
+# protocol error.
+use strict;
+use warnings;
+use Socket qw(AF_UNIX SOCK_STREAM pack_sockaddr_un);
+use POSIX qw(setpgid _exit WNOHANG);
+use Time::HiRes qw(clock_gettime CLOCK_MONOTONIC);
+
+my ($seconds, @program) = @ARGV;
+fail("usage: $0 SECONDS PROGRAM [ARGUMENT]...") unless @program && $seconds =~ /^\d+$/;
+my $child = 0;    # the program, until it is reaped
+my $group = 0;    # its process group, until it is ended
+my @pending;    # events that came in while waiting for a reply
+$SIG{ALRM} = sub { stop_program(); print STDERR "map-time: X server did not answer\n"; exit 2 };
+alarm $seconds + 5;
+
+my $x = connect_display($ENV{DISPLAY} // '');
+my $root = setup($x);
+my $pid_atom = intern($x, '_NET_WM_PID');
+my $cardinal = 6;
+request($x, 2, 0, pack('L L L', $root, 0x800, 0x80000));    # root event mask: SubstructureNotify
+round_trip($x);
+
+my $start = clock_gettime(CLOCK_MONOTONIC);
+$child = fork // fail("fork: $!");
+if ($child == 0) {
+  close $x;
+  setpgid(0, 0);
+  open STDOUT, '>&', \*STDERR or _exit(127);
+  exec { $program[0] } @program or print STDERR "map-time: cannot start $program[0]: $!\n";
+  _exit(127);
+}
+setpgid($child, $child);    # whichever of the two runs first
+$group = $child;
+
+my $deadline = $start + $seconds;
+while ((my $left = $deadline - clock_gettime(CLOCK_MONOTONIC)) > 0) {
+  if (waitpid($child, WNOHANG) == $child) {
+    my $status = $?;
+    $child = 0;
+    stop_program();
+    print STDERR "map-time: $program[0] ended with status $status before it showed a window\n";
+    exit 1;
+  }
+  my $packet = shift(@pending) // read_packet($x, $left < 0.1 ? $left : 0.1) // next;
+  my ($code, $window, $override) = unpack 'C x7 L C', $packet;
+  next unless ($code & 0x7f) == 19 && !$override;    # MapNotify of a managed window
+  my $at = clock_gettime(CLOCK_MONOTONIC);
+  next unless in_group(window_pid($x, $window));
+  printf "%.3f %.3f\n", 1000 * ($at - $start), cpu_milliseconds($child);
+  stop_program();
+  exit 0;
+}
+stop_program();
+print STDERR "map-time: $program[0] showed no window within $seconds s\n";
+exit 1;
+
+# The time the program's threads have run on a processor so far, from the
+# scheduler's own nanosecond counts; what it started itself is not counted.
+sub cpu_milliseconds {
+  my ($pid) = @_;
+  my $nanoseconds = 0;
+  for my $task (glob "/proc/$pid/task/*/schedstat") {
+    open my $stat, '<', $task or next;
+    $nanoseconds += (split ' ', <$stat> // '0')[0];
+  }
+  return $nanoseconds / 1e6;
+}
+
+# Ends the program's process group: what the program started goes too.
+sub stop_program {
+  return unless $group;
+  kill 'TERM', -$group;
+  for (1 .. 50) {
+    last unless $child;
+    $child = 0 if waitpid($child, WNOHANG) == $child;
+    select undef, undef, undef, 0.02 if $child;
+  }
+  kill 'KILL', -$group if kill 0, -$group;
+  waitpid $child, 0 if $child;
+  $child = $group = 0;
+}
+
+# Whether process PID belongs to the program's process group: a wrapper the
+# program runs under (strace, a shell) must not hide its window.
+sub in_group {
+  my ($pid) = @_;
+  return 0 unless $pid;
+  return 1 if $pid == $group;
+  open my $stat, '<', "/proc/$pid/stat" or return 0;
+  my ($its_group) = (<$stat> // '') =~ /\)\s+\S+\s+\d+\s+(\d+)/;
+  return ($its_group // 0) == $group;
+}
+
+sub window_pid {
+  my ($x, $window) = @_;
+  request($x, 20, 0, pack('L L L L L', $window, $pid_atom, $cardinal, 0, 1));    # GetProperty
+  my $answer = reply($x);
+  my ($format, $length) = unpack 'x C x14 L', $answer;
+  return 0 unless $format == 32 && $length == 1;
+  return unpack 'x32 L', $answer;
+}
+
+sub connect_display {
+  my ($display) = @_;
+  my ($number) = $display =~ /^(?:unix)?:(\d+)(?:\.\d+)?$/
+    or fail("DISPLAY '$display' is not a local display");
+  my $path = "/tmp/.X11-unix/X$number";
+  socket(my $socket, AF_UNIX, SOCK_STREAM, 0) or fail("socket: $!");
+  connect($socket, pack_sockaddr_un($path)) or connect($socket, pack_sockaddr_un("\0$path"))
+    or fail("cannot connect to $path: $!");
+  return $socket;
+}
+
+# Returns the first screen's root window.
+sub setup {
+  my ($x) = @_;
+  write_all($x, pack('A1 x S S S S x2', 'l', 11, 0, 0, 0));
+  my ($status, $reason_length, $words) = unpack 'C C x4 S', read_exactly($x, 8);
+  my $body = read_exactly($x, 4 * $words);
+  fail('connection refused: ' . substr($body, 0, $reason_length)) if $status == 0;
+  fail('the server asks for authorization') if $status != 1;
+  my ($vendor_length, $formats) = unpack 'x16 S x2 x C', $body;
+  return unpack 'L', substr($body, 32 + padded($vendor_length) + 8 * $formats, 4);
+}
+
+sub intern {
+  my ($x, $name) = @_;
+  request($x, 16, 0, pack('S x2 a*', length $name, $name));
+  my $atom = unpack 'x8 L', reply($x);
+  fail("no atom $name") unless $atom;
+  return $atom;
+}
+
+# GetInputFocus: once its reply is in, the server has dealt with every request
+# before it.
+sub round_trip {
+  my ($x) = @_;
+  request($x, 43, 0, '');
+  reply($x);
+}
+
+sub request {
+  my ($x, $opcode, $detail, $data) = @_;
+  $data .= "\0" x (padded(length $data) - length $data);
+  write_all($x, pack('C C S', $opcode, $detail, 1 + length($data) / 4) . $data);
+}
+
+# The next reply; events in between wait in @pending, errors are fatal.
+sub reply {
+  my ($x) = @_;
+  for (;;) {
+    my $packet = read_packet($x, $seconds) // fail('no reply');
+    return $packet if unpack('C', $packet) == 1;
+    push @pending, $packet;
+  }
+}
+
+# One error, reply or event, waiting at most $wait seconds for it to begin.
+sub read_packet {
+  my ($x, $wait) = @_;
+  my $ready = '';
+  vec($ready, fileno $x, 1) = 1;
+  return undef unless select($ready, undef, undef, $wait);
+  my $packet = read_exactly($x, 32);
+  my ($kind, $error, $extra) = unpack 'C C x2 L', $packet;
+  fail("X error $error") if $kind == 0;
+  $packet .= read_exactly($x, 4 * $extra) if $kind == 1;
+  return $packet;
+}
+
+sub read_exactly {
+  my ($x, $length) = @_;
+  my $data = '';
+  while (length $data < $length) {
+    my $n = sysread($x, $data, $length - length $data, length $data);
+    fail(defined $n ? 'the X server closed the connection' : "read: $!") unless $n;
+  }
+  return $data;
+}
+
+sub write_all {
+  my ($x, $data) = @_;
+  while (length $data) {
+    my $n = syswrite($x, $data) // fail("write: $!");
+    substr($data, 0, $n) = '';
+  }
+}
+
+sub padded { return ($_[0] + 3) & ~3 }
+
+sub fail {
+  stop_program();
+  print STDERR "map-time: @_\n";
+  exit 2;
+}
