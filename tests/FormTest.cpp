@@ -346,7 +346,7 @@ TEST_F(FormTest, CtrlCCopiesTheRunsMadeInTheWindowAsATextReport) {
   const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
   EXPECT_THAT(lines[0].toStdString(),
-              MatchesRegex("stream  run 1/2 +" + Caption("Label1").toStdString() + " .* µs"));
+              MatchesRegex("stream  run 1/2 +[0-9,]+ msec +1,0[0-9][0-9] kbyte +[0-9,]+ µs"));
   EXPECT_THAT(lines[1].toStdString(),
               MatchesRegex("record  run 1/1 +" + Caption("Label2").toStdString() + " +" +
                            Caption("Label4").toStdString() + " .* µs"));
