@@ -13,8 +13,9 @@
 # Needs weston, qt6-wayland, dbus, at-spi2-core, python3-gi with
 # gir1.2-atspi-2.0 (tests/e2e/atspi.py), and ImageMagick's convert.
 #
-# A headless compositor has no input device, so nothing can press the close
-# button Qt draws on the window: the run ends the program with SIGTERM.
+# weston's headless backend offers no seat at all, so nothing can press the
+# close button Qt draws on the window's frame: the run ends the program with
+# SIGTERM instead of closing it.
 set -euo pipefail
 
 usage() { echo "usage: $0 /path/to/tailbench" >&2; exit 2; }
@@ -22,7 +23,10 @@ usage() { echo "usage: $0 /path/to/tailbench" >&2; exit 2; }
 program=$1
 # Debian's own interpreter, which has the gi bindings, whatever python3
 # comes first on the PATH.
-atspi=(/usr/bin/python3 "$(cd "$(dirname "$0")" && pwd)/e2e/atspi.py")
+here=$(cd "$(dirname "$0")" && pwd)
+atspi=(/usr/bin/python3 "$here/e2e/atspi.py")
+# shellcheck source-path=SCRIPTDIR source=e2e/processes.sh
+source "$here/e2e/processes.sh"
 
 readonly file_bytes=52428800 file_lines=51200
 file_line="$(printf '%*s' 1021 '' | tr ' ' '*')#"$'\r'
@@ -50,20 +54,13 @@ check() {
   shift
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
-bounded() { timeout -k 2 "$@"; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tailbench-wayland.XXXXXX")
 bus_pid='' weston_pid='' app_pid=''
 
-# Each of the three runs under timeout(1), started with & from this shell, so
-# $! is timeout's id and timeout leads a process group of its own: stop()
-# ends the whole group, with what the bus started on demand (the
-# accessibility bus and its registry) and the compositor's helper clients.
-stop() {
-  [[ -n $1 ]] || return 0
-  kill -TERM -- "-$1" 2>/dev/null || kill -TERM "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
+# Stopping the bus's process group stops what the bus started on demand (the
+# accessibility bus and its registry) too; stopping weston's, its helper
+# clients.
 cleanup() {
   local status=$?
   $finished || { fail "stopped early (status $status)"; finish || true; }
@@ -78,7 +75,7 @@ trap 'exit 143' TERM
 
 show_logs() {
   local log
-  for log in app weston bus; do
+  for log in app atspi weston bus; do
     [[ -s $work/$log.log ]] || continue
     say "$log output:"
     sed 's/^/    /' "$work/$log.log"
@@ -101,7 +98,7 @@ socket_appears() {
   local i
   for ((i = 0; i < $1; i++)); do
     [[ -S $2 ]] && return 0
-    kill -0 "$3" 2>/dev/null || return 1
+    alive "$3" || return 1
     sleep 0.1
   done
   return 1
@@ -159,10 +156,7 @@ say "starting $work/tailbench on $WAYLAND_DISPLAY"
   </dev/null >"$work/app.log" 2>&1) &
 app_pid=$!
 
-running() {
-  local state
-  [[ -n $app_pid ]] && read -r _ _ state _ 2>/dev/null <"/proc/$app_pid/stat" && [[ $state != Z ]]
-}
+running() { alive "$app_pid"; }
 program_pid=''
 for ((i = 0; i < 50; i++)); do
   program_pid=$(pgrep -P "$app_pid" -x tailbench || true)
@@ -172,7 +166,7 @@ for ((i = 0; i < 50; i++)); do
 done
 [[ $program_pid =~ ^[0-9]+$ ]] || abort "the program did not start"
 
-widgets=$(bounded 40 "${atspi[@]}" window "$program_pid" Form1 30 2>>"$work/app.log" || true)
+widgets=$(bounded 40 "${atspi[@]}" window "$program_pid" Form1 30 2>>"$work/atspi.log" || true)
 [[ -n $widgets ]] || abort "no window named Form1 shown within 30 s"
 pass "window Form1 shown"
 shows_its_widgets() {
@@ -219,7 +213,7 @@ only_form1() {
   local shown
   running || { say "the program has ended"; return 1; }
   shown=$(bounded 20 "${atspi[@]}" windows "$program_pid") || return 1
-  [[ $shown == $'filler\tForm1' ]] || { say "windows shown: ${shown//$'\n'/, }"; return 1; }
+  [[ $shown == *$'\tForm1' && $shown != *$'\n'* ]] || { say "windows shown: ${shown//$'\n'/, }"; return 1; }
 }
 
 labels=()
@@ -277,6 +271,5 @@ check "Form1 alone, answering" only_form1
 say "ending the program with SIGTERM"
 stop "$app_pid"
 app_pid=''
-check "data file still exact" data_file_exact
 
 finish

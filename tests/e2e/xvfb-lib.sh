@@ -1,26 +1,11 @@
+# shellcheck shell=bash
 # Running the real program on a private Xvfb and finding and clicking its
 # window, shared by tests/e2e_xvfb.sh and scripts/screenshot. Sourced, with
 # bash; it defines functions and the button_at table, and starts nothing by
 # itself.
-#
-# Processes run under timeout(1), started with & from the calling shell:
-# their $! is timeout's own id, and timeout leads a process group of its own,
-# which stop() ends as a whole.
 
-bounded() { timeout -k 2 "$@"; }
-
-# stop PID: ends the process group a timeout(1) wrapper leads, and reaps it.
-stop() {
-  [[ -n $1 ]] || return 0
-  kill -TERM -- "-$1" 2>/dev/null || kill -TERM "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-
-# alive PID: the process runs and has not ended unreaped.
-alive() {
-  local state
-  [[ -n $1 ]] && read -r _ _ state _ 2>/dev/null <"/proc/$1/stat" && [[ $state != Z ]]
-}
+# shellcheck source-path=SCRIPTDIR source=processes.sh
+source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
 
 # start_xvfb WORK SECONDS: starts Xvfb for at most SECONDS, logging to
 # WORK/xvfb.log, and sets xvfb_pid; once it listens (10 s at most), exports
