@@ -17,7 +17,7 @@ usage() { echo "usage: $0 /path/to/tailbench" >&2; exit 2; }
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 wm_protocols=$here/e2e/wm-protocols.pl
-# shellcheck source=e2e/xvfb-lib.sh
+# shellcheck source-path=SCRIPTDIR source=e2e/xvfb-lib.sh
 source "$here/e2e/xvfb-lib.sh"
 
 readonly file_bytes=52428800 file_lines=51200
