@@ -15,14 +15,15 @@ set -euo pipefail
 usage() { echo "usage: $0 /path/to/tailbench" >&2; exit 2; }
 [[ $# -eq 1 && -x $1 ]] || usage
 program=$1
-wm_protocols="$(cd "$(dirname "$0")" && pwd)/e2e/wm-protocols.pl"
+here=$(cd "$(dirname "$0")" && pwd)
+wm_protocols=$here/e2e/wm-protocols.pl
+# shellcheck source-path=SCRIPTDIR source=e2e/xvfb-lib.sh
+source "$here/e2e/xvfb-lib.sh"
 
 readonly file_bytes=52428800 file_lines=51200
 # One line of the data file, less the LF that yes(1) adds: 1,021 '*', '#', CR.
 file_line="$(printf '%*s' 1021 '' | tr ' ' '*')#"$'\r'
 
-# Click points (the button centres) in the window's client area.
-declare -A button_at=([Button1]="140 28" [Button2]="140 60" [Button3]="140 116")
 # Where the result labels draw, one region each for Label1..Label4: wide enough
 # for the longest figures, clear of the buttons above and below.
 label_regions=(140x20+12+78 140x20+12+134 116x20+164+78 116x20+164+134)
@@ -39,19 +40,10 @@ check() {
   shift
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
-bounded() { timeout -k 2 "$@"; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tailbench-e2e.XXXXXX")
 xvfb_pid='' app_pid=''
 
-# The server and the program run under timeout(1), started with & straight
-# from this shell so that $! is timeout's own id: timeout leads a process
-# group of its own, which stop() ends as a whole.
-stop() {
-  [[ -n $1 ]] || return 0
-  kill -TERM -- "-$1" 2>/dev/null || kill -TERM "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
 # However the run ends, it ends with the summary line, and stops what it started.
 cleanup() {
   local status=$?
@@ -87,10 +79,7 @@ abort() {
 
 # The program's timeout(1) wrapper stands for it: it lives as long as the
 # program does and exits with its status.
-running() {
-  local state
-  [[ -n $app_pid ]] && read -r _ _ state _ 2>/dev/null <"/proc/$app_pid/stat" && [[ $state != Z ]]
-}
+running() { alive "$app_pid"; }
 exit_status=''
 reap() {
   exit_status=0
@@ -101,25 +90,8 @@ reap() {
 # --- the X server ----------------------------------------------------------
 
 say "starting Xvfb"
-timeout -k 2 240 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
-  3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=''
-for ((i = 0; i < 100; i++)); do
-  # read succeeds once Xvfb has written the whole line, that is once it listens.
-  read -r display 2>/dev/null <"$work/display" && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[[ $display =~ ^[0-9]+$ ]] || abort "Xvfb did not start within 10 s"
-say "Xvfb on :$display"
-
-# Clients connect without authorization (the server runs without -auth), so
-# an unrelated cookie file cannot get in the way; and no Wayland, no forced
-# platform: the program takes the real xcb one.
-export DISPLAY=":$display" XAUTHORITY="$work/Xauthority" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
+start_xvfb "$work" 240 || abort "Xvfb did not start within 10 s"
+say "Xvfb on $DISPLAY"
 
 # --- the program -----------------------------------------------------------
 
@@ -130,14 +102,8 @@ say "starting $work/tailbench"
 (cd "$work" && exec timeout -k 3 200 ./tailbench </dev/null >"$work/app.log" 2>&1) &
 app_pid=$!
 
-window=''
-for ((i = 0; i < 100; i++)); do
-  window=$(bounded 5 xdotool search --onlyvisible --name '^Form1$' 2>/dev/null || true)
-  [[ -n $window ]] && break
-  running || break
-  sleep 0.2
-done
-[[ $window =~ ^[0-9]+$ ]] || abort "no single window named Form1 shown within 20 s (found: '${window//$'\n'/ }')"
+window=$(find_form1 "$app_pid") \
+  || abort "no single window named Form1 shown within 20 s (found: '${window//$'\n'/ }')"
 pass "window Form1 shown"
 
 answers() { bounded 15 perl "$wm_protocols" ping "$window" 10; }
@@ -170,8 +136,7 @@ responsive() {
 click() {
   say "clicking $1"
   running || { reap; abort "the program ended before $1 was clicked, exit status $exit_status"; }
-  # shellcheck disable=SC2086 # the two coordinates
-  bounded 10 xdotool mousemove --window "$window" ${button_at[$1]} click 1 || abort "could not click $1"
+  click_button "$window" "$1" || abort "could not click $1"
   local what="$1 click: program up, window answers, nothing else shown"
   if responsive; then pass "$what"; else abort "$what"; fi
 }
