@@ -18,7 +18,7 @@
 #include "ReportBox.h"
 #include "StringList.h"
 #include "Support.h"
-#include "Sys.h"
+#include "SysFault.h"
 #include "SysUtils.h"
 #include "TailRead.h"
 #include "TextUtil.h"

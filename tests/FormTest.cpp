@@ -17,7 +17,7 @@
 #include "ErrorReport.h"
 #include "ReportBox.h"
 #include "Support.h"
-#include "Sys.h"
+#include "SysFault.h"
 #include "SysUtils.h"
 #include "TextUtil.h"
 #include "Unit1.h"

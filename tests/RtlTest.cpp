@@ -19,7 +19,7 @@
 #include "RecordFile.h"
 #include "StringList.h"
 #include "Support.h"
-#include "Sys.h"
+#include "SysFault.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 

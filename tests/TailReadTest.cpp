@@ -11,7 +11,7 @@
 #include "Exceptions.h"
 #include "StringList.h"
 #include "Support.h"
-#include "Sys.h"
+#include "SysFault.h"
 #include "TailRead.h"
 #include "TextUtil.h"
 
