@@ -105,8 +105,6 @@ const FaultCase kFaults[] = {
     {"StreamOpen", Action::Stream, {Call::Open, 1, EMFILE}, Outcome::Dashes},
     {"StreamSize", Action::Stream, {Call::Fstat, 1, EIO}, Outcome::Dashes},
     {"StreamSeek", Action::Stream, {Call::Lseek, 1, EINVAL}, Outcome::Dashes},
-    {"StreamPosition", Action::Stream, {Call::Lseek, 2, EINVAL}, Outcome::Dashes},
-    {"StreamLoadSize", Action::Stream, {Call::Fstat, 2, EIO}, Outcome::Dashes},
     {"StreamRead", Action::Stream, {Call::Read, 1, EIO}, Outcome::Dashes},
     {"StreamShortRead", Action::Stream, {Call::Read, 1, 0, 4096}, Outcome::Figures},
     {"StreamClose", Action::Stream, {Call::Close, 1, EIO}, Outcome::Figures},

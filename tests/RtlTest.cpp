@@ -378,9 +378,30 @@ TEST(TStringList, LoadsFromTheStreamPositionInOneRead) {
   rtl::TStringList list;
   const CallCounter calls;
   list.LoadFromStream(stream);
+  // The stream already knows its size and position.
+  EXPECT_EQ(calls(rtl::sys::Call::Fstat), 0);
+  EXPECT_EQ(calls(rtl::sys::Call::Lseek), 0);
   EXPECT_EQ(calls(rtl::sys::Call::Read), 1);
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"second", "third"}));
   EXPECT_EQ(stream.Position(), 20);
+}
+
+TEST(TFileStream, KeepsItsPositionAcrossSeeksAndReads) {
+  TempDir dir;
+  const std::string path = dir.Path("bytes.txt");
+  WriteAll(path, "0123456789");
+  rtl::TFileStream stream(path);
+  EXPECT_EQ(stream.Position(), 0);
+  char buffer[8];
+  EXPECT_EQ(stream.Read(buffer, 3), 3u);
+  EXPECT_EQ(stream.Position(), 3);
+  EXPECT_EQ(stream.Seek(8), 8);
+  EXPECT_EQ(stream.Read(buffer, 8), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "89");
+  EXPECT_EQ(stream.Position(), 10);
+  EXPECT_EQ(stream.Seek(1), 1);
+  EXPECT_EQ(stream.Read(buffer, 2), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "12");
 }
 
 TEST(TFileStream, OpenFailureNamesTheFileAndTheCause) {
@@ -409,8 +430,7 @@ TEST(TFileStream, ReadsAReadOnlyFileAndNeverWaitsOnAFifo) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   // No writer: a blocking open would never return. A pipe has no position.
   rtl::TFileStream stream(fifo);
-  rtl::TStringList list;
-  EXPECT_THROW(list.LoadFromStream(stream), rtl::EInOutError);
+  EXPECT_THROW(stream.Seek(0), rtl::EInOutError);
 }
 
 TEST(FileHandle, DescriptorsAreNotInheritedAndAreReleased) {
