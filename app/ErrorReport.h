@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// The text the report shows for Message: a full stop is appended when the
+// The text the report shows for message: a full stop is appended when the
 // message's last character sorts after the full stop.
 QString ReportText(const QString& message);
 
@@ -14,7 +14,7 @@ QString ReportText(const QString& message);
 // OK button, titled with the application's name.
 void ShowException(QWidget* parent, const QString& message);
 
-// Runs Action and reports any exception that leaves it; nothing passes on
+// Runs action and reports any exception that leaves it; nothing passes on
 // into Qt's event loop.
 template <class Action>
 void RunReported(QWidget* parent, Action&& action) noexcept {
