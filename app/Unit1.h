@@ -15,6 +15,7 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
+ private:
   // Writes the 50-mebibyte data file beside the executable.
   void Button1Click(QObject* Sender);
   // Reads the data file's last mebibyte through a file stream.
@@ -22,6 +23,5 @@ class TForm1 : public QWidget {
   // Reads the data file's last mebibyte through a record file.
   void Button3Click(QObject* Sender);
 
- private:
   std::unique_ptr<Ui::TForm1> ui;
 };
