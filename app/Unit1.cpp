@@ -40,9 +40,7 @@ QFont GothicFont() {
   return font;
 }
 
-using ReadMethod = void (*)(const std::string&, probe::Probe&, const tailread::ListSink&);
-
-void RunReadMethod(ReadMethod method, QLabel* timeLabel, QLabel* heapLabel) {
+void RunReadMethod(tailread::ReadMethod method, QLabel* timeLabel, QLabel* heapLabel) {
   const std::string path = rtl::DataFilePath();
   if (!rtl::FileExists(path)) return;
   const BusyCursor busy;
