@@ -8,34 +8,26 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTest>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "ErrorReport.h"
-#include "ReportBox.h"
+#include "DataFile.h"
+#include "FormDriver.h"
 #include "Support.h"
 #include "SysFault.h"
 #include "SysUtils.h"
 #include "TextUtil.h"
-#include "Unit1.h"
 
 using namespace testing_support;
 using ::testing::MatchesRegex;
 
 namespace {
 
-constexpr std::int64_t kDataFileSize = 50 * 1024 * 1024;
-
 class FormTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RemoveDataFile();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  }
+  void SetUp() override { RemoveDataFile(); }
   void TearDown() override {
     rtl::sys::ClearFault();
     RemoveDataFile();
@@ -43,64 +35,15 @@ class FormTest : public ::testing::Test {
 
   static void RemoveDataFile() { std::filesystem::remove_all(dataFile); }
 
-  template <class T>
-  T* Child(const char* name) {
-    T* child = form.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-  }
-  QString Caption(const char* label) { return Child<QLabel>(label)->text(); }
-
-  // Clicks a button like a user and answers the report it may show.
-  std::optional<Report> Click(const char* button) {
-    QPushButton* target = Child<QPushButton>(button);
-    return AnswerReport([&] { QTest::mouseClick(target, Qt::LeftButton); });
-  }
-
-  static int KiB(const QString& caption) {
-    QString digits = caption;
-    digits.remove(QStringLiteral(" kbyte")).remove(QLatin1Char(','));
-    return digits.toInt();
-  }
+  QString Caption(const char* label) const { return window.Caption(label); }
+  std::optional<Report> Click(const char* button) { return window.Click(button); }
 
   static inline const std::string dataFile = rtl::DataFilePath();
-  TForm1 form;
+  ShownForm window;
+  TForm1& form = window.Form();
 };
 
 }  // namespace
-
-TEST(ReportText, AddsAFullStopAfterACharacterThatSortsAfterIt) {
-  const std::pair<QString, QString> cases[] = {
-      {"File access denied", "File access denied."},
-      {"I/O error 5", "I/O error 5."},
-      {"Range check error.", "Range check error."},
-      {"Stop!", "Stop!"},
-      {"(a)", "(a)"},
-      {"a,", "a,"},
-      {"a-", "a-"},
-      {"a/", "a/."},
-      {"Why?", "Why?."},
-      {QString::fromUtf8("ファイル"), QString::fromUtf8("ファイル.")},
-      {"", ""},
-  };
-  for (const auto& [message, text] : cases)
-    EXPECT_EQ(ReportText(message), text) << message.toStdString();
-}
-
-TEST(RunReported, EveryKindOfExceptionEndsInTheReport) {
-  const std::pair<std::function<void()>, QString> cases[] = {
-      {[] { throw std::bad_alloc(); }, "Out of memory."},
-      {[] { throw std::runtime_error("Disk full"); }, "Disk full."},
-      {[] { throw 42; }, "Unknown exception."},
-  };
-  for (const auto& [thrower, text] : cases) {
-    const auto report = AnswerReport([&] { RunReported(nullptr, thrower); });
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->text, text);
-    EXPECT_EQ(report->title, QGuiApplication::applicationDisplayName());
-  }
-  EXPECT_FALSE(AnswerReport([] { RunReported(nullptr, [] {}); }));
-}
 
 TEST_F(FormTest, LaysOutTheWindowAsDesigned) {
   EXPECT_EQ(form.objectName(), "Form1");
@@ -116,14 +59,14 @@ TEST_F(FormTest, LaysOutTheWindowAsDesigned) {
       {"Button3", QRect(16, 104, 249, 25), "最後の1MBを読み込む(FileSeek版)"},
   };
   for (const auto& [name, geometry, caption] : buttons) {
-    const QPushButton* button = Child<QPushButton>(name);
+    const QPushButton* button = window.Button(name);
     EXPECT_EQ(button->geometry(), geometry) << name;
     EXPECT_EQ(button->text(), QString::fromUtf8(caption)) << name;
   }
   const std::tuple<const char*, QPoint> labels[] = {
       {"Label1", {16, 80}}, {"Label2", {16, 136}}, {"Label3", {168, 80}}, {"Label4", {168, 136}}};
   for (const auto& [name, position] : labels) {
-    const QLabel* label = Child<QLabel>(name);
+    const QLabel* label = window.Label(name);
     EXPECT_EQ(label->text(), name);
     EXPECT_EQ(label->pos(), position) << name;
     EXPECT_EQ(label->size(), label->sizeHint()) << name;  // sized to its text
@@ -133,7 +76,7 @@ TEST_F(FormTest, LaysOutTheWindowAsDesigned) {
 
 TEST_F(FormTest, DrawsEverythingInOneGothicFaceAt13Pixels) {
   for (const char* name : {"Button1", "Label1"}) {
-    const QFontInfo font(Child<QWidget>(name)->font());
+    const QFontInfo font(window.Child<QWidget>(name)->font());
     EXPECT_THAT(font.family().toStdString(),
                 ::testing::AnyOf("ＭＳ ゴシック", "MS Gothic", "IPAGothic"))
         << name;
@@ -143,7 +86,7 @@ TEST_F(FormTest, DrawsEverythingInOneGothicFaceAt13Pixels) {
 
 TEST_F(FormTest, TabGoesFromButtonToButton) {
   std::vector<QString> order;
-  QWidget* widget = Child<QWidget>("Button1");
+  QWidget* widget = window.Button("Button1");
   for (int i = 0; i < 3; ++i) {
     order.push_back(widget->objectName());
     do widget = widget->nextInFocusChain();
@@ -166,7 +109,7 @@ TEST_F(FormTest, Button1WritesTheDataFileBesideTheProgram) {
   EXPECT_FALSE(Click("Button1"));
   ASSERT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);
   const std::string content = ReadAll(dataFile);
-  const std::string line = std::string(1021, '*') + "#\r\n";
+  const std::string line = kDataLine + "\r\n";
   EXPECT_EQ(content.substr(0, 1024), line);
   EXPECT_EQ(content.substr(kDataFileSize - 1024), line);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -209,9 +152,9 @@ TEST_F(FormTest, BothMethodsReadTheDataFileAndSetTheirFiguresSideBySide) {
   EXPECT_THAT(Caption("Label2").toStdString(), MatchesRegex("[0-9,]+ msec"));
   EXPECT_THAT(Caption("Label4").toStdString(), MatchesRegex("2,[01][0-9][0-9] kbyte"));
   // The record method holds the whole buffer besides the same lines.
-  EXPECT_NEAR(KiB(Caption("Label4")) - KiB(Caption("Label3")), 1024, 8);
+  EXPECT_NEAR(KiB(Caption("Label4").toStdString()) - KiB(Caption("Label3").toStdString()), 1024, 8);
   for (const char* name : {"Label1", "Label2", "Label3", "Label4"}) {
-    const QLabel* label = Child<QLabel>(name);
+    const QLabel* label = window.Label(name);
     EXPECT_EQ(label->size(), label->sizeHint()) << name;
   }
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

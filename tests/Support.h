@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Probe.h"
+#include "SysFault.h"
+#include "TailRead.h"
 
 namespace testing_support {
 
@@ -53,5 +55,33 @@ class RecordingCaption final : public probe::Caption {
   std::string text;
   std::vector<std::string> history;
 };
+
+// Counts the calls of the run-time library's file layer, for as long as it
+// lives, by arming a fault that never comes.
+class CallCounter {
+ public:
+  CallCounter() { rtl::sys::Inject({rtl::sys::Call::Open, 1 << 30, 0}); }
+  ~CallCounter() { rtl::sys::ClearFault(); }
+  CallCounter(const CallCounter&) = delete;
+  CallCounter& operator=(const CallCounter&) = delete;
+  int operator()(rtl::sys::Call call) const { return rtl::sys::CallsSince(call); }
+};
+
+// One run of a read method: what its labels show afterwards ("time" and
+// "heap" when they were never set), the lines it loaded, if it got so far,
+// and whether it raised the range error, the one failure it lets out.
+struct ReadOutcome {
+  std::string time;
+  std::string heap;
+  bool loaded = false;
+  std::vector<std::string> lines;
+  bool rangeError = false;
+};
+
+// Runs method on the file at path, measured by the program's own meters.
+ReadOutcome RunMethod(tailread::ReadMethod method, const std::string& path);
+
+// The kibibytes of a heap caption ("2,088 kbyte").
+int KiB(std::string_view caption);
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "DataFile.h"
 #include "Exceptions.h"
 #include "Support.h"
 #include "TextUtil.h"
@@ -13,7 +14,7 @@ using namespace testing_support;
 
 namespace {
 
-std::string Line() { return std::string(1021, '*') + "#\r\n"; }
+std::string Line() { return kDataLine + "\r\n"; }
 
 std::string Lines(int count) {
   std::string text;
@@ -38,7 +39,7 @@ TEST(MakeTextFile, WritesIdenticalFixedLinesForEveryMebibyte) {
   const std::string path = dir.Path("data.txt");
   textutil::MakeTextFile(path, 50);
   const std::string content = ReadAll(path);
-  ASSERT_EQ(content.size(), 52'428'800u);
+  ASSERT_EQ(content.size(), static_cast<std::size_t>(kDataFileSize));
   const std::string line = Line();
   ASSERT_EQ(line.size(), 1024u);
   for (std::size_t at = 0; at < content.size(); at += line.size()) {

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QString>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "ErrorReport.h"
+#include "FormDriver.h"
+
+using namespace testing_support;
+
+TEST(ReportText, AddsAFullStopAfterACharacterThatSortsAfterIt) {
+  const std::pair<QString, QString> cases[] = {
+      {"File access denied", "File access denied."},
+      {"I/O error 5", "I/O error 5."},
+      {"Range check error.", "Range check error."},
+      {"Stop!", "Stop!"},
+      {"(a)", "(a)"},
+      {"a,", "a,"},
+      {"a-", "a-"},
+      {"a/", "a/."},
+      {"Why?", "Why?."},
+      {QString::fromUtf8("ファイル"), QString::fromUtf8("ファイル.")},
+      {"", ""},
+  };
+  for (const auto& [message, text] : cases)
+    EXPECT_EQ(ReportText(message), text) << message.toStdString();
+}
+
+TEST(RunReported, EveryKindOfExceptionEndsInTheReport) {
+  const std::pair<std::function<void()>, QString> cases[] = {
+      {[] { throw std::bad_alloc(); }, "Out of memory."},
+      {[] { throw std::runtime_error("Disk full"); }, "Disk full."},
+      {[] { throw 42; }, "Unknown exception."},
+  };
+  for (const auto& [thrower, text] : cases) {
+    const auto report = AnswerReport([&] { RunReported(nullptr, thrower); });
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text, text);
+    EXPECT_EQ(report->title, QGuiApplication::applicationDisplayName());
+  }
+  EXPECT_FALSE(AnswerReport([] { RunReported(nullptr, [] {}); }));
+}
