@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -94,6 +95,22 @@ TEST_F(FormTest, TabGoesFromButtonToButton) {
   }
   EXPECT_EQ(order, (std::vector<QString>{"Button1", "Button2", "Button3"}));
   EXPECT_EQ(widget->objectName(), "Button1");
+}
+
+// The cursor is sampled at each action's first open, well inside its work.
+TEST_F(FormTest, EveryButtonShowsTheBusyCursorWhileItWorks) {
+  textutil::MakeTextFile(dataFile, 1);
+  for (const char* button : {"Button2", "Button3", "Button1"}) {
+    std::optional<Qt::CursorShape> during;
+    rtl::sys::Inject({rtl::sys::Call::Open, 1, 0, -1, [&] {
+                        const QCursor* cursor = QGuiApplication::overrideCursor();
+                        during = cursor ? cursor->shape() : Qt::ArrowCursor;
+                      }});
+    EXPECT_FALSE(Click(button)) << button;
+    rtl::sys::ClearFault();
+    EXPECT_EQ(during, Qt::WaitCursor) << button;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << button;
+  }
 }
 
 TEST_F(FormTest, WithoutADataFileTheReadButtonsChangeNothing) {
