@@ -10,7 +10,7 @@ enum class Call { Open, Stat, Fstat, Lseek, Read, Write, Close };
 
 // The nth call (1 = the next one) of the given kind counted from now fails
 // with the given errno; with shortTo >= 0 instead of an error, a Read or
-// Write moves at most shortTo bytes. Before, when set, runs first, as if
+// Write moves at most shortTo bytes. When set, before runs first, as if
 // another process acted just then. One fault at a time.
 struct Fault {
   Call call;

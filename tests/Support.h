@@ -26,8 +26,8 @@ class TempDir {
   std::string path_;
 };
 
-// Runs Body in a child process stripped of every capability, so that file
-// permissions hold even when the tests run as root; returns Body's result, or
+// Runs body in a child process stripped of every capability, so that file
+// permissions hold even when the tests run as root; returns body's result, or
 // -1 when the child did not end normally.
 int RunUnprivileged(const std::function<int()>& body);
 
@@ -37,9 +37,9 @@ inline constexpr std::string_view kPrintDataFileAfterInput = "--print-data-file-
 
 // The whole content of a file.
 std::string ReadAll(const std::string& path);
-// Writes Content as the whole of a file.
+// Writes content as the whole of a file.
 void WriteAll(const std::string& path, std::string_view content);
-// A file of Size bytes with holes where nothing was written.
+// A file of size bytes with holes where nothing was written.
 void MakeSparse(const std::string& path, std::int64_t size);
 // How many file descriptors this process has open.
 int OpenDescriptors();
