@@ -9,7 +9,7 @@ class QWidget;
 // message with the full stop the report adds.
 void ShowException(QWidget* parent, const std::exception_ptr& failure);
 
-// Runs Action and reports any exception that leaves it; nothing passes on
+// Runs action and reports any exception that leaves it; nothing passes on
 // into Qt's event loop.
 template <class Action>
 void RunReported(QWidget* parent, Action&& action) noexcept {

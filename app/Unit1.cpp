@@ -48,10 +48,8 @@ QFont GothicFont() {
 
 std::string GroupSeparator() { return QLocale::system().groupSeparator().toStdString(); }
 
-using ReadMethod = decltype(&tailread::StreamTailRead);
-
 // One click on a read button; nothing when there is no data file to read.
-std::optional<cli::Run> RunReadMethod(ReadMethod method, cli::Action action,
+std::optional<cli::Run> RunReadMethod(tailread::ReadMethod method, cli::Action action,
                                       const std::string& path, QLabel* timeLabel,
                                       QLabel* heapLabel) {
   if (!rtl::FileExists(path)) return std::nullopt;

@@ -17,11 +17,12 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // DataFile: the data file to write and read instead of the one beside the
+  // dataFile: the data file to write and read instead of the one beside the
   // executable, when not empty.
   explicit TForm1(QWidget* parent = nullptr, std::string dataFile = {});
   ~TForm1() override;
 
+ private:
   // Writes the 50-mebibyte data file beside the executable.
   void Button1Click(QObject* Sender);
   // Reads the data file's last mebibyte through a file stream.
@@ -29,7 +30,6 @@ class TForm1 : public QWidget {
   // Reads the data file's last mebibyte through a record file.
   void Button3Click(QObject* Sender);
 
- private:
   std::string DataFile() const;
   // Puts the runs made in this window on the clipboard as a text report.
   void CopyReport() const;

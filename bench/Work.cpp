@@ -29,8 +29,6 @@ constexpr std::size_t kTailBytes = static_cast<std::size_t>(tailread::kTailSize)
 constexpr std::string_view kSeparator = ",";
 constexpr std::string_view kHeapPicture = "#,##0 kbyte";
 
-using ReadMethod = decltype(&tailread::StreamTailRead);
-
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -78,7 +76,7 @@ class HeapCaption final : public probe::Caption {
   std::string text_;
 };
 
-ReadMethod MethodOf(Reader reader) {
+tailread::ReadMethod MethodOf(Reader reader) {
   return reader == Reader::Stream ? tailread::StreamTailRead : tailread::RecordTailRead;
 }
 
@@ -237,7 +235,7 @@ std::size_t LineBytes(Reader reader, const std::string& path) {
     return bytes;
   }
   RunMethod(reader, path, [&bytes](const rtl::TStringList& list) {
-    for (std::size_t i = 0; i < list.Count(); ++i) bytes += list[i].size();
+    for (const std::string& line : list) bytes += line.size();
   });
   return bytes;
 }

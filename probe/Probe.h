@@ -43,7 +43,7 @@ struct Figures {
 // growth in kibibytes, written to the method's time and heap labels.
 class Probe {
  public:
-  // Separator: the thousands separator of the user's locale.
+  // separator: the thousands separator of the user's locale.
   Probe(Caption& timeLabel, Caption& heapLabel, std::string separator,
         const Meters& meters = SystemMeters());
 

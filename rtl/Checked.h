@@ -15,6 +15,13 @@ T CheckedSub(T a, T b) {
   return result;
 }
 
+template <class T>
+T CheckedMul(T a, T b) {
+  T result;
+  if (__builtin_mul_overflow(a, b, &result)) throw EIntOverflow();
+  return result;
+}
+
 template <class To, class From>
 To RangeChecked(From value) {
   if (!std::in_range<To>(value)) throw ERangeError();

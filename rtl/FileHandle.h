@@ -11,7 +11,7 @@ namespace rtl {
 class FileHandle {
  public:
   FileHandle() = default;
-  // Opens Path with open(2) flags (O_CLOEXEC is always added).
+  // Opens path with open(2) flags (O_CLOEXEC is always added).
   FileHandle(const std::string& path, int flags, unsigned mode = 0);
   FileHandle(FileHandle&& other) noexcept;
   FileHandle& operator=(FileHandle&& other) noexcept;
@@ -22,9 +22,9 @@ class FileHandle {
   void SetBlocking();
   std::int64_t Size() const;
   std::int64_t Seek(std::int64_t offset, int whence);
-  // Reads until Count bytes or the end of the file; returns the bytes read.
+  // Reads until count bytes or the end of the file; returns the bytes read.
   std::size_t Read(void* buffer, std::size_t count);
-  // Writes all of Head, then all of Tail, in one call when the system takes it all.
+  // Writes all of head, then all of tail, in one call when the system takes it all.
   void Write(const void* head, std::size_t headSize, const void* tail = nullptr,
              std::size_t tailSize = 0);
   // The handle counts as closed even when closing fails: close is never retried.

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "FileHandle.h"
@@ -11,19 +11,25 @@ namespace rtl {
 
 // A stream over a file opened read-only, denying nobody anything. An open
 // that fails raises EFOpenError naming the file and the cause.
+//
+// Only the stream moves its descriptor and nothing it does changes the
+// file's size, so it keeps both itself: asking costs no system call after
+// the first fstat.
 class TFileStream {
  public:
   explicit TFileStream(const std::string& fileName);
 
-  std::int64_t Size() const { return handle_.Size(); }
-  std::int64_t Position() { return handle_.Seek(0, SEEK_CUR); }
-  // Moves to Offset bytes from the beginning; returns the new position.
-  std::int64_t Seek(std::int64_t offset) { return handle_.Seek(offset, SEEK_SET); }
-  // Reads up to Count bytes; returns how many it got (fewer only at the end).
-  std::size_t Read(void* buffer, std::size_t count) { return handle_.Read(buffer, count); }
+  std::int64_t Size();
+  std::int64_t Position() const noexcept { return position_; }
+  // Moves to offset bytes from the beginning; returns the new position.
+  std::int64_t Seek(std::int64_t offset);
+  // Reads up to count bytes; returns how many it got (fewer only at the end).
+  std::size_t Read(void* buffer, std::size_t count);
 
  private:
   FileHandle handle_;
+  std::optional<std::int64_t> size_;
+  std::int64_t position_ = 0;
 };
 
 }  // namespace rtl

@@ -19,16 +19,11 @@ void RecordFile::Reset(std::size_t recordSize) {
 }
 
 void RecordFile::Seek(std::int64_t recordNo) {
-  std::int64_t offset;
-  if (__builtin_mul_overflow(recordNo, static_cast<std::int64_t>(recordSize_), &offset))
-    throw EIntOverflow();
-  handle_.Seek(offset, SEEK_SET);
+  handle_.Seek(CheckedMul(recordNo, static_cast<std::int64_t>(recordSize_)), SEEK_SET);
 }
 
 std::size_t RecordFile::BlockRead(void* buffer, std::size_t count) {
-  std::size_t bytes;
-  if (__builtin_mul_overflow(count, recordSize_, &bytes)) throw EIntOverflow();
-  return handle_.Read(buffer, bytes) / recordSize_;
+  return handle_.Read(buffer, CheckedMul(count, recordSize_)) / recordSize_;
 }
 
 void RecordFile::Close() { handle_.Close(); }

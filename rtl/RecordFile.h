@@ -12,16 +12,16 @@ namespace rtl {
 // read and write access to an existing file.
 class RecordFile {
  public:
-  // Binds the file to FileName; touches no file yet.
+  // Binds the file to fileName; touches no file yet.
   explicit RecordFile(std::string fileName);
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Opens the file; a record size of 0 raises ERangeError.
   void Reset(std::size_t recordSize);
-  // Moves to record RecordNo, counted from 0.
+  // Moves to record recordNo, counted from 0.
   void Seek(std::int64_t recordNo);
-  // Reads up to Count records into Buffer; returns how many whole records it got.
+  // Reads up to count records into buffer; returns how many whole records it got.
   std::size_t BlockRead(void* buffer, std::size_t count);
   void Close();
   bool IsOpen() const noexcept { return handle_.IsOpen(); }
@@ -29,7 +29,7 @@ class RecordFile {
  private:
   std::string fileName_;
   FileHandle handle_;
-  std::size_t recordSize_ = 128;
+  std::size_t recordSize_ = 0;
 };
 
 }  // namespace rtl

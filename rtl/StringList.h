@@ -15,10 +15,12 @@ class TStringList {
  public:
   std::size_t Count() const noexcept { return lines_.size(); }
   const std::string& operator[](std::size_t index) const { return lines_[index]; }
+  auto begin() const noexcept { return lines_.cbegin(); }
+  auto end() const noexcept { return lines_.cend(); }
   void Add(std::string line) { lines_.push_back(std::move(line)); }
   void Clear() noexcept { lines_.clear(); }
 
-  // Replaces the lines with those of Text, which ends at its first NUL.
+  // Replaces the lines with those of text, which ends at its first NUL.
   void SetText(const char* text);
   // Replaces the lines with those of the bytes from the stream's position to
   // its end, read in one read into one temporary text.

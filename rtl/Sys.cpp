@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "SysFault.h"
+
 namespace rtl::sys {
 namespace {
 
@@ -72,11 +74,6 @@ off_t Lseek(int fd, off_t offset, int whence) {
 ssize_t Read(int fd, void* buffer, std::size_t count) {
   if (JudgeTransfer(Call::Read, count) == Verdict::Fail) return Failed<ssize_t>();
   return ::read(fd, buffer, count);
-}
-
-ssize_t Write(int fd, const void* buffer, std::size_t count) {
-  if (JudgeTransfer(Call::Write, count) == Verdict::Fail) return Failed<ssize_t>();
-  return ::write(fd, buffer, count);
 }
 
 ssize_t Writev(int fd, const iovec* iov, int iovcnt) {

@@ -17,7 +17,7 @@ void InitParamStr0(const char* argv0);
 // Raises EInOutError with the cause when neither is known.
 std::string ParamStr0();
 
-// FileName with the extension of its file-name part replaced by Extension:
+// fileName with the extension of its file-name part replaced by extension:
 // from the name's last dot on, or appended when the name has no dot. A dot in
 // a folder name does not count.
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
@@ -25,15 +25,15 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
 // The data file of this program: the executable's path with ".txt".
 std::string DataFilePath();
 
-// True when a file (anything but a folder) exists at FileName.
+// True when a file (anything but a folder) exists at fileName.
 bool FileExists(const std::string& fileName);
 
 // Milliseconds since the system started; wraps to 0 after 2^32 ms.
 std::uint32_t GetTickCount();
 
-// Value formatted by a picture of the "#,##0" family followed by literal text
+// value formatted by a picture of the "#,##0" family followed by literal text
 // ("#,##0 msec"): rounded to a whole number (halves away from zero), at least
-// as many digits as the picture has zeros, grouped by threes with Separator
+// as many digits as the picture has zeros, grouped by threes with separator
 // when the picture has a comma, a minus sign in front of a negative number.
 // A value beyond 64-bit integers, infinite or NaN raises ERangeError.
 std::string FormatFloat(std::string_view picture, double value, std::string_view separator);
@@ -50,7 +50,7 @@ struct TSearchRec {
   std::string Name;
 };
 
-// Looks up Path; 0 when an entry matching Attr was found and F holds it,
+// Looks up path; 0 when an entry matching attr was found and f holds it,
 // otherwise the operating system's error code (ENOENT for a filtered-out entry).
 int FindFirst(const std::string& path, int attr, TSearchRec& f);
 

@@ -16,7 +16,7 @@ class TextFile {
  public:
   static constexpr std::size_t kBufferSize = 128;
 
-  // Binds the file to FileName; touches no file yet.
+  // Binds the file to fileName; touches no file yet.
   explicit TextFile(std::string fileName);
   // Closes quietly if still open, writing out what is buffered as far as it can.
   ~TextFile();

@@ -24,17 +24,20 @@ using ListSink = std::function<void(const rtl::TStringList&)>;
 // time label then keeps "---". Each returns the failure it swallowed, or null
 // when there was none, for a caller that reports causes.
 
-// Reads the last mebibyte of the file at Path through a file stream into a
-// string list, measured by Probe from start to finish.
+// Reads the last mebibyte of the file at path through a file stream into a
+// string list, measured by probe from start to finish.
 std::exception_ptr StreamTailRead(const std::string& path, probe::Probe& probe,
                                   const ListSink& sink = {});
 
-// Reads the last mebibyte of the file at Path through a record file of
+// Reads the last mebibyte of the file at path through a record file of
 // one-byte records, in one block read into a buffer of exactly that size
-// handed to a string list as its text, measured by Probe. A size the
+// handed to a string list as its text, measured by probe. A size the
 // directory search reports as 2 GiB or more raises ERangeError; a file it
 // finds no entry for, or an empty one, ends the run after the probe's start.
 std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
                                   const ListSink& sink = {});
+
+// Either read method, as its callers hold it.
+using ReadMethod = decltype(&StreamTailRead);
 
 }  // namespace tailread

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DataFile.h"
 #include "Program.h"
 #include "Support.h"
 #include "TextUtil.h"
@@ -23,8 +24,6 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
 namespace {
-
-constexpr double kDataFileSize = 50 << 20;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -166,7 +165,7 @@ TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
 
   const QJsonObject& make = objects[0];
   EXPECT_EQ(make["runs"].toInt(), 1);
-  EXPECT_EQ(make["file_size"].toDouble(), kDataFileSize);
+  EXPECT_EQ(make["file_size"].toDouble(), static_cast<double>(kDataFileSize));
   const QJsonObject& stream = objects[2];
   EXPECT_EQ(stream["run"].toInt(), 2);
   EXPECT_EQ(stream["runs"].toInt(), 3);

@@ -5,31 +5,25 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "DataFile.h"
 #include "Exceptions.h"
+#include "FormDriver.h"
 #include "Heap.h"
-#include "ReportBox.h"
-#include "StringList.h"
 #include "Support.h"
-#include "Sys.h"
+#include "SysFault.h"
 #include "SysUtils.h"
 #include "TailRead.h"
 #include "TextUtil.h"
-#include "Unit1.h"
 
 using namespace testing_support;
 using rtl::sys::Call;
 
 namespace {
 
-constexpr std::int64_t kDataFileSize = 50 * 1024 * 1024;
 constexpr int kLineWrites = 50 * 1024;  // one system call a line
 constexpr int kCloseFlush = kLineWrites + 1;
 
@@ -105,8 +99,6 @@ const FaultCase kFaults[] = {
     {"StreamOpen", Action::Stream, {Call::Open, 1, EMFILE}, Outcome::Dashes},
     {"StreamSize", Action::Stream, {Call::Fstat, 1, EIO}, Outcome::Dashes},
     {"StreamSeek", Action::Stream, {Call::Lseek, 1, EINVAL}, Outcome::Dashes},
-    {"StreamPosition", Action::Stream, {Call::Lseek, 2, EINVAL}, Outcome::Dashes},
-    {"StreamLoadSize", Action::Stream, {Call::Fstat, 2, EIO}, Outcome::Dashes},
     {"StreamRead", Action::Stream, {Call::Read, 1, EIO}, Outcome::Dashes},
     {"StreamShortRead", Action::Stream, {Call::Read, 1, 0, 4096}, Outcome::Figures},
     {"StreamClose", Action::Stream, {Call::Close, 1, EIO}, Outcome::Figures},
@@ -166,28 +158,24 @@ INSTANTIATE_TEST_SUITE_P(EveryCallSite, FaultTest, ::testing::ValuesIn(kFaults),
 
 TEST_P(FaultTest, TheWindowShowsWhatTheActionLeft) {
   const FaultCase& c = GetParam();
-  TForm1 form;
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ShownForm window;
   const char* button = c.action == Action::Make     ? "Button1"
                        : c.action == Action::Stream ? "Button2"
                                                     : "Button3";
   const char* timeLabel = c.action == Action::Stream ? "Label1" : "Label2";
   const char* heapLabel = c.action == Action::Stream ? "Label3" : "Label4";
-  auto* target = form.findChild<QPushButton*>(button);
-  ASSERT_NE(target, nullptr);
 
   const int descriptors = OpenDescriptors();
-  const std::optional<Report> report = AnswerReport([&] {
+  const std::optional<Report> report = [&] {
     const ArmedFault armed(c.fault);
-    QTest::mouseClick(target, Qt::LeftButton);
-  });
+    return window.Click(button);
+  }();
   EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(report ? report->text.toStdString() : "", c.message);
 
-  const QString time = form.findChild<QLabel*>(timeLabel)->text();
-  const QString heap = form.findChild<QLabel*>(heapLabel)->text();
+  const QString time = window.Caption(timeLabel);
+  const QString heap = window.Caption(heapLabel);
   switch (c.outcome) {
     case Outcome::Untouched:
       EXPECT_EQ(time, timeLabel);
@@ -234,61 +222,3 @@ TEST_P(FaultTest, NothingLeaksBelowTheWindow) {
   EXPECT_EQ(rtl::HeapInUse(), heap);
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
-
-struct BadFile {
-  const char* name;
-  std::function<void(const std::string&)> make;
-  std::vector<std::string> lines;  // what both methods load
-};
-
-void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
-
-class BadDataFile : public ::testing::TestWithParam<BadFile> {};
-
-TEST_P(BadDataFile, BothMethodsSplitItTheSameWay) {
-  TempDir dir;
-  const std::string path = dir.Path("data.txt");
-  GetParam().make(path);
-  for (auto method : {tailread::StreamTailRead, tailread::RecordTailRead}) {
-    RecordingCaption time("time"), heap("heap");
-    probe::Probe probe(time, heap, ",");
-    std::vector<std::string> lines;
-    method(path, probe, [&](const rtl::TStringList& list) {
-      for (std::size_t i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-    });
-    EXPECT_TRUE(lines == GetParam().lines);
-    EXPECT_TRUE(time.text.ends_with(" msec"));
-  }
-}
-
-namespace {
-
-std::string Repeat(const std::string& unit, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += unit;
-  return text;
-}
-
-const std::string kBody = std::string(1021, '*') + "#";
-
-}  // namespace
-
-INSTANTIATE_TEST_SUITE_P(
-    Contents, BadDataFile,
-    ::testing::Values(BadFile{"CrOnly",
-                              [](const std::string& p) { WriteAll(p, Repeat(kBody + "\r", 1000)); },
-                              std::vector<std::string>(1000, kBody)},
-                      BadFile{"LfOnly",
-                              [](const std::string& p) { WriteAll(p, Repeat(kBody + "\n", 1000)); },
-                              std::vector<std::string>(1000, kBody)},
-                      BadFile{"NulInTheLastMebibyte",
-                              [](const std::string& p) {
-                                std::string text = Repeat(kBody + "\r\n", 2048);
-                                text[text.size() - 10 * 1024] = '\0';
-                                WriteAll(p, text);
-                              },
-                              std::vector<std::string>(1014, kBody)},
-                      BadFile{"NoFinalLineBreak",
-                              [](const std::string& p) { WriteAll(p, Repeat("a\r\n", 5) + "end"); },
-                              std::vector<std::string>{"a", "a", "a", "a", "a", "end"}}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });

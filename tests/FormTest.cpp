@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -17,29 +18,21 @@
 #include <optional>
 #include <string>
 
-#include "ErrorReport.h"
-#include "Failure.h"
-#include "ReportBox.h"
+#include "DataFile.h"
+#include "FormDriver.h"
 #include "Support.h"
-#include "Sys.h"
+#include "SysFault.h"
 #include "SysUtils.h"
 #include "TextUtil.h"
-#include "Unit1.h"
 
 using namespace testing_support;
 using ::testing::MatchesRegex;
 
 namespace {
 
-constexpr std::int64_t kDataFileSize = 50 * 1024 * 1024;
-
 class FormTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RemoveDataFile();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  }
+  void SetUp() override { RemoveDataFile(); }
   void TearDown() override {
     rtl::sys::ClearFault();
     RemoveDataFile();
@@ -47,63 +40,15 @@ class FormTest : public ::testing::Test {
 
   static void RemoveDataFile() { std::filesystem::remove_all(dataFile); }
 
-  template <class T>
-  T* Child(const char* name) {
-    T* child = form.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-  }
-  QString Caption(const char* label) { return Child<QLabel>(label)->text(); }
-
-  // Clicks a button like a user and answers the report it may show.
-  std::optional<Report> Click(const char* button) {
-    QPushButton* target = Child<QPushButton>(button);
-    return AnswerReport([&] { QTest::mouseClick(target, Qt::LeftButton); });
-  }
-
-  static int KiB(const QString& caption) {
-    QString digits = caption;
-    digits.remove(QStringLiteral(" kbyte")).remove(QLatin1Char(','));
-    return digits.toInt();
-  }
+  QString Caption(const char* label) const { return window.Caption(label); }
+  std::optional<Report> Click(const char* button) { return window.Click(button); }
 
   static inline const std::string dataFile = rtl::DataFilePath();
-  TForm1 form;
+  ShownForm window;
+  TForm1& form = window.Form();
 };
 
 }  // namespace
-
-TEST(ReportText, AddsAFullStopAfterACharacterThatSortsAfterIt) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"File access denied", "File access denied."},
-      {"I/O error 5", "I/O error 5."},
-      {"Range check error.", "Range check error."},
-      {"Stop!", "Stop!"},
-      {"(a)", "(a)"},
-      {"a,", "a,"},
-      {"a-", "a-"},
-      {"a/", "a/."},
-      {"Why?", "Why?."},
-      {"ファイル", "ファイル."},
-      {"", ""},
-  };
-  for (const auto& [message, text] : cases) EXPECT_EQ(cli::ReportText(message), text) << message;
-}
-
-TEST(RunReported, EveryKindOfExceptionEndsInTheReport) {
-  const std::pair<std::function<void()>, QString> cases[] = {
-      {[] { throw std::bad_alloc(); }, "Out of memory."},
-      {[] { throw std::runtime_error("Disk full"); }, "Disk full."},
-      {[] { throw 42; }, "Unknown exception."},
-  };
-  for (const auto& [thrower, text] : cases) {
-    const auto report = AnswerReport([&] { RunReported(nullptr, thrower); });
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->text, text);
-    EXPECT_EQ(report->title, QGuiApplication::applicationDisplayName());
-  }
-  EXPECT_FALSE(AnswerReport([] { RunReported(nullptr, [] {}); }));
-}
 
 TEST_F(FormTest, LaysOutTheWindowAsDesigned) {
   EXPECT_EQ(form.objectName(), "Form1");
@@ -119,14 +64,14 @@ TEST_F(FormTest, LaysOutTheWindowAsDesigned) {
       {"Button3", QRect(16, 104, 249, 25), "最後の1MBを読み込む(FileSeek版)"},
   };
   for (const auto& [name, geometry, caption] : buttons) {
-    const QPushButton* button = Child<QPushButton>(name);
+    const QPushButton* button = window.Button(name);
     EXPECT_EQ(button->geometry(), geometry) << name;
     EXPECT_EQ(button->text(), QString::fromUtf8(caption)) << name;
   }
   const std::tuple<const char*, QPoint> labels[] = {
       {"Label1", {16, 80}}, {"Label2", {16, 136}}, {"Label3", {168, 80}}, {"Label4", {168, 136}}};
   for (const auto& [name, position] : labels) {
-    const QLabel* label = Child<QLabel>(name);
+    const QLabel* label = window.Label(name);
     EXPECT_EQ(label->text(), name);
     EXPECT_EQ(label->pos(), position) << name;
     EXPECT_EQ(label->size(), label->sizeHint()) << name;  // sized to its text
@@ -136,7 +81,7 @@ TEST_F(FormTest, LaysOutTheWindowAsDesigned) {
 
 TEST_F(FormTest, DrawsEverythingInOneGothicFaceAt13Pixels) {
   for (const char* name : {"Button1", "Label1"}) {
-    const QFontInfo font(Child<QWidget>(name)->font());
+    const QFontInfo font(window.Child<QWidget>(name)->font());
     EXPECT_THAT(font.family().toStdString(),
                 ::testing::AnyOf("ＭＳ ゴシック", "MS Gothic", "IPAGothic"))
         << name;
@@ -146,7 +91,7 @@ TEST_F(FormTest, DrawsEverythingInOneGothicFaceAt13Pixels) {
 
 TEST_F(FormTest, TabGoesFromButtonToButton) {
   std::vector<QString> order;
-  QWidget* widget = Child<QWidget>("Button1");
+  QWidget* widget = window.Button("Button1");
   for (int i = 0; i < 3; ++i) {
     order.push_back(widget->objectName());
     do widget = widget->nextInFocusChain();
@@ -154,6 +99,22 @@ TEST_F(FormTest, TabGoesFromButtonToButton) {
   }
   EXPECT_EQ(order, (std::vector<QString>{"Button1", "Button2", "Button3"}));
   EXPECT_EQ(widget->objectName(), "Button1");
+}
+
+// The cursor is sampled at each action's first open, well inside its work.
+TEST_F(FormTest, EveryButtonShowsTheBusyCursorWhileItWorks) {
+  textutil::MakeTextFile(dataFile, 1);
+  for (const char* button : {"Button2", "Button3", "Button1"}) {
+    std::optional<Qt::CursorShape> during;
+    rtl::sys::Inject({rtl::sys::Call::Open, 1, 0, -1, [&] {
+                        const QCursor* cursor = QGuiApplication::overrideCursor();
+                        during = cursor ? cursor->shape() : Qt::ArrowCursor;
+                      }});
+    EXPECT_FALSE(Click(button)) << button;
+    rtl::sys::ClearFault();
+    EXPECT_EQ(during, Qt::WaitCursor) << button;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << button;
+  }
 }
 
 TEST_F(FormTest, WithoutADataFileTheReadButtonsChangeNothing) {
@@ -169,7 +130,7 @@ TEST_F(FormTest, Button1WritesTheDataFileBesideTheProgram) {
   EXPECT_FALSE(Click("Button1"));
   ASSERT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);
   const std::string content = ReadAll(dataFile);
-  const std::string line = std::string(1021, '*') + "#\r\n";
+  const std::string line = kDataLine + "\r\n";
   EXPECT_EQ(content.substr(0, 1024), line);
   EXPECT_EQ(content.substr(kDataFileSize - 1024), line);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -212,9 +173,9 @@ TEST_F(FormTest, BothMethodsReadTheDataFileAndSetTheirFiguresSideBySide) {
   EXPECT_THAT(Caption("Label2").toStdString(), MatchesRegex("[0-9,]+ msec"));
   EXPECT_THAT(Caption("Label4").toStdString(), MatchesRegex("2,[01][0-9][0-9] kbyte"));
   // The record method holds the whole buffer besides the same lines.
-  EXPECT_NEAR(KiB(Caption("Label4")) - KiB(Caption("Label3")), 1024, 8);
+  EXPECT_NEAR(KiB(Caption("Label4").toStdString()) - KiB(Caption("Label3").toStdString()), 1024, 8);
   for (const char* name : {"Label1", "Label2", "Label3", "Label4"}) {
-    const QLabel* label = Child<QLabel>(name);
+    const QLabel* label = window.Label(name);
     EXPECT_EQ(label->size(), label->sizeHint()) << name;
   }
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -296,9 +257,9 @@ TEST_F(FormTest, EnterPressesTheFocusedButton) {
                                                             {Qt::Key_Space, Qt::NoModifier}};
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  Child<QPushButton>("Button3")->setFocus();
+  window.Button("Button3")->setFocus();
   for (const char* name : {"Button1", "Button2", "Button3"}) {
-    QPushButton* button = Child<QPushButton>(name);
+    QPushButton* button = window.Button(name);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_TRUE(button->hasFocus()) << name;
     for (const auto& [key, modifiers] : keys) {
@@ -314,7 +275,7 @@ TEST_F(FormTest, EnterPressesTheFocusedButton) {
 
 // Taking Enter changes nothing in how a button is drawn.
 TEST_F(FormTest, ButtonsThatTakeEnterLookAsBefore) {
-  QPushButton* button = Child<QPushButton>("Button2");
+  QPushButton* button = window.Button("Button2");
   const QImage taking = button->grab().toImage();
   button->setAutoDefault(false);
   const QImage plain = button->grab().toImage();
@@ -325,14 +286,14 @@ TEST_F(FormTest, ButtonsThatTakeEnterLookAsBefore) {
 TEST_F(FormTest, TheTimeLabelsTooltipHoldsTheRunInMicroseconds) {
   textutil::MakeTextFile(dataFile, 1);
   for (const auto& [button, label] : {std::pair{"Button2", "Label1"}, {"Button3", "Label2"}}) {
-    EXPECT_EQ(Child<QLabel>(label)->toolTip(), "") << label;
+    EXPECT_EQ(window.Label(label)->toolTip(), "") << label;
     EXPECT_FALSE(Click(button));
-    EXPECT_THAT(Child<QLabel>(label)->toolTip().toStdString(), MatchesRegex("[0-9,]+ µs"));
+    EXPECT_THAT(window.Label(label)->toolTip().toStdString(), MatchesRegex("[0-9,]+ µs"));
   }
   WriteAll(dataFile, "");  // the record method cannot read it: no figures, no tooltip
   EXPECT_FALSE(Click("Button3"));
   EXPECT_EQ(Caption("Label2"), "---");
-  EXPECT_EQ(Child<QLabel>("Label2")->toolTip(), "");
+  EXPECT_EQ(window.Label("Label2")->toolTip(), "");
 }
 
 TEST_F(FormTest, CtrlCCopiesTheRunsMadeInTheWindowAsATextReport) {

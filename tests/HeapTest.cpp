@@ -15,8 +15,8 @@
 
 namespace {
 
-// The counter's change across Allocate, and the usable size of the block it
-// returned, released afterwards by Release.
+// The counter's change across allocate, and the usable size of the block it
+// returned, released afterwards by release.
 struct Step {
   const char* name;
   std::function<void*()> allocate;

@@ -19,7 +19,7 @@
 #include "RecordFile.h"
 #include "StringList.h"
 #include "Support.h"
-#include "Sys.h"
+#include "SysFault.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 
@@ -27,20 +27,7 @@ using namespace testing_support;
 
 namespace {
 
-// Counts the calls of the run-time library's file layer by arming a fault
-// that never comes.
-class CallCounter {
- public:
-  CallCounter() { rtl::sys::Inject({rtl::sys::Call::Open, 1 << 30, 0}); }
-  ~CallCounter() { rtl::sys::ClearFault(); }
-  int operator()(rtl::sys::Call call) const { return rtl::sys::CallsSince(call); }
-};
-
-std::vector<std::string> Lines(const rtl::TStringList& list) {
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-  return lines;
-}
+std::vector<std::string> Lines(const rtl::TStringList& list) { return {list.begin(), list.end()}; }
 
 }  // namespace
 
@@ -80,6 +67,18 @@ TEST(Checked, SubtractionRaisesOnOverflowOnly) {
   EXPECT_STREQ(rtl::EIntOverflow().what(), "Integer overflow");
 }
 
+TEST(Checked, MultiplicationRaisesOnOverflowOnly) {
+  EXPECT_EQ(rtl::CheckedMul<std::int64_t>(std::int64_t{1} << 31, 1024), std::int64_t{1} << 41);
+  EXPECT_EQ(rtl::CheckedMul<std::int64_t>(-3, 4), -12);
+  EXPECT_THROW(rtl::CheckedMul<std::int64_t>(std::int64_t{1} << 32, std::int64_t{1} << 31),
+               rtl::EIntOverflow);
+  EXPECT_THROW(rtl::CheckedMul<std::int64_t>(std::numeric_limits<std::int64_t>::min(), -1),
+               rtl::EIntOverflow);
+  EXPECT_EQ(rtl::CheckedMul<std::size_t>(std::size_t{1} << 20, 1), std::size_t{1} << 20);
+  EXPECT_THROW(rtl::CheckedMul<std::size_t>(std::size_t{1} << 33, std::size_t{1} << 31),
+               rtl::EIntOverflow);
+}
+
 TEST(Checked, NarrowingRaisesOutsideTheTarget) {
   EXPECT_EQ(rtl::RangeChecked<std::int32_t>(std::int64_t{2147483647}), 2147483647);
   EXPECT_THROW(rtl::RangeChecked<std::int32_t>(std::int64_t{2147483648}), rtl::ERangeError);
@@ -99,12 +98,6 @@ TEST(ChangeFileExt, OnlyTheFileNamesLastDotCounts) {
       {"/opt/bench/tailbench.", "/opt/bench/tailbench.txt"},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(rtl::ChangeFileExt(path, ".txt"), expected);
-}
-
-TEST(DataFilePath, SitsBesideTheRunningExecutable) {
-  const std::string exe = rtl::ParamStr0();
-  EXPECT_EQ(rtl::DataFilePath(), exe + ".txt");  // the test program's name has no dot
-  EXPECT_EQ(exe.substr(exe.find_last_of('/') + 1), "tailbench_tests");
 }
 
 TEST(DataFilePath, StaysBesideAnExecutableThatWasReplacedWhileRunning) {
@@ -368,9 +361,30 @@ TEST(TStringList, LoadsFromTheStreamPositionInOneRead) {
   rtl::TStringList list;
   const CallCounter calls;
   list.LoadFromStream(stream);
+  // The stream already knows its size and position.
+  EXPECT_EQ(calls(rtl::sys::Call::Fstat), 0);
+  EXPECT_EQ(calls(rtl::sys::Call::Lseek), 0);
   EXPECT_EQ(calls(rtl::sys::Call::Read), 1);
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"second", "third"}));
   EXPECT_EQ(stream.Position(), 20);
+}
+
+TEST(TFileStream, KeepsItsPositionAcrossSeeksAndReads) {
+  TempDir dir;
+  const std::string path = dir.Path("bytes.txt");
+  WriteAll(path, "0123456789");
+  rtl::TFileStream stream(path);
+  EXPECT_EQ(stream.Position(), 0);
+  char buffer[8];
+  EXPECT_EQ(stream.Read(buffer, 3), 3u);
+  EXPECT_EQ(stream.Position(), 3);
+  EXPECT_EQ(stream.Seek(8), 8);
+  EXPECT_EQ(stream.Read(buffer, 8), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "89");
+  EXPECT_EQ(stream.Position(), 10);
+  EXPECT_EQ(stream.Seek(1), 1);
+  EXPECT_EQ(stream.Read(buffer, 2), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "12");
 }
 
 TEST(TFileStream, OpenFailureNamesTheFileAndTheCause) {
@@ -399,8 +413,7 @@ TEST(TFileStream, ReadsAReadOnlyFileAndNeverWaitsOnAFifo) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   // No writer: a blocking open would never return. A pipe has no position.
   rtl::TFileStream stream(fifo);
-  rtl::TStringList list;
-  EXPECT_THROW(list.LoadFromStream(stream), rtl::EInOutError);
+  EXPECT_THROW(stream.Seek(0), rtl::EInOutError);
 }
 
 TEST(FileHandle, DescriptorsAreNotInheritedAndAreReleased) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "DataFile.h"
 #include "Program.h"
 #include "Startup.h"
 #include "Support.h"
@@ -16,8 +17,6 @@ using namespace testing_support;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr std::uintmax_t kDataFileSize = 50 << 20;
 
 // A copy of the program in a folder of its own, so that its data file lands there.
 struct ProgramCopy {

@@ -15,6 +15,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Exceptions.h"
+#include "StringList.h"
+
 namespace testing_support {
 namespace {
 
@@ -86,6 +89,37 @@ void MakeSparse(const std::string& path, std::int64_t size) {
   const int rc = ::ftruncate(fd, size);
   ::close(fd);
   if (rc != 0) Fail("ftruncate " + path);
+}
+
+ReadOutcome RunMethod(tailread::ReadMethod method, const std::string& path) {
+  RecordingCaption time("time"), heap("heap");
+  probe::Probe probe(time, heap, ",");
+  ReadOutcome outcome;
+  try {
+    const std::exception_ptr failure = method(path, probe, [&](const rtl::TStringList& list) {
+      outcome.loaded = true;
+      outcome.lines.assign(list.begin(), list.end());
+    });
+    if (failure) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& e) {
+        outcome.failure = e.what();
+      }
+    }
+  } catch (const rtl::ERangeError&) {
+    outcome.rangeError = true;
+  }
+  outcome.time = time.text;
+  outcome.heap = heap.text;
+  return outcome;
+}
+
+int KiB(std::string_view caption) {
+  std::string digits;
+  for (char c : caption.substr(0, caption.find(' ')))
+    if (c != ',') digits += c;
+  return std::stoi(digits);
 }
 
 int OpenDescriptors() {

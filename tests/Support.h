@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Probe.h"
+#include "SysFault.h"
+#include "TailRead.h"
 
 namespace testing_support {
 
@@ -24,8 +26,8 @@ class TempDir {
   std::string path_;
 };
 
-// Runs Body in a child process stripped of every capability, so that file
-// permissions hold even when the tests run as root; returns Body's result, or
+// Runs body in a child process stripped of every capability, so that file
+// permissions hold even when the tests run as root; returns body's result, or
 // -1 when the child did not end normally.
 int RunUnprivileged(const std::function<int()>& body);
 
@@ -35,9 +37,9 @@ inline constexpr std::string_view kPrintDataFileAfterInput = "--print-data-file-
 
 // The whole content of a file.
 std::string ReadAll(const std::string& path);
-// Writes Content as the whole of a file.
+// Writes content as the whole of a file.
 void WriteAll(const std::string& path, std::string_view content);
-// A file of Size bytes with holes where nothing was written.
+// A file of size bytes with holes where nothing was written.
 void MakeSparse(const std::string& path, std::int64_t size);
 // How many file descriptors this process has open.
 int OpenDescriptors();
@@ -53,5 +55,34 @@ class RecordingCaption final : public probe::Caption {
   std::string text;
   std::vector<std::string> history;
 };
+
+// Counts the calls of the run-time library's file layer, for as long as it
+// lives, by arming a fault that never comes.
+class CallCounter {
+ public:
+  CallCounter() { rtl::sys::Inject({rtl::sys::Call::Open, 1 << 30, 0}); }
+  ~CallCounter() { rtl::sys::ClearFault(); }
+  CallCounter(const CallCounter&) = delete;
+  CallCounter& operator=(const CallCounter&) = delete;
+  int operator()(rtl::sys::Call call) const { return rtl::sys::CallsSince(call); }
+};
+
+// One run of a read method: what its labels show afterwards ("time" and
+// "heap" when they were never set), the lines it loaded, if it got so far,
+// and whether it raised the range error, the one failure it lets out.
+struct ReadOutcome {
+  std::string time;
+  std::string heap;
+  bool loaded = false;
+  std::vector<std::string> lines;
+  bool rangeError = false;
+  std::string failure;  // the message of the failure the method swallowed
+};
+
+// Runs method on the file at path, measured by the program's own meters.
+ReadOutcome RunMethod(tailread::ReadMethod method, const std::string& path);
+
+// The kibibytes of a heap caption ("2,088 kbyte").
+int KiB(std::string_view caption);
 
 }  // namespace testing_support

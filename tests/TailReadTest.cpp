@@ -4,169 +4,175 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "Exceptions.h"
-#include "StringList.h"
+#include "DataFile.h"
 #include "Support.h"
-#include "Sys.h"
+#include "SysFault.h"
 #include "TailRead.h"
 #include "TextUtil.h"
 
 using namespace testing_support;
+using rtl::sys::Call;
 using ::testing::MatchesRegex;
 
 namespace {
 
-constexpr std::int64_t kMiB = 1 << 20;
-constexpr std::int64_t k2GiB = std::int64_t{1} << 31;
-
-using Method = decltype(&tailread::StreamTailRead);
-
-// One run of a read method: what its labels show and the lines it loaded
-// (none when it failed before its probe finished).
-struct Outcome {
-  std::string time;
-  std::string heap;
-  bool loaded = false;
-  std::vector<std::string> lines;
-  std::string failure;  // the message of the failure the method swallowed
+// What each method costs: the heap it holds at the finish on the data file,
+// and how often it asks the system for each thing, in the order of Call.
+struct MethodCase {
+  const char* name;
+  tailread::ReadMethod method;
+  int heapKiB;  // the lines; the record method's buffer besides
+  std::array<int, 7> calls;
 };
 
-std::string MessageOf(const std::exception_ptr& failure) {
-  if (!failure) return "";
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-}
+void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
 
-Outcome RunMethod(Method method, const std::string& path) {
-  RecordingCaption time("time"), heap("heap");
-  probe::Probe probe(time, heap, ",");
-  Outcome outcome;
-  outcome.failure = MessageOf(method(path, probe, [&](const rtl::TStringList& list) {
-    outcome.loaded = true;
-    for (std::size_t i = 0; i < list.Count(); ++i) outcome.lines.push_back(list[i]);
-  }));
-  outcome.time = time.text;
-  outcome.heap = heap.text;
-  return outcome;
-}
-
-std::string DataLine() { return std::string(1021, '*') + "#"; }
-
-class BothMethods : public ::testing::TestWithParam<Method> {
+class BothMethods : public ::testing::TestWithParam<MethodCase> {
  protected:
   TempDir dir;
   const std::string path = dir.Path("data.txt");
 };
 
-const char* MethodName(const ::testing::TestParamInfo<Method>& info) {
-  return info.param == tailread::StreamTailRead ? "Stream" : "Record";
-}
+//                         Open Stat Fstat Lseek Read Write Close
+constexpr std::array<int, 7> kStreamCalls{1, 0, 1, 1, 1, 0, 1};
+constexpr std::array<int, 7> kRecordCalls{1, 1, 0, 1, 1, 0, 1};
 
-INSTANTIATE_TEST_SUITE_P(Methods, BothMethods,
-                         ::testing::Values(tailread::StreamTailRead, tailread::RecordTailRead),
-                         MethodName);
+INSTANTIATE_TEST_SUITE_P(
+    Methods, BothMethods,
+    ::testing::Values(MethodCase{"Stream", tailread::StreamTailRead, 1064, kStreamCalls},
+                      MethodCase{"Record", tailread::RecordTailRead, 2088, kRecordCalls}),
+    [](const ::testing::TestParamInfo<MethodCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
 TEST_P(BothMethods, TheDataFilesLastMebibyteIs1024WholeLines) {
   textutil::MakeTextFile(path, 50);
-  const Outcome outcome = RunMethod(GetParam(), path);
+  const ReadOutcome outcome = RunMethod(GetParam().method, path);
   EXPECT_THAT(outcome.time, MatchesRegex("[0-9,]+ msec"));
-  EXPECT_THAT(outcome.heap, MatchesRegex("1,0[0-9][0-9] kbyte|2,[01][0-9][0-9] kbyte"));
-  EXPECT_EQ(outcome.lines, std::vector<std::string>(1024, DataLine()));
+  // The sanitizer's allocator counts no slack: its figures are a little lower.
+  EXPECT_NEAR(KiB(outcome.heap), GetParam().heapKiB, 16) << outcome.heap;
+  EXPECT_EQ(outcome.lines, std::vector<std::string>(1024, kDataLine));
+}
+
+TEST_P(BothMethods, AskTheSystemForEachFactOnce) {
+  textutil::MakeTextFile(path, 2);
+  const CallCounter calls;
+  EXPECT_EQ(RunMethod(GetParam().method, path).lines.size(), 1024u);
+  std::array<int, 7> made{};
+  for (std::size_t call = 0; call < made.size(); ++call) made[call] = calls(Call(call));
+  EXPECT_EQ(made, GetParam().calls);
 }
 
 TEST_P(BothMethods, AFileShorterThanAMebibyteIsReadWhole) {
   WriteAll(path, "first\r\nsecond\r\nno break at the end");
-  const Outcome outcome = RunMethod(GetParam(), path);
+  const ReadOutcome outcome = RunMethod(GetParam().method, path);
   EXPECT_EQ(outcome.lines, (std::vector<std::string>{"first", "second", "no break at the end"}));
 }
 
 TEST_P(BothMethods, OnlyTheLastMebibyteIsRead) {
   const std::string tail = std::string(kMiB - 4, 'h') + "\r\nab";
   WriteAll(path, "front\r\n" + tail);
-  const Outcome outcome = RunMethod(GetParam(), path);
+  const ReadOutcome outcome = RunMethod(GetParam().method, path);
   // Compared whole, a mismatch would print a mebibyte.
   EXPECT_TRUE(outcome.lines == (std::vector<std::string>{std::string(kMiB - 4, 'h'), "ab"}));
 }
 
 TEST_P(BothMethods, AMissingFileFailsQuietly) {
-  const Outcome outcome = RunMethod(GetParam(), path);
+  const ReadOutcome outcome = RunMethod(GetParam().method, path);
   EXPECT_EQ(outcome.time, "---");
   EXPECT_EQ(outcome.heap, "heap");
   EXPECT_FALSE(outcome.loaded);
 }
 
-TEST(StreamTailRead, AnEmptyFileGivesFiguresAndAnEmptyList) {
-  TempDir dir;
-  WriteAll(dir.Path("empty.txt"), "");
-  const Outcome outcome = RunMethod(tailread::StreamTailRead, dir.Path("empty.txt"));
-  EXPECT_TRUE(outcome.loaded);
-  EXPECT_TRUE(outcome.lines.empty());
-  EXPECT_THAT(outcome.time, MatchesRegex("[0-9]+ msec"));
-  EXPECT_THAT(outcome.heap, MatchesRegex("[0-9]+ kbyte"));
-}
+namespace {
 
-TEST(RecordTailRead, AnEmptyFileLeavesDashes) {
-  TempDir dir;
-  WriteAll(dir.Path("empty.txt"), "");
-  const Outcome outcome = RunMethod(tailread::RecordTailRead, dir.Path("empty.txt"));
-  EXPECT_FALSE(outcome.loaded);
-  EXPECT_EQ(outcome.time, "---");
-  EXPECT_EQ(outcome.heap, "heap");
-}
+// Where the methods part ways: each method on each kind of file, and what
+// it leaves, in the words of Summary.
+struct FileCase {
+  const char* name;
+  tailread::ReadMethod method;
+  std::function<void(const std::string&)> make;
+  std::string expected;
+  bool unprivileged = false;  // run where file permissions hold
+};
 
-TEST(StreamTailRead, AStartOffsetBeyond32BitsFailsTheRangeCheck) {
-  TempDir dir;
-  const std::string path = dir.Path("big.txt");
-  MakeSparse(path, k2GiB + kMiB - 1);  // starts at 2^31 - 1: still fits
-  Outcome outcome = RunMethod(tailread::StreamTailRead, path);
-  EXPECT_TRUE(outcome.loaded);
-  EXPECT_TRUE(outcome.lines.empty());  // a hole reads as NULs: no text
-  MakeSparse(path, k2GiB + kMiB);
-  outcome = RunMethod(tailread::StreamTailRead, path);
-  EXPECT_FALSE(outcome.loaded);
-  EXPECT_EQ(outcome.time, "---");
-  EXPECT_EQ(outcome.heap, "heap");
-}
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
-TEST(RecordTailRead, SizesFrom2GiBOnRaiseTheRangeError) {
-  TempDir dir;
-  const std::string path = dir.Path("big.txt");
-  MakeSparse(path, k2GiB - 1);
-  EXPECT_TRUE(RunMethod(tailread::RecordTailRead, path).loaded);
-  for (std::int64_t size : {k2GiB, k2GiB + kMiB, 2 * k2GiB + kMiB}) {
-    MakeSparse(path, size);
-    RecordingCaption time("time"), heap("heap");
-    probe::Probe probe(time, heap, ",");
-    EXPECT_THROW(tailread::RecordTailRead(path, probe), rtl::ERangeError) << size;
-    EXPECT_EQ(time.text, "---");
-    EXPECT_EQ(heap.text, "heap");
+std::string Summary(const ReadOutcome& outcome) {
+  std::string summary = outcome.rangeError ? "range error" : outcome.loaded ? "loaded" : "dropped";
+  if (outcome.time.ends_with(" msec") && outcome.heap.ends_with(" kbyte")) {
+    summary += ", figures";
+  } else {
+    summary += ", time " + outcome.time + ", heap " + outcome.heap;
   }
+  if (outcome.loaded) {
+    summary += ", " + std::to_string(outcome.lines.size()) + " lines";
+    if (std::ranges::count(outcome.lines, kDataLine) != std::ssize(outcome.lines))
+      summary += ", not all data lines";
+  }
+  return summary;
 }
 
-TEST(ReadOnlyDataFile, TheStreamReadsItAndTheRecordFileCannotOpenIt) {
-  TempDir dir;
-  const std::string path = dir.Path("data.txt");
+std::function<void(const std::string&)> Sparse(std::int64_t size) {
+  return [size](const std::string& path) { MakeSparse(path, size); };
+}
+
+void Empty(const std::string& path) { WriteAll(path, ""); }
+
+void ReadOnly(const std::string& path) {
   textutil::MakeTextFile(path, 2);
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  EXPECT_EQ(RunUnprivileged([&] {
-              const Outcome outcome = RunMethod(tailread::StreamTailRead, path);
-              return outcome.lines.size() == 1024 ? 0 : 1;
-            }),
-            0);
-  EXPECT_EQ(RunUnprivileged([&] {
-              const Outcome outcome = RunMethod(tailread::RecordTailRead, path);
-              return !outcome.loaded && outcome.time == "---" && outcome.heap == "heap" ? 0 : 1;
-            }),
-            0);
+}
+
+constexpr auto Stream = tailread::StreamTailRead;
+constexpr auto Record = tailread::RecordTailRead;
+const std::string kDashes = "dropped, time ---, heap heap";
+
+const FileCase kFileCases[] = {
+    {"StreamEmpty", Stream, Empty, "loaded, figures, 0 lines"},
+    {"RecordEmpty", Record, Empty, kDashes},
+    // The stream seeks to a 32-bit start offset; a hole reads as NULs: no text.
+    {"StreamStartAt2GiBLess1", Stream, Sparse(k2GiB + kMiB - 1), "loaded, figures, 0 lines"},
+    {"StreamStartAt2GiB", Stream, Sparse(k2GiB + kMiB), kDashes},
+    // The record method takes the directory search's 32-bit size.
+    {"Record2GiBLess1", Record, Sparse(k2GiB - 1), "loaded, figures, 0 lines"},
+    {"Record2GiB", Record, Sparse(k2GiB), "range error, time ---, heap heap"},
+    {"Record2GiBPlus1MiB", Record, Sparse(k2GiB + kMiB), "range error, time ---, heap heap"},
+    {"Record4GiBPlus1MiB", Record, Sparse(2 * k2GiB + kMiB), "range error, time ---, heap heap"},
+    // The record file opens for reading and writing.
+    {"StreamReadOnly", Stream, ReadOnly, "loaded, figures, 1024 lines", true},
+    {"RecordReadOnly", Record, ReadOnly, kDashes, true},
+};
+
+class DataFileKinds : public ::testing::TestWithParam<FileCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileKinds, ::testing::ValuesIn(kFileCases),
+                         [](const ::testing::TestParamInfo<FileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+
+TEST_P(DataFileKinds, EachMethodLeavesWhatItShould) {
+  const FileCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  c.make(path);
+  if (c.unprivileged) {
+    EXPECT_EQ(
+        RunUnprivileged([&] { return Summary(RunMethod(c.method, path)) == c.expected ? 0 : 1; }),
+        0)
+        << "expected " << c.expected;
+  } else {
+    EXPECT_EQ(Summary(RunMethod(c.method, path)), c.expected);
+  }
 }
 
 TEST(RecordTailRead, AFileThatShrankAfterTheSearchEndsWhereItsDataEnds) {
@@ -175,12 +181,62 @@ TEST(RecordTailRead, AFileThatShrankAfterTheSearchEndsWhereItsDataEnds) {
   textutil::MakeTextFile(path, 2);
   // Between the directory search and the open, the file loses all but ten
   // lines of its last mebibyte.
-  rtl::sys::Inject({rtl::sys::Call::Open, 1, 0, -1,
-                    [&] { ASSERT_EQ(::truncate(path.c_str(), kMiB + 10 * 1024), 0); }});
-  const Outcome outcome = RunMethod(tailread::RecordTailRead, path);
+  rtl::sys::Inject(
+      {Call::Open, 1, 0, -1, [&] { ASSERT_EQ(::truncate(path.c_str(), kMiB + 10 * 1024), 0); }});
+  const ReadOutcome outcome = RunMethod(tailread::RecordTailRead, path);
   rtl::sys::ClearFault();
-  EXPECT_EQ(outcome.lines, std::vector<std::string>(10, DataLine()));
+  EXPECT_EQ(outcome.lines, std::vector<std::string>(10, kDataLine));
   EXPECT_THAT(outcome.time, MatchesRegex("[0-9]+ msec"));
+}
+
+namespace {
+
+struct BadFile {
+  const char* name;
+  std::function<void(const std::string&)> make;
+  std::vector<std::string> lines;  // what both methods load
+};
+
+void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
+
+std::string Repeat(const std::string& unit, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += unit;
+  return text;
+}
+
+class BadDataFile : public ::testing::TestWithParam<BadFile> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, BadDataFile,
+    ::testing::Values(
+        BadFile{"CrOnly", [](const std::string& p) { WriteAll(p, Repeat(kDataLine + "\r", 1000)); },
+                std::vector<std::string>(1000, kDataLine)},
+        BadFile{"LfOnly", [](const std::string& p) { WriteAll(p, Repeat(kDataLine + "\n", 1000)); },
+                std::vector<std::string>(1000, kDataLine)},
+        BadFile{"NulInTheLastMebibyte",
+                [](const std::string& p) {
+                  std::string text = Repeat(kDataLine + "\r\n", 2048);
+                  text[text.size() - 10 * 1024] = '\0';
+                  WriteAll(p, text);
+                },
+                std::vector<std::string>(1014, kDataLine)},
+        BadFile{"NoFinalLineBreak",
+                [](const std::string& p) { WriteAll(p, Repeat("a\r\n", 5) + "end"); },
+                std::vector<std::string>{"a", "a", "a", "a", "a", "end"}}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+TEST_P(BadDataFile, BothMethodsSplitItTheSameWay) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  GetParam().make(path);
+  for (tailread::ReadMethod method : {tailread::StreamTailRead, tailread::RecordTailRead}) {
+    const ReadOutcome outcome = RunMethod(method, path);
+    EXPECT_TRUE(outcome.lines == GetParam().lines);
+    EXPECT_TRUE(outcome.time.ends_with(" msec"));
+  }
 }
 
 // The window only shows "---"; the command line names the cause, so each
@@ -192,7 +248,7 @@ TEST(TailRead, HandsBackTheFailureItSwallowed) {
   WriteAll(empty, "");
   MakeSparse(big, k2GiB + kMiB);
   WriteAll(data, "a\r\nb\r\n");
-  const std::tuple<Method, std::string, std::string> cases[] = {
+  const std::tuple<tailread::ReadMethod, std::string, std::string> cases[] = {
       {tailread::StreamTailRead, missing, "Cannot open file \"" + missing + "\". File not found"},
       {tailread::RecordTailRead, missing, "File not found"},
       {tailread::StreamTailRead, big, "Range check error"},
@@ -201,7 +257,7 @@ TEST(TailRead, HandsBackTheFailureItSwallowed) {
       {tailread::RecordTailRead, data, ""},
   };
   for (const auto& [method, path, failure] : cases) {
-    const Outcome outcome = RunMethod(method, path);
+    const ReadOutcome outcome = RunMethod(method, path);
     EXPECT_EQ(outcome.failure, failure) << path;
     EXPECT_EQ(outcome.loaded, failure.empty()) << path;
   }

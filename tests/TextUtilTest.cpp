@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "DataFile.h"
 #include "Exceptions.h"
 #include "Support.h"
 #include "TextUtil.h"
@@ -17,7 +18,7 @@ using namespace testing_support;
 
 namespace {
 
-std::string Line() { return std::string(1021, '*') + "#\r\n"; }
+std::string Line() { return kDataLine + "\r\n"; }
 
 std::string Lines(int count) {
   std::string text;
@@ -42,7 +43,7 @@ TEST(MakeTextFile, WritesIdenticalFixedLinesForEveryMebibyte) {
   const std::string path = dir.Path("data.txt");
   textutil::MakeTextFile(path, 50);
   const std::string content = ReadAll(path);
-  ASSERT_EQ(content.size(), 52'428'800u);
+  ASSERT_EQ(content.size(), static_cast<std::size_t>(kDataFileSize));
   const std::string line = Line();
   ASSERT_EQ(line.size(), 1024u);
   for (std::size_t at = 0; at < content.size(); at += line.size()) {

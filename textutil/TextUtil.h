@@ -10,8 +10,8 @@ inline constexpr int kLineBodySize = 1022;
 inline constexpr int kLineSize = 1024;
 inline constexpr int kLinesPerMB = 1024;
 
-// Writes FileName anew as SizeMB mebibytes of identical 1,024-byte lines
-// (nothing for SizeMB <= 0). Raises EInOutError on any failure; what reached
+// Writes fileName anew as sizeMB mebibytes of identical 1,024-byte lines
+// (nothing for sizeMB <= 0). Raises EInOutError on any failure; what reached
 // the file before it stays there.
 void MakeTextFile(const std::string& fileName, std::int32_t sizeMB);
 

@@ -1,8 +1,9 @@
-#include "ReportBox.h"
+#include "FormDriver.h"
 
 #include <QApplication>
-#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <stdexcept>
 
 namespace testing_support {
 
@@ -21,6 +22,16 @@ std::optional<Report> AnswerReport(const std::function<void()>& action) {
   poll.start();
   action();
   return seen;
+}
+
+ShownForm::ShownForm() {
+  form_.show();
+  if (!QTest::qWaitForWindowExposed(&form_)) throw std::runtime_error("window not exposed");
+}
+
+std::optional<Report> ShownForm::Click(const char* button) {
+  QPushButton* target = Button(button);
+  return AnswerReport([&] { QTest::mouseClick(target, Qt::LeftButton); });
 }
 
 }  // namespace testing_support
