@@ -7,22 +7,9 @@
 #include <vector>
 
 #include "Probe.h"
+#include "TempDir.h"
 
 namespace testing_support {
-
-// A fresh folder under the system's temporary folder, removed with all it holds.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string Path(std::string_view name) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Runs Body in a child process stripped of every capability, so that file
 // permissions hold even when the tests run as root; returns Body's result, or
