@@ -109,16 +109,20 @@ class MedianReporter final : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> shown;
     for (Run run : runs) {
-      if (!run.error_occurred && run.aggregate_name != "median") continue;
-      benchmark::BenchmarkName name;
-      name.function_name = run.run_name.function_name;
-      run.run_name = name;
-      if (!run.error_occurred) {
-        medians_[name.function_name] = {
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
-            run.counters["floor"].value / benchmark::GetTimeUnitMultiplier(run.time_unit),
-            run.counters["ratio"].value};
+      const std::string& name = run.run_name.function_name;
+      if (run.error_occurred) {
+        // Every repetition fails alike: one line says it.
+        if (!failures_.emplace(name, run.error_message).second) continue;
+      } else if (run.aggregate_name == "median") {
+        const double multiplier = benchmark::GetTimeUnitMultiplier(run.time_unit);
+        medians_[name] = {run.GetAdjustedRealTime() / multiplier,
+                          run.counters["floor"].value / multiplier, run.counters["ratio"].value};
+      } else {
+        continue;
       }
+      benchmark::BenchmarkName shortName;
+      shortName.function_name = name;
+      run.run_name = shortName;
       shown.push_back(std::move(run));
     }
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
@@ -129,15 +133,22 @@ class MedianReporter final : public benchmark::ConsoleReporter {
     double floorSeconds;
     double ratio;
   };
-  // The medians of a case's repetitions; none when it failed.
-  std::optional<Median> Of(const std::string& name) const {
+  // The medians of a case's repetitions; none when it failed or did not run.
+  std::optional<Median> MedianOf(const std::string& name) const {
     const auto found = medians_.find(name);
     if (found == medians_.end()) return std::nullopt;
+    return found->second;
+  }
+  // Why a case failed; none when it did not.
+  std::optional<std::string> FailureOf(const std::string& name) const {
+    const auto found = failures_.find(name);
+    if (found == failures_.end()) return std::nullopt;
     return found->second;
   }
 
  private:
   std::map<std::string, Median> medians_;
+  std::map<std::string, std::string> failures_;
 };
 
 std::string Shown(double seconds, Kind kind) {
@@ -150,11 +161,12 @@ std::string Shown(double seconds, Kind kind) {
 void PrintVerdicts(const MedianReporter& reporter) {
   std::printf("\n%-22s %10s %10s  %6s  %s\n", "case", "time", "floor", "ratio", "verdict");
   for (const Case& c : kCases) {
-    const auto median = reporter.Of(c.name);
-    if (!median) {
-      std::printf("%-22s %10s %10s  %6s  not measured\n", c.name, "-", "-", "-");
+    if (const auto failure = reporter.FailureOf(c.name)) {
+      std::printf("%-22s failed: %s\n", c.name, failure->c_str());
       continue;
     }
+    const auto median = reporter.MedianOf(c.name);
+    if (!median) continue;  // left out by a filter
     std::printf("%-22s %10s %10s  %5.2fx  ", c.name, Shown(median->seconds, c.kind).c_str(),
                 Shown(median->floorSeconds, c.kind).c_str(), median->ratio);
     if (c.target > 0) {

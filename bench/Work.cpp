@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -175,8 +176,10 @@ Clock::duration FirstRun(const char* reader, const Files& files) {
   if (!out) ThrowErrno("popen");
   long long ns = -1;
   const bool read = std::fscanf(out.get(), "%lld", &ns) == 1;
-  if (::pclose(out.release()) != 0 || !read || ns < 0) {
-    throw std::runtime_error(std::string("first run of ") + reader + " failed");
+  const int status = ::pclose(out.release());
+  if (status != 0 || !read || ns < 0) {
+    throw std::runtime_error(std::string("first run of ") + reader + " failed, " + helper.string() +
+                             " exit status " + std::to_string(WEXITSTATUS(status)));
   }
   return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
 }
