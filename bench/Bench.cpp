@@ -1,379 +1,206 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <iterator>
+#include <functional>
 #include <map>
-#include <set>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "FirstRun.h"
 #include "Heap.h"
-#include "SysUtils.h"
+#include "TempDir.h"
 #include "TextUtil.h"
 #include "Work.h"
 
 namespace {
 
-using bench::Reader;
-using bench::Sample;
+enum class Kind { Read, Write, FirstRun };
 
-constexpr std::int32_t kDataSizeMB = 50;
-constexpr double kWriterTarget = 3.0;
-constexpr double kReaderTarget = 1.25;
-// Fresh processes per reader: one is at the mercy of whatever else the
-// machine is doing at that moment.
-constexpr int kFirstRuns = 5;
-// Long enough for a stable median on a busy two-core machine, short enough
-// that the whole program stays well under two minutes.
-constexpr double kReadMinSeconds = 1.0;
-constexpr double kWriteMinSeconds = 1.5;
+// One benchmark case: the work, and the least the same work can cost, which
+// it is judged against.
+struct Case {
+  const char* name;
+  Kind kind;
+  bench::Work work;
+  bench::Work floor;
+  double target;  // the most the work may cost over its floor; 0 for none
+};
+
+const Case kCases[] = {
+    {"read/stream", Kind::Read, bench::StreamRead, bench::FloorRead, 1.05},
+    {"read/record", Kind::Read, bench::RecordRead, bench::FloorRead, 1.05},
+    {"write/MakeTextFile", Kind::Write, bench::MakeTextFileAnew, bench::WritePerLine, 1.10},
+    // What the writer would cost handing each line over in two parts.
+    {"write/writev_2_parts", Kind::Write, bench::WritevPerLine, bench::WritePerLine, 0},
+    {"first_run/stream", Kind::FirstRun, bench::FirstStreamRead, bench::FirstFloorRead, 0},
+    {"first_run/record", Kind::FirstRun, bench::FirstRecordRead, bench::FirstFloorRead, 0},
+};
+
+// A read takes a fraction of a millisecond, so a repetition holds many; a
+// write of 50 MiB or a process start takes long enough for few. Together they
+// keep the whole program well under a minute on a busy two-core machine.
+struct Pace {
+  int repetitions;
+  benchmark::IterationCount iterations;
+  benchmark::TimeUnit unit;
+};
+
+Pace PaceOf(Kind kind) {
+  switch (kind) {
+    case Kind::Read:
+      return {15, 200, benchmark::kMicrosecond};
+    case Kind::Write:
+      return {9, 2, benchmark::kMillisecond};
+    case Kind::FirstRun:
+      return {5, 2, benchmark::kMillisecond};
+  }
+  return {1, 1, benchmark::kMillisecond};
+}
 
 double Seconds(bench::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// A folder of its own under $TMPDIR or /tmp, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tailbench_bench.XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder: " + pattern);
-    path_ = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// The iteration times of the run Google Benchmark reports: each call of a
-// benchmark starts afresh, and the last call is the one reported.
-class Timings {
- public:
-  void Restart() {
-    seconds_.clear();
-    heapTexts_.clear();
-  }
-  void Add(double seconds, const std::string& heapText = {}) {
-    seconds_.push_back(seconds);
-    if (!heapText.empty()) heapTexts_.insert(heapText);
-  }
-  bool Empty() const { return seconds_.empty(); }
-  double Median() const {
-    std::vector<double> sorted = seconds_;
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t mid = sorted.size() / 2;
-    return sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-  }
-  double Mean() const {
-    double sum = 0;
-    for (double s : seconds_) sum += s;
-    return sum / static_cast<double>(seconds_.size());
-  }
-  std::size_t Count() const { return seconds_.size(); }
-  // Every distinct figure seen, so a figure that moves between runs shows.
-  std::string HeapText() const {
-    std::string text;
-    for (const std::string& t : heapTexts_) text += (text.empty() ? "" : " / ") + t;
-    return text.empty() ? "-" : text;
-  }
-
- private:
-  std::vector<double> seconds_;
-  std::set<std::string> heapTexts_;
-};
-
-struct Paths {
-  std::string data;     // the data file the readers read
-  std::string written;  // the file the writer and its floor make over and over
-};
-
-struct Results {
-  std::map<bench::Target, Timings> writer;
-  std::map<bench::Target, Timings> writeFloor;
-  std::map<bench::Target, Timings> writePerLine;
-  std::map<Reader, Timings> alone;
-  std::map<Reader, Timings> inTurn;
-  std::map<Reader, Timings> first;
-  std::map<Reader, std::size_t> lineBytes;
-};
-
-using WriteFunction = bench::Clock::duration (*)(const std::string&, std::int32_t, bench::Target);
-
-void BM_Write(benchmark::State& state, WriteFunction write, bench::Target target,
-              const Paths& paths, Timings& timings) {
-  timings.Restart();
+// The work and its floor take turns, each going first every other time. The
+// work's time is the case's; the floor's, in the same unit, and the work's
+// cost over it are the counters.
+void Measure(benchmark::State& state, bench::Work work, bench::Work floor, benchmark::TimeUnit unit,
+             const bench::Files& files) {
+  double workSeconds = 0;
+  double floorSeconds = 0;
+  bool floorFirst = false;
   for (auto _ : state) {
     try {
-      const double seconds = Seconds(write(paths.written, kDataSizeMB, target));
+      if (floorFirst) floorSeconds += Seconds(floor(files));
+      const double seconds = Seconds(work(files));
+      if (!floorFirst) floorSeconds += Seconds(floor(files));
       state.SetIterationTime(seconds);
-      timings.Add(seconds);
+      workSeconds += seconds;
+      floorFirst = !floorFirst;
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
-      break;
+      return;
     }
   }
-  state.SetBytesProcessed(state.iterations() * (std::int64_t{kDataSizeMB} << 20));
+  state.counters["floor"] = floorSeconds / static_cast<double>(state.iterations()) *
+                            benchmark::GetTimeUnitMultiplier(unit);
+  state.counters["ratio"] = workSeconds / floorSeconds;
 }
 
-void BM_MakeTextFile(benchmark::State& state, bench::Target target, const Paths& paths,
-                     Timings& timings) {
-  BM_Write(state, bench::TimeMakeTextFile, target, paths, timings);
-}
+// The library's own table, one median row a case, without the settings
+// every name would repeat; keeps the medians for the verdicts.
+class MedianReporter final : public benchmark::ConsoleReporter {
+ public:
+  MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
-void BM_WriteFloor(benchmark::State& state, bench::Target target, const Paths& paths,
-                   Timings& timings) {
-  BM_Write(state, bench::TimeWriteFloor, target, paths, timings);
-}
-
-void BM_WritePerLine(benchmark::State& state, bench::Target target, const Paths& paths,
-                     Timings& timings) {
-  BM_Write(state, bench::TimeWritePerLine, target, paths, timings);
-}
-
-void BM_ReadTail(benchmark::State& state, Reader reader, const Paths& paths, Timings& timings) {
-  timings.Restart();
-  for (auto _ : state) {
-    try {
-      const Sample sample = bench::ReadTail(reader, paths.data);
-      benchmark::DoNotOptimize(sample);
-      state.SetIterationTime(Seconds(sample.elapsed));
-      timings.Add(Seconds(sample.elapsed), sample.heapText);
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      break;
+  bool ReportContext(const Context& context) override {
+    Context shorter = context;
+    shorter.name_field_width = 0;
+    for (const Case& c : kCases) {
+      shorter.name_field_width =
+          std::max(shorter.name_field_width, std::strlen(c.name) + std::strlen("_median"));
     }
+    return ConsoleReporter::ReportContext(shorter);
   }
-}
 
-// All three readers in every iteration, each timed on its own: whatever else
-// the machine does at the time weighs on the three alike, so their ratios
-// hold up better than those of three runs one after another. Who goes first
-// rotates, so none is always the one following a particular other.
-void BM_TailReadsInTurn(benchmark::State& state, const Paths& paths,
-                        std::map<Reader, Timings>& timings) {
-  for (auto& [reader, t] : timings) t.Restart();
-  std::size_t turn = 0;
-  for (auto _ : state) {
-    try {
-      double total = 0;
-      for (std::size_t k = 0; k < std::size(bench::kReaders); ++k) {
-        const Reader reader = bench::kReaders[(turn + k) % std::size(bench::kReaders)];
-        const Sample sample = bench::ReadTail(reader, paths.data);
-        benchmark::DoNotOptimize(sample);
-        total += Seconds(sample.elapsed);
-        timings[reader].Add(Seconds(sample.elapsed), sample.heapText);
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
+    for (Run run : runs) {
+      const std::string& name = run.run_name.function_name;
+      if (run.error_occurred) {
+        // Every repetition fails alike: one line says it.
+        if (!failures_.emplace(name, run.error_message).second) continue;
+      } else if (run.aggregate_name == "median") {
+        const double multiplier = benchmark::GetTimeUnitMultiplier(run.time_unit);
+        medians_[name] = {run.GetAdjustedRealTime() / multiplier,
+                          run.counters["floor"].value / multiplier, run.counters["ratio"].value};
+      } else {
+        continue;
       }
-      state.SetIterationTime(total);
-      ++turn;
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      break;
+      benchmark::BenchmarkName shortName;
+      shortName.function_name = name;
+      run.run_name = shortName;
+      shown.push_back(std::move(run));
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+  }
+
+  struct Median {
+    double seconds;
+    double floorSeconds;
+    double ratio;
+  };
+  // The medians of a case's repetitions; none when it failed or did not run.
+  std::optional<Median> MedianOf(const std::string& name) const {
+    const auto found = medians_.find(name);
+    if (found == medians_.end()) return std::nullopt;
+    return found->second;
+  }
+  // Why a case failed; none when it did not.
+  std::optional<std::string> FailureOf(const std::string& name) const {
+    const auto found = failures_.find(name);
+    if (found == failures_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, Median> medians_;
+  std::map<std::string, std::string> failures_;
+};
+
+std::string Shown(double seconds, Kind kind) {
+  const bool micro = PaceOf(kind).unit == benchmark::kMicrosecond;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", seconds * (micro ? 1e6 : 1e3), micro ? "us" : "ms");
+  return text;
+}
+
+void PrintVerdicts(const MedianReporter& reporter) {
+  std::printf("\n%-22s %10s %10s  %6s  %s\n", "case", "time", "floor", "ratio", "verdict");
+  for (const Case& c : kCases) {
+    if (const auto failure = reporter.FailureOf(c.name)) {
+      std::printf("%-22s failed: %s\n", c.name, failure->c_str());
+      continue;
+    }
+    const auto median = reporter.MedianOf(c.name);
+    if (!median) continue;  // left out by a filter
+    std::printf("%-22s %10s %10s  %5.2fx  ", c.name, Shown(median->seconds, c.kind).c_str(),
+                Shown(median->floorSeconds, c.kind).c_str(), median->ratio);
+    if (c.target > 0) {
+      std::printf("%s (target <= %.2fx)\n", median->ratio <= c.target ? "met" : "MISSED", c.target);
+    } else {
+      std::printf("reported, no target\n");
     }
   }
-}
-
-const char* ReadBenchmarkName(Reader reader) {
-  switch (reader) {
-    case Reader::Stream:
-      return "BM_StreamTailRead";
-    case Reader::Record:
-      return "BM_RecordTailRead";
-    case Reader::Floor:
-      return "BM_PreadSplitFloor";
-  }
-  return "BM_?";
-}
-
-const char* TargetName(bench::Target target) {
-  return target == bench::Target::ExistingFile ? "existing file" : "new file";
-}
-
-const char* TargetSuffix(bench::Target target) {
-  return target == bench::Target::ExistingFile ? "/existing_file" : "/new_file";
-}
-
-void RegisterReaders(const Paths& paths, Results& results) {
-  for (Reader reader : bench::kReaders) {
-    benchmark::RegisterBenchmark(ReadBenchmarkName(reader),
-                                 [reader, &paths, &timings = results.alone[reader]](auto& state) {
-                                   BM_ReadTail(state, reader, paths, timings);
-                                 })
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(kReadMinSeconds);
-  }
-  benchmark::RegisterBenchmark(
-      "BM_TailReadsInTurn", [&](auto& state) { BM_TailReadsInTurn(state, paths, results.inTurn); })
-      ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond)
-      ->MinTime(kReadMinSeconds);
-}
-
-void RegisterWriters(const Paths& paths, Results& results) {
-  for (bench::Target target : {bench::Target::ExistingFile, bench::Target::NewFile}) {
-    const std::string suffix = TargetSuffix(target);
-    benchmark::RegisterBenchmark(("BM_MakeTextFile" + suffix).c_str(),
-                                 [target, &paths, &timings = results.writer[target]](auto& state) {
-                                   BM_MakeTextFile(state, target, paths, timings);
-                                 })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(kWriteMinSeconds);
-    benchmark::RegisterBenchmark(("BM_WriteFloor" + suffix).c_str(),
-                                 [target, &paths, &timings = results.writeFloor[target]](
-                                     auto& state) { BM_WriteFloor(state, target, paths, timings); })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(kWriteMinSeconds);
-    benchmark::RegisterBenchmark(
-        ("BM_WritePerLine" + suffix).c_str(),
-        [target, &paths, &timings = results.writePerLine[target]](auto& state) {
-          BM_WritePerLine(state, target, paths, timings);
-        })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(kWriteMinSeconds);
-  }
-}
-
-// Readers first: the writers leave dirty pages behind that the kernel may be
-// writing back for a while.
-void RegisterAll(const Paths& paths, Results& results) {
-  RegisterReaders(paths, results);
-  RegisterWriters(paths, results);
-}
-
-// Taken in turn, so a disturbance on the machine spreads over all readers.
-void MeasureFirstRuns(const Paths& paths, Results& results) {
-  for (int round = 0; round < kFirstRuns; ++round) {
-    for (Reader reader : bench::kReaders) {
-      const Sample sample = bench::FirstRunInFreshProcess(reader, paths.data);
-      results.first[reader].Add(Seconds(sample.elapsed), sample.heapText);
-    }
-  }
-}
-
-void CountLineBytes(const Paths& paths, Results& results) {
-  for (Reader reader : bench::kReaders) {
-    results.lineBytes[reader] = bench::LineBytes(reader, paths.data);
-  }
-}
-
-std::string Grouped(double value) { return rtl::FormatFloat("#,##0", value, ","); }
-
-template <class Key>
-const Timings* Find(const std::map<Key, Timings>& timings, Key key) {
-  const auto t = timings.find(key);
-  return t == timings.end() || t->second.Empty() ? nullptr : &t->second;
-}
-
-void PrintRatio(const std::string& name, const Timings* measured, const Timings* floor,
-                double target) {
-  if (!measured || !floor || measured->Empty() || floor->Empty()) {
-    std::printf("  %-30s not measured\n", name.c_str());
-    return;
-  }
-  const double ratio = measured->Median() / floor->Median();
-  std::printf("  %s = %.2fx", name.c_str(), ratio);
-  if (target > 0) {
-    std::printf("   target <= %.2fx: %s", target, ratio <= target ? "met" : "MISSED");
-  }
-  std::printf("\n");
-}
-
-void PrintWriterRow(const std::string& name, const Timings* t) {
-  if (!t) return;
-  std::printf("  %-38s %6zu %8.1f ms %8.1f ms\n", name.c_str(), t->Count(), t->Median() * 1e3,
-              t->Mean() * 1e3);
-}
-
-void PrintWriters(const Results& results) {
-  std::printf("\nWriter, %d MiB\n  %-38s %6s %11s %11s\n", kDataSizeMB, "writer", "runs", "median",
-              "mean");
-  for (bench::Target target : {bench::Target::ExistingFile, bench::Target::NewFile}) {
-    const Timings* writer = Find(results.writer, target);
-    const Timings* floor = Find(results.writeFloor, target);
-    if (!writer && !floor) continue;
-    PrintWriterRow(std::string("MakeTextFile(path, 50), ") + TargetName(target), writer);
-    const Timings* perLine = Find(results.writePerLine, target);
-    PrintWriterRow(std::string("floor: write() per MiB, ") + TargetName(target), floor);
-    PrintWriterRow(std::string("write() per line, ") + TargetName(target), perLine);
-    PrintRatio("writer/floor", writer, floor, kWriterTarget);
-    PrintRatio("write() per line/floor", perLine, floor, 0);
-    PrintRatio("writer/write() per line", writer, perLine, 0);
-  }
-}
-
-void PrintReaders(const char* title, const std::map<Reader, Timings>& timings,
-                  const Results& results, double target) {
-  const auto measured = [&](Reader reader) { return Find(timings, reader) != nullptr; };
-  if (std::none_of(std::begin(bench::kReaders), std::end(bench::kReaders), measured)) return;
-  std::printf("\n%s\n  %-8s %6s %11s %11s  %-22s %s\n", title, "reader", "runs", "median", "mean",
-              "heap growth", "line bytes");
-  for (Reader reader : bench::kReaders) {
-    const Timings* t = Find(timings, reader);
-    if (!t) continue;
-    const auto bytes = results.lineBytes.find(reader);
-    std::printf("  %-8s %6zu %8.1f us %8.1f us  %-22s %s\n", bench::NameOf(reader).data(),
-                t->Count(), t->Median() * 1e6, t->Mean() * 1e6, t->HeapText().c_str(),
-                bytes == results.lineBytes.end() ? "-" : Grouped(bytes->second).c_str());
-  }
-  for (Reader reader : {Reader::Stream, Reader::Record}) {
-    PrintRatio(std::string(bench::NameOf(reader)) + "/floor", Find(timings, reader),
-               Find(timings, Reader::Floor), target);
-  }
-}
-
-void PrintTable(const Results& results) {
   std::printf(
-      "\n==== tailbench: medians of the iterations reported; ratios compare medians ====\n");
-  PrintWriters(results);
-  PrintReaders("Last MiB into lines, warm, the three readers in turn (probe start to finish)",
-               results.inTurn, results, kReaderTarget);
-  // Runs taken seconds apart see different loads on a shared machine, so
-  // these ratios are shown but not held to the target.
-  PrintReaders("Last MiB into lines, warm, each reader in a benchmark of its own (no target)",
-               results.alone, results, 0);
-  PrintReaders("Last MiB into lines, first run in a fresh process (no target)", results.first,
-               results, 0);
-  std::printf(
-      "\nRead floor: one pread of the last MiB (the file opened beforehand, untimed) and a"
-      "\nmemchr split into std::vector<std::string>. Write floor: write() a MiB at a time."
-      "\nExisting file: the writers truncate the file the last run left; new file: it is"
-      "\nremoved beforehand, untimed."
-      "\nLine bytes: the sum of the loaded lines' lengths (%s for the data file);"
-      "\nheap growth: what the probe shows (for the floor, the same counter around it).\n",
-      Grouped(double{textutil::kLineBodySize} * textutil::kLinesPerMB).c_str());
-  std::fflush(stdout);
+      "\nMedians of repetitions; ratio: the median of each repetition's time over its floor's.\n"
+      "Floors: for a reader, one pread of the last MiB, the file open beforehand, and a memchr\n"
+      "split into lines; for a writer, one write() of a 1,024-byte line a call to a new file;\n"
+      "for a first run, the read floor's first run. Readers read a warm %d-MiB data file.\n"
+      "The CPU column counts a case's work and its floor together.\n",
+      bench::kDataSizeMB);
 }
 
 int RunAll() {
-  const TempDir dir;
-  const Paths paths{dir.File("tailbench.txt"), dir.File("written.txt")};
-  textutil::MakeTextFile(paths.data, kDataSizeMB);
-  Results results;
-  // Before the benchmarks, while no writer has left pages for the kernel to
-  // write back in the middle of them.
-  MeasureFirstRuns(paths, results);
-  RegisterAll(paths, results);
-  benchmark::RunSpecifiedBenchmarks();
+  const testing_support::TempDir dir;
+  const bench::Files files{dir.Path("tailbench.txt"), dir.Path("written.txt")};
+  textutil::MakeTextFile(files.data, bench::kDataSizeMB);
+  for (const Case& c : kCases) {
+    const Pace pace = PaceOf(c.kind);
+    benchmark::RegisterBenchmark(c.name, Measure, c.work, c.floor, pace.unit, std::cref(files))
+        ->UseManualTime()
+        ->Unit(pace.unit)
+        ->Iterations(pace.iterations)
+        ->Repetitions(pace.repetitions)
+        ->ReportAggregatesOnly(true);
+  }
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  CountLineBytes(paths, results);
-  PrintTable(results);
+  PrintVerdicts(reporter);
   return 0;
 }
 
@@ -382,7 +209,6 @@ int RunAll() {
 int main(int argc, char** argv) {
   // Before anything allocates, as the program itself does.
   rtl::KeepHeapWarm();
-  if (const auto code = bench::RunFirstIfAsked(argc, argv)) return *code;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   try {

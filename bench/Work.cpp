@@ -2,11 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -14,20 +20,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Heap.h"
 #include "Probe.h"
-#include "StringList.h"
-#include "SysUtils.h"
 #include "TailRead.h"
 #include "TextUtil.h"
 
 namespace bench {
 namespace {
 
-constexpr std::size_t kMiB = 1u << 20;
+constexpr int kLines = kDataSizeMB * textutil::kLinesPerMB;
 constexpr std::size_t kTailBytes = static_cast<std::size_t>(tailread::kTailSize);
-constexpr std::string_view kSeparator = ",";
-constexpr std::string_view kHeapPicture = "#,##0 kbyte";
+constexpr const char* kFirstRunHelper = "tailbench_firstrun";
 
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
@@ -45,7 +47,7 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   int Get() const { return fd_; }
-  // Closing is part of what the writer floor pays for, so it is done in view.
+  // The writer closes its file inside the time, so the floors do too.
   void Close() {
     if (::close(std::exchange(fd_, -1)) != 0) ThrowErrno("close");
   }
@@ -62,34 +64,27 @@ class NullCaption final : public probe::Caption {
 
 // Finish writes the heap label last, so the moment it is written closes the
 // probe's window. The clock is read before anything else is done here.
-class HeapCaption final : public probe::Caption {
+class FinishCaption final : public probe::Caption {
  public:
-  void SetText(std::string_view text) override {
-    finishedAt_ = Clock::now();
-    text_.assign(text);
-  }
+  void SetText(std::string_view) override { finishedAt_ = Clock::now(); }
   std::optional<Clock::time_point> FinishedAt() const { return finishedAt_; }
-  const std::string& Text() const { return text_; }
 
  private:
   std::optional<Clock::time_point> finishedAt_;
-  std::string text_;
 };
 
-tailread::ReadMethod MethodOf(Reader reader) {
-  return reader == Reader::Stream ? tailread::StreamTailRead : tailread::RecordTailRead;
-}
-
-Sample RunMethod(Reader reader, const std::string& path, const tailread::ListSink& sink) {
+// A failure shows as a probe that never finished, whatever the method returns.
+template <class Method>
+Clock::duration RunMethod(Method method, const char* name, const Files& files) {
   NullCaption time;
-  HeapCaption heap;
-  probe::Probe probe(time, heap, std::string(kSeparator));
+  FinishCaption heap;
+  probe::Probe probe(time, heap, ",");
   // The method starts its probe first thing, so this is where the window opens.
   const Clock::time_point start = Clock::now();
-  MethodOf(reader)(path, probe, sink);
+  method(files.data, probe);
   const auto finished = heap.FinishedAt();
-  if (!finished) throw std::runtime_error(std::string(NameOf(reader)) + " method failed");
-  return {*finished - start, heap.Text()};
+  if (!finished) throw std::runtime_error(std::string(name) + " method failed");
+  return *finished - start;
 }
 
 void PreadAll(int fd, char* buffer, std::size_t count, off_t offset) {
@@ -121,12 +116,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> ReadTailLines(int fd, off_t offset) {
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kTailBytes);
-  PreadAll(fd, buffer.get(), kTailBytes, offset);
-  return SplitLines(std::string_view(buffer.get(), kTailBytes));
-}
-
 off_t TailOffset(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0) ThrowErrno("fstat");
@@ -136,36 +125,13 @@ off_t TailOffset(int fd) {
   return st.st_size - static_cast<off_t>(kTailBytes);
 }
 
-std::string KbyteText(std::int64_t bytes) {
-  return rtl::FormatFloat(kHeapPicture, static_cast<double>(bytes) / 1024.0, kSeparator);
-}
-
-// The lines stay alive until after the heap is read, as the methods' lists do.
-Sample RunFloor(const std::string& path, std::size_t* lineBytes = nullptr) {
-  const Fd file(path, O_RDONLY);
-  const off_t offset = TailOffset(file.Get());
-  const std::int32_t heapBefore = rtl::HeapInUse();
-  const Clock::time_point start = Clock::now();
-  const std::vector<std::string> lines = ReadTailLines(file.Get(), offset);
-  const Clock::time_point finish = Clock::now();
-  const std::int32_t heapAfter = rtl::HeapInUse();
-  benchmark::DoNotOptimize(lines.data());
-  if (lineBytes) {
-    for (const std::string& line : lines) *lineBytes += line.size();
-  }
-  return {finish - start, KbyteText(static_cast<std::int64_t>(heapAfter) - heapBefore)};
-}
-
-std::unique_ptr<char[]> OneMiBOfLines() {
-  auto block = std::make_unique_for_overwrite<char[]>(kMiB);
-  for (std::size_t line = 0; line < kMiB; line += textutil::kLineSize) {
-    char* const p = block.get() + line;
-    std::memset(p, '*', textutil::kLineBodySize - 1);
-    p[textutil::kLineBodySize - 1] = '#';
-    p[textutil::kLineBodySize] = '\r';
-    p[textutil::kLineBodySize + 1] = '\n';
-  }
-  return block;
+std::array<char, textutil::kLineSize> Line() {
+  std::array<char, textutil::kLineSize> line;
+  line.fill('*');
+  line[textutil::kLineBodySize - 1] = '#';
+  line[textutil::kLineBodySize] = '\r';
+  line[textutil::kLineBodySize + 1] = '\n';
+  return line;
 }
 
 void WriteAll(int fd, const char* data, std::size_t count) {
@@ -180,79 +146,102 @@ void WriteAll(int fd, const char* data, std::size_t count) {
   }
 }
 
-// Truncating a 50-MiB file frees its pages and blocks, which costs the
-// writer and the floor the same; a new file leaves only the writing.
-void Prepare(const std::string& path, Target target) {
-  if (target == Target::NewFile && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    ThrowErrno(path);
-  }
+// Every writer makes a new file: whatever the last run left is removed first,
+// outside the time, since freeing 50 MiB of pages is no part of writing.
+void RemoveWritten(const Files& files) {
+  if (::unlink(files.written.c_str()) != 0 && errno != ENOENT) ThrowErrno(files.written);
 }
 
-// SizeMB mebibytes of data-file lines, Piece bytes a write() call.
-Clock::duration TimeWriteInPieces(const std::string& path, std::int32_t sizeMB, Target target,
-                                  std::size_t piece) {
-  const std::unique_ptr<char[]> block = OneMiBOfLines();
-  Prepare(path, target);
+template <class WriteLine>
+Clock::duration TimeLines(const Files& files, WriteLine writeLine) {
+  RemoveWritten(files);
   const Clock::time_point start = Clock::now();
-  Fd file(path, O_WRONLY | O_CREAT | O_TRUNC);
-  for (std::int32_t mb = 0; mb < sizeMB; ++mb) {
-    for (std::size_t at = 0; at < kMiB; at += piece) WriteAll(file.Get(), block.get() + at, piece);
-  }
+  Fd file(files.written, O_WRONLY | O_CREAT | O_TRUNC);
+  for (int i = 0; i < kLines; ++i) writeLine(file.Get());
   file.Close();
   return Clock::now() - start;
 }
 
+std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+Clock::duration FirstRun(const char* reader, const Files& files) {
+  const std::filesystem::path helper =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / kFirstRunHelper;
+  const std::string command = Quoted(helper.string()) + ' ' + reader + ' ' + Quoted(files.data);
+  std::unique_ptr<FILE, int (*)(FILE*)> out(::popen(command.c_str(), "re"), ::pclose);
+  if (!out) ThrowErrno("popen");
+  long long ns = -1;
+  const bool read = std::fscanf(out.get(), "%lld", &ns) == 1;
+  const int status = ::pclose(out.release());
+  if (status != 0 || !read || ns < 0) {
+    throw std::runtime_error(std::string("first run of ") + reader + " failed, " + helper.string() +
+                             " exit status " + std::to_string(WEXITSTATUS(status)));
+  }
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
+}
+
 }  // namespace
 
-std::string_view NameOf(Reader reader) {
-  switch (reader) {
-    case Reader::Stream:
-      return "stream";
-    case Reader::Record:
-      return "record";
-    case Reader::Floor:
-      return "floor";
-  }
-  return "?";
+Clock::duration StreamRead(const Files& files) {
+  return RunMethod(
+      [](const std::string& path, probe::Probe& probe) { tailread::StreamTailRead(path, probe); },
+      "stream", files);
 }
 
-std::optional<Reader> ReaderNamed(std::string_view name) {
-  for (Reader reader : kReaders) {
-    if (NameOf(reader) == name) return reader;
-  }
-  return std::nullopt;
+Clock::duration RecordRead(const Files& files) {
+  return RunMethod(
+      [](const std::string& path, probe::Probe& probe) { tailread::RecordTailRead(path, probe); },
+      "record", files);
 }
 
-Sample ReadTail(Reader reader, const std::string& path) {
-  if (reader == Reader::Floor) return RunFloor(path);
-  return RunMethod(reader, path, {});
-}
-
-std::size_t LineBytes(Reader reader, const std::string& path) {
-  std::size_t bytes = 0;
-  if (reader == Reader::Floor) {
-    RunFloor(path, &bytes);
-    return bytes;
-  }
-  RunMethod(reader, path, [&bytes](const rtl::TStringList& list) {
-    for (const std::string& line : list) bytes += line.size();
-  });
-  return bytes;
-}
-
-Clock::duration TimeMakeTextFile(const std::string& path, std::int32_t sizeMB, Target target) {
-  Prepare(path, target);
+// The lines stay alive past the finish, as the methods' lists do.
+Clock::duration FloorRead(const Files& files) {
+  const Fd file(files.data, O_RDONLY);
+  const off_t offset = TailOffset(file.Get());
   const Clock::time_point start = Clock::now();
-  textutil::MakeTextFile(path, sizeMB);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kTailBytes);
+  PreadAll(file.Get(), buffer.get(), kTailBytes, offset);
+  const std::vector<std::string> lines = SplitLines(std::string_view(buffer.get(), kTailBytes));
+  const Clock::time_point finish = Clock::now();
+  benchmark::DoNotOptimize(lines.data());
+  return finish - start;
+}
+
+Work ReaderNamed(std::string_view name) {
+  if (name == "stream") return StreamRead;
+  if (name == "record") return RecordRead;
+  if (name == "floor") return FloorRead;
+  return nullptr;
+}
+
+Clock::duration MakeTextFileAnew(const Files& files) {
+  RemoveWritten(files);
+  const Clock::time_point start = Clock::now();
+  textutil::MakeTextFile(files.written, kDataSizeMB);
   return Clock::now() - start;
 }
 
-Clock::duration TimeWriteFloor(const std::string& path, std::int32_t sizeMB, Target target) {
-  return TimeWriteInPieces(path, sizeMB, target, kMiB);
+Clock::duration WritePerLine(const Files& files) {
+  const auto line = Line();
+  return TimeLines(files, [&line](int fd) { WriteAll(fd, line.data(), line.size()); });
 }
 
-Clock::duration TimeWritePerLine(const std::string& path, std::int32_t sizeMB, Target target) {
-  return TimeWriteInPieces(path, sizeMB, target, textutil::kLineSize);
+Clock::duration WritevPerLine(const Files& files) {
+  auto line = Line();
+  char* const body = line.data();
+  char* const crlf = body + textutil::kLineBodySize;
+  return TimeLines(files, [body, crlf](int fd) {
+    iovec parts[2] = {{crlf, 2}, {body, textutil::kLineBodySize}};
+    if (::writev(fd, parts, 2) != textutil::kLineSize) ThrowErrno("writev");
+  });
 }
+
+Clock::duration FirstStreamRead(const Files& files) { return FirstRun("stream", files); }
+Clock::duration FirstRecordRead(const Files& files) { return FirstRun("record", files); }
+Clock::duration FirstFloorRead(const Files& files) { return FirstRun("floor", files); }
 
 }  // namespace bench

@@ -1,55 +1,52 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-// The units of work the benchmarks time: the program's writer and read
-// methods, and the plain system calls each is compared with.
+// The units of work the benchmark times: the program's writer and read
+// methods, and the least the same work can cost written plainly.
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-// One timed run: how long it took and the heap growth it showed, as the
-// probe writes it ("1,064 kbyte").
-struct Sample {
-  Clock::duration elapsed{};
-  std::string heapText;
+// The size of the data file the readers read and the writers make.
+inline constexpr std::int32_t kDataSizeMB = 50;
+
+// The files a run works on.
+struct Files {
+  std::string data;     // the data file the readers read, made once
+  std::string written;  // the file the writers make anew on every run
 };
 
-// The ways the last mebibyte of the data file is read into lines.
-enum class Reader { Stream, Record, Floor };
+// One timed run. Each raises std::runtime_error, or the writer's own error,
+// when the work fails.
+using Work = Clock::duration (*)(const Files& files);
 
-inline constexpr Reader kReaders[] = {Reader::Stream, Reader::Record, Reader::Floor};
+// The last mebibyte of the data file into lines, from the probe's start to
+// its finish.
+Clock::duration StreamRead(const Files& files);
+Clock::duration RecordRead(const Files& files);
+// The least that costs: one pread of the tail and a memchr split into lines,
+// the file being open already.
+Clock::duration FloorRead(const Files& files);
+// The reader of that name ("stream", "record", "floor"), or null.
+Work ReaderNamed(std::string_view name);
 
-std::string_view NameOf(Reader reader);
-std::optional<Reader> ReaderNamed(std::string_view name);
+// The program's writer making the 50-MiB data file where no file is.
+Clock::duration MakeTextFileAnew(const Files& files);
+// The same bytes, one write() of a 1,024-byte line a call: the least a writer
+// that hands the system one line at a time can cost.
+Clock::duration WritePerLine(const Files& files);
+// The same bytes, each line handed over as the 2 bytes of the previous line's
+// CR LF and the 1,022 of its own text in one writev().
+Clock::duration WritevPerLine(const Files& files);
 
-// One run of Reader over the data file at Path. For the two methods the time
-// is what runs between the probe's start and finish; for the floor it is one
-// pread of the tail and its split into lines, the file being open already.
-// Raises std::runtime_error when a method fails.
-Sample ReadTail(Reader reader, const std::string& path);
-
-// The bytes the lines Reader loads truly hold: the sum of their lengths.
-std::size_t LineBytes(Reader reader, const std::string& path);
-
-// What the writers find at their path when they start.
-enum class Target { ExistingFile, NewFile };
-
-// One run of the program's writer making a SizeMB-mebibyte file at Path.
-// For a new file, whatever is at Path is removed first, outside the time.
-Clock::duration TimeMakeTextFile(const std::string& path, std::int32_t sizeMB, Target target);
-
-// The same bytes the writer makes, written a mebibyte at a time with write()
-// to a file opened O_WRONLY | O_CREAT | O_TRUNC.
-Clock::duration TimeWriteFloor(const std::string& path, std::int32_t sizeMB, Target target);
-
-// The same bytes written one 1,024-byte line a call: what any writer pays
-// that hands the system one line at a time.
-Clock::duration TimeWritePerLine(const std::string& path, std::int32_t sizeMB, Target target);
+// A reader's first run in a fresh process: the helper program beside this one
+// runs it and reports the time.
+Clock::duration FirstStreamRead(const Files& files);
+Clock::duration FirstRecordRead(const Files& files);
+Clock::duration FirstFloorRead(const Files& files);
 
 }  // namespace bench

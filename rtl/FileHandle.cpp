@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "Exceptions.h"
@@ -63,17 +64,43 @@ std::size_t FileHandle::Read(void* buffer, std::size_t count) {
 
 void FileHandle::Write(const void* head, std::size_t headSize, const void* tail,
                        std::size_t tailSize) {
-  if (headSize + tailSize == 0) return;
+  if (tailSize == 0) return WriteAll(head, headSize);
+  if (headSize == 0) return WriteAll(tail, tailSize);
+  // A gather write costs the kernel more than one buffer of the same bytes,
+  // and a text file's every line comes as head and tail: while the two fit a
+  // page, copying them together costs less than the difference.
+  if (headSize + tailSize <= kJoinLimit) {
+    char joined[kJoinLimit];
+    std::memcpy(joined, head, headSize);
+    std::memcpy(joined + headSize, tail, tailSize);
+    return WriteAll(joined, headSize + tailSize);
+  }
   iovec parts[2] = {{const_cast<void*>(head), headSize}, {const_cast<void*>(tail), tailSize}};
-  iovec* next = parts;
-  int left = tailSize > 0 ? 2 : 1;
+  WriteGathered(parts, 2);
+}
+
+void FileHandle::WriteAll(const void* data, std::size_t count) {
+  const auto* next = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t n = sys::Write(fd_, next, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EInOutError(errno);
+    }
+    if (n == 0) throw EInOutError(ENOSPC);  // a device that takes nothing is full
+    next += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+void FileHandle::WriteGathered(iovec* next, int left) {
   while (left > 0) {
     const ssize_t n = sys::Writev(fd_, next, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EInOutError(errno);
     }
-    if (n == 0) throw EInOutError(ENOSPC);  // a device that takes nothing is full
+    if (n == 0) throw EInOutError(ENOSPC);
     auto moved = static_cast<std::size_t>(n);
     while (left > 0 && moved >= next->iov_len) {
       moved -= next->iov_len;

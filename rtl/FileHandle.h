@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <string>
 
+struct iovec;
+
 namespace rtl {
 
 // An open file descriptor, owned. Every operation checks its result and raises
 // EInOutError with the operating system's code.
 class FileHandle {
  public:
+  static constexpr std::size_t kJoinLimit = 4096;
+
   FileHandle() = default;
   // Opens path with open(2) flags (O_CLOEXEC is always added).
   FileHandle(const std::string& path, int flags, unsigned mode = 0);
@@ -24,13 +28,17 @@ class FileHandle {
   std::int64_t Seek(std::int64_t offset, int whence);
   // Reads until count bytes or the end of the file; returns the bytes read.
   std::size_t Read(void* buffer, std::size_t count);
-  // Writes all of head, then all of tail, in one call when the system takes it all.
+  // Writes all of head, then all of tail, in one call when the system takes it
+  // all. Up to kJoinLimit bytes together go as one buffer, larger ones gathered.
   void Write(const void* head, std::size_t headSize, const void* tail = nullptr,
              std::size_t tailSize = 0);
   // The handle counts as closed even when closing fails: close is never retried.
   void Close();
 
  private:
+  void WriteAll(const void* data, std::size_t count);
+  void WriteGathered(iovec* next, int left);
+
   int fd_ = -1;
 };
 

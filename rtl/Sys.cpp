@@ -76,6 +76,11 @@ ssize_t Read(int fd, void* buffer, std::size_t count) {
   return ::read(fd, buffer, count);
 }
 
+ssize_t Write(int fd, const void* buffer, std::size_t count) {
+  if (JudgeTransfer(Call::Write, count) == Verdict::Fail) return Failed<ssize_t>();
+  return ::write(fd, buffer, count);
+}
+
 ssize_t Writev(int fd, const iovec* iov, int iovcnt) {
   // A shortened gather write moves the front of the first buffer only.
   std::size_t first = iov[0].iov_len;

@@ -16,7 +16,8 @@ int Stat(const char* path, struct stat* st);
 int Fstat(int fd, struct stat* st);
 off_t Lseek(int fd, off_t offset, int whence);
 ssize_t Read(int fd, void* buffer, std::size_t count);
-ssize_t Writev(int fd, const iovec* iov, int iovcnt);
+ssize_t Write(int fd, const void* buffer, std::size_t count);
+ssize_t Writev(int fd, const iovec* iov, int iovcnt);  // counts as a Write
 // The descriptor is released even when the call reports an error.
 int Close(int fd);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Checked.h"
@@ -182,6 +183,7 @@ TEST(TextFile, BuffersSmallWritesAndSendsLargeOnesWithTheBufferInOneCall) {
       {{100, 29}, 1},
       {{100, 29, 5}, 2},
       {{1022, 2, 1022, 2, 1022, 2}, 4},  // one call a line, the last CR LF at close
+      {{100, 5000}, 1},                  // too large to join: gathered, still one call
   };
   for (const Case& c : cases) {
     std::string expected;
@@ -206,12 +208,15 @@ TEST(TextFile, BuffersSmallWritesAndSendsLargeOnesWithTheBufferInOneCall) {
 TEST(TextFile, ShortWritesAreCompleted) {
   TempDir dir;
   const std::string path = dir.Path("out.txt");
-  for (long shortTo : {0L, 1L, 100L, 1000L}) {
+  // Sizes the writer joins into one buffer, and sizes it gathers.
+  const std::pair<std::size_t, long> cases[] = {{3000, 0},    {3000, 1},  {3000, 100},
+                                                {3000, 1000}, {10000, 0}, {10000, 1000}};
+  for (const auto& [size, shortTo] : cases) {
     rtl::TextFile file(path);
     file.Rewrite();
     file.Write("0123456789");
     rtl::sys::Inject({rtl::sys::Call::Write, 1, 0, shortTo});
-    const std::string big(3000, 'x');
+    const std::string big(size, 'x');
     if (shortTo == 0) {
       // A device that takes nothing at all is full.
       EXPECT_THROW(file.Write(big), rtl::EInOutError);
@@ -221,7 +226,7 @@ TEST(TextFile, ShortWritesAreCompleted) {
     file.Write(big);
     rtl::sys::ClearFault();
     file.Close();
-    EXPECT_EQ(ReadAll(path), "0123456789" + big) << shortTo;
+    EXPECT_EQ(ReadAll(path), "0123456789" + big) << size << " short to " << shortTo;
   }
 }
 

@@ -9,22 +9,9 @@
 #include "Probe.h"
 #include "SysFault.h"
 #include "TailRead.h"
+#include "TempDir.h"
 
 namespace testing_support {
-
-// A fresh folder under the system's temporary folder, removed with all it holds.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string Path(std::string_view name) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Runs body in a child process stripped of every capability, so that file
 // permissions hold even when the tests run as root; returns body's result, or

@@ -1,6 +1,7 @@
 #include "TextUtil.h"
 
 #include <array>
+#include <string_view>
 
 #include "TextFile.h"
 
@@ -14,7 +15,7 @@ void MakeTextFile(const std::string& fileName, std::int32_t sizeMB) {
   line.back() = '#';
   for (std::int32_t mb = 0; mb < sizeMB; ++mb) {
     for (int i = 0; i < kLinesPerMB; ++i) {
-      file.Write(std::string(line.data(), line.size()));
+      file.Write(std::string_view(line.data(), line.size()));
       file.Write("\r\n");
     }
   }
