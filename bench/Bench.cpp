@@ -177,7 +177,7 @@ void PrintVerdicts(const MedianReporter& reporter) {
   }
   std::printf(
       "\nMedians of repetitions; ratio: the median of each repetition's time over its floor's.\n"
-      "Floors: for a reader, one pread of the last MiB, the file open beforehand, and a memchr\n"
+      "Floors: for a reader, an open, an fstat and one pread of the last MiB, and a memchr\n"
       "split into lines; for a writer, one write() of a 1,024-byte line a call to a new file;\n"
       "for a first run, the read floor's first run. Readers read a warm %d-MiB data file.\n"
       "The CPU column counts a case's work and its floor together.\n",

@@ -198,11 +198,13 @@ Clock::duration RecordRead(const Files& files) {
       "record", files);
 }
 
-// The lines stay alive past the finish, as the methods' lists do.
+// What any reader of the tail must do: open the file, learn its size, read
+// the last mebibyte in one call and split it into lines. The lines stay alive
+// past the finish, and the file is closed after it, as the methods do.
 Clock::duration FloorRead(const Files& files) {
+  const Clock::time_point start = Clock::now();
   const Fd file(files.data, O_RDONLY);
   const off_t offset = TailOffset(file.Get());
-  const Clock::time_point start = Clock::now();
   const auto buffer = std::make_unique_for_overwrite<char[]>(kTailBytes);
   PreadAll(file.Get(), buffer.get(), kTailBytes, offset);
   const std::vector<std::string> lines = SplitLines(std::string_view(buffer.get(), kTailBytes));

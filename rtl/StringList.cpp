@@ -1,15 +1,68 @@
 #include "StringList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "FileStream.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace rtl {
+namespace {
+
+#if defined(__x86_64__)
+// The first CR, LF or NUL from p on, in one pass over the bytes, 64 at a
+// time. Each load is an aligned part of an aligned 64-byte block, so it never
+// reaches into a page the text does not touch, however soon the text ends;
+// the sanitizer would still see the bytes past the end, hence its exemption.
+__attribute__((target("avx2"), no_sanitize_address)) std::uint32_t Breaks32(const char* at) {
+  const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i found =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))),
+                      _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
+}
+
+// A bit for each CR, LF or NUL of the 64-byte block.
+__attribute__((target("avx2"))) std::uint64_t Breaks(const char* block) {
+  return std::uint64_t{Breaks32(block + 32)} << 32 | Breaks32(block);
+}
+
+__attribute__((target("avx2"))) const char* NextBreakAvx2(const char* p) {
+  const char* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63});
+  std::uint64_t found = Breaks(block) >> (p - block);
+  if (found) return p + __builtin_ctzll(found);
+  for (;;) {
+    block += 64;
+    found = Breaks(block);
+    if (found) return block + __builtin_ctzll(found);
+  }
+}
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
 
 void TStringList::SetText(const char* text) {
   Clear();
+#if defined(__x86_64__)
+  if (haveAvx2) {
+    for (const char* p = text; *p != '\0';) {
+      const char* const stop = NextBreakAvx2(p);
+      lines_.emplace_back(p, stop);
+      if (*stop == '\0') return;
+      p = stop + 1;
+      if (*stop == '\r' && *p == '\n') ++p;
+    }
+    return;
+  }
+#endif
   const char* p = text;
   // The next LF and the next CR (each, or the end, whichever comes first) are
   // kept until the line start passes them, so every byte is scanned once for
