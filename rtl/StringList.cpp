@@ -34,7 +34,8 @@ __attribute__((target("avx2"))) std::uint64_t Breaks(const char* block) {
 }
 
 __attribute__((target("avx2"))) const char* NextBreakAvx2(const char* p) {
-  const char* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63});
+  const char* block =
+      reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63});
   std::uint64_t found = Breaks(block) >> (p - block);
   if (found) return p + __builtin_ctzll(found);
   for (;;) {

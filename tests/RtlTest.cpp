@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -355,6 +358,64 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"a\rb\rc\nd", {"a", "b", "c", "d"}}, SplitCase{"a\0b\r\nc"s, {"a"}},
                       SplitCase{"a\r\n\0b"s, {"a"}}, SplitCase{"a\r\0\nb"s, {"a"}},
                       SplitCase{"\0abc"s, {}}, SplitCase{"abc\0"s, {"abc"}}));
+
+// The split the list must agree with, written the plainest way.
+std::vector<std::string> PlainSplit(const char* text) {
+  std::vector<std::string> lines;
+  std::string line;
+  const char* p = text;
+  for (; *p; ++p) {
+    if (*p != '\r' && *p != '\n') {
+      line += *p;
+      continue;
+    }
+    lines.push_back(std::exchange(line, {}));
+    if (*p == '\r' && p[1] == '\n') ++p;
+  }
+  if (p != text && p[-1] != '\r' && p[-1] != '\n') lines.push_back(line);
+  return lines;
+}
+
+// The split looks at the text a block at a time: every start within a block,
+// every length across two, and breaks of each kind at each place agree with
+// the plain split.
+TEST(TStringList, SplitsAlikeWhereverTheTextStartsAndEnds) {
+  alignas(64) char buffer[256];
+  for (const char* breakText : {"\r", "\n", "\r\n"}) {
+    for (std::size_t start = 0; start < 64; start += 7) {
+      for (std::size_t length = 0; length < 140; length += 3) {
+        std::string text(length, 'x');
+        for (std::size_t at = 5; at < length; at += 29 + start % 5) text.replace(at, 1, breakText);
+        text.resize(std::min<std::size_t>(text.size(), length));
+        std::memset(buffer, 'y', sizeof buffer);
+        std::memcpy(buffer + start, text.c_str(), text.size() + 1);
+        rtl::TStringList list;
+        list.SetText(buffer + start);
+        EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), PlainSplit(text.c_str()))
+            << "start " << start << " length " << length;
+      }
+    }
+  }
+}
+
+// Text that ends on the last byte of a page followed by one that may not be
+// read: nothing past the end is touched across the page boundary.
+TEST(TStringList, ReadsNothingPastThePageTheTextEndsIn) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* pages =
+      ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(::mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+  char* const end = static_cast<char*>(pages) + page - 1;
+  for (std::size_t length : {0, 1, 63, 64, 65, 1000}) {
+    std::memset(end - length, 'z', length);
+    end[0] = '\0';
+    rtl::TStringList list;
+    list.SetText(end - length);
+    EXPECT_EQ(list.Count(), length > 0 ? 1u : 0u) << length;
+  }
+  ::munmap(pages, 2 * page);
+}
 
 TEST(TStringList, LoadsFromTheStreamPositionInOneRead) {
   TempDir dir;
