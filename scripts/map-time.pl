@@ -14,10 +14,14 @@
 # socket of $DISPLAY and sends no authorization, so it serves an X server
 # started without -auth, with no window manager. Exit status 1 means no window
 # within SECONDS (or the program ended first), 2 a usage, connection or
-# protocol error.
+# protocol error. The protocol itself is tests/e2e/X11Client.pm's.
 use strict;
 use warnings;
-use Socket qw(AF_UNIX SOCK_STREAM pack_sockaddr_un);
+use File::Basename qw(dirname);
+use Cwd qw(abs_path);
+# Found without FindBin, which perl-base lacks.
+use lib dirname(abs_path(__FILE__)) . '/../tests/e2e';
+use X11Client;
 use POSIX qw(setpgid _exit WNOHANG);
 use Time::HiRes qw(clock_gettime CLOCK_MONOTONIC);
 
@@ -25,21 +29,19 @@ my ($seconds, @program) = @ARGV;
 fail("usage: $0 SECONDS PROGRAM [ARGUMENT]...") unless @program && $seconds =~ /^\d+$/;
 my $child = 0;    # the program, until it is reaped
 my $group = 0;    # its process group, until it is ended
-my @pending;    # events that came in while waiting for a reply
 $SIG{ALRM} = sub { stop_program(); print STDERR "map-time: X server did not answer\n"; exit 2 };
 alarm $seconds + 5;
 
-my $x = connect_display($ENV{DISPLAY} // '');
-my $root = setup($x);
-my $pid_atom = intern($x, '_NET_WM_PID');
+my $x = X11Client->new($ENV{DISPLAY} // '', fail => \&fail, timeout => $seconds);
+my $pid_atom = $x->intern('_NET_WM_PID');
 my $cardinal = 6;
-request($x, 2, 0, pack('L L L', $root, 0x800, 0x80000));    # root event mask: SubstructureNotify
-round_trip($x);
+$x->request(2, 0, pack('L L L', $x->root, 0x800, 0x80000));    # root event mask: SubstructureNotify
+$x->round_trip;
 
 my $start = clock_gettime(CLOCK_MONOTONIC);
 $child = fork // fail("fork: $!");
 if ($child == 0) {
-  close $x;
+  $x->close_socket;
   setpgid(0, 0);
   open STDOUT, '>&', \*STDERR or _exit(127);
   exec { $program[0] } @program or print STDERR "map-time: cannot start $program[0]: $!\n";
@@ -57,7 +59,7 @@ while ((my $left = $deadline - clock_gettime(CLOCK_MONOTONIC)) > 0) {
     print STDERR "map-time: $program[0] ended with status $status before it showed a window\n";
     exit 1;
   }
-  my $packet = shift(@pending) // read_packet($x, $left < 0.1 ? $left : 0.1) // next;
+  my $packet = $x->event($left < 0.1 ? $left : 0.1) // next;
   my ($code, $window, $override) = unpack 'C x7 L C', $packet;
   next unless ($code & 0x7f) == 19 && !$override;    # MapNotify of a managed window
   my $at = clock_gettime(CLOCK_MONOTONIC);
@@ -109,100 +111,12 @@ sub in_group {
 
 sub window_pid {
   my ($x, $window) = @_;
-  request($x, 20, 0, pack('L L L L L', $window, $pid_atom, $cardinal, 0, 1));    # GetProperty
-  my $answer = reply($x);
+  $x->request(20, 0, pack('L L L L L', $window, $pid_atom, $cardinal, 0, 1));    # GetProperty
+  my $answer = $x->reply;
   my ($format, $length) = unpack 'x C x14 L', $answer;
   return 0 unless $format == 32 && $length == 1;
   return unpack 'x32 L', $answer;
 }
-
-sub connect_display {
-  my ($display) = @_;
-  my ($number) = $display =~ /^(?:unix)?:(\d+)(?:\.\d+)?$/
-    or fail("DISPLAY '$display' is not a local display");
-  my $path = "/tmp/.X11-unix/X$number";
-  socket(my $socket, AF_UNIX, SOCK_STREAM, 0) or fail("socket: $!");
-  connect($socket, pack_sockaddr_un($path)) or connect($socket, pack_sockaddr_un("\0$path"))
-    or fail("cannot connect to $path: $!");
-  return $socket;
-}
-
-# Returns the first screen's root window.
-sub setup {
-  my ($x) = @_;
-  write_all($x, pack('A1 x S S S S x2', 'l', 11, 0, 0, 0));
-  my ($status, $reason_length, $words) = unpack 'C C x4 S', read_exactly($x, 8);
-  my $body = read_exactly($x, 4 * $words);
-  fail('connection refused: ' . substr($body, 0, $reason_length)) if $status == 0;
-  fail('the server asks for authorization') if $status != 1;
-  my ($vendor_length, $formats) = unpack 'x16 S x2 x C', $body;
-  return unpack 'L', substr($body, 32 + padded($vendor_length) + 8 * $formats, 4);
-}
-
-sub intern {
-  my ($x, $name) = @_;
-  request($x, 16, 0, pack('S x2 a*', length $name, $name));
-  my $atom = unpack 'x8 L', reply($x);
-  fail("no atom $name") unless $atom;
-  return $atom;
-}
-
-# GetInputFocus: once its reply is in, the server has dealt with every request
-# before it.
-sub round_trip {
-  my ($x) = @_;
-  request($x, 43, 0, '');
-  reply($x);
-}
-
-sub request {
-  my ($x, $opcode, $detail, $data) = @_;
-  $data .= "\0" x (padded(length $data) - length $data);
-  write_all($x, pack('C C S', $opcode, $detail, 1 + length($data) / 4) . $data);
-}
-
-# The next reply; events in between wait in @pending, errors are fatal.
-sub reply {
-  my ($x) = @_;
-  for (;;) {
-    my $packet = read_packet($x, $seconds) // fail('no reply');
-    return $packet if unpack('C', $packet) == 1;
-    push @pending, $packet;
-  }
-}
-
-# One error, reply or event, waiting at most $wait seconds for it to begin.
-sub read_packet {
-  my ($x, $wait) = @_;
-  my $ready = '';
-  vec($ready, fileno $x, 1) = 1;
-  return undef unless select($ready, undef, undef, $wait);
-  my $packet = read_exactly($x, 32);
-  my ($kind, $error, $extra) = unpack 'C C x2 L', $packet;
-  fail("X error $error") if $kind == 0;
-  $packet .= read_exactly($x, 4 * $extra) if $kind == 1;
-  return $packet;
-}
-
-sub read_exactly {
-  my ($x, $length) = @_;
-  my $data = '';
-  while (length $data < $length) {
-    my $n = sysread($x, $data, $length - length $data, length $data);
-    fail(defined $n ? 'the X server closed the connection' : "read: $!") unless $n;
-  }
-  return $data;
-}
-
-sub write_all {
-  my ($x, $data) = @_;
-  while (length $data) {
-    my $n = syswrite($x, $data) // fail("write: $!");
-    substr($data, 0, $n) = '';
-  }
-}
-
-sub padded { return ($_[0] + 3) & ~3 }
 
 sub fail {
   stop_program();

@@ -25,11 +25,9 @@ program=$1
 # comes first on the PATH.
 here=$(cd "$(dirname "$0")" && pwd)
 atspi=(/usr/bin/python3 "$here/e2e/atspi.py")
-# shellcheck source-path=SCRIPTDIR source=e2e/processes.sh
-source "$here/e2e/processes.sh"
+# shellcheck source-path=SCRIPTDIR source=e2e/harness.sh
+source "$here/e2e/harness.sh"
 
-readonly file_bytes=52428800 file_lines=51200
-file_line="$(printf '%*s' 1021 '' | tr ' ' '*')#"$'\r'
 readonly button1='50MBのファイルを作る'
 readonly button2='最後の1MBを読み込む(TFileStream版)'
 readonly button3='最後の1MBを読み込む(FileSeek版)'
@@ -43,55 +41,21 @@ push button	$button2
 push button	$button3"
 readonly background=0xff336699
 
-passed=0 failed=0 finished=false
-say() { echo "e2e-wayland: $*"; }
-pass() { passed=$((passed + 1)); say "ok - $*"; }
-fail() { failed=$((failed + 1)); say "FAILED - $*"; }
-# check WHAT COMMAND...: one counted check; COMMAND runs as an if-condition,
-# where set -e is off, so the predicates return their failures explicitly.
-check() {
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/tailbench-wayland.XXXXXX")
+harness e2e-wayland "$work" app atspi weston bus
 bus_pid='' weston_pid='' app_pid=''
 
 # Stopping the bus's process group stops what the bus started on demand (the
 # accessibility bus and its registry) too; stopping weston's, its helper
 # clients.
 cleanup() {
-  local status=$?
-  $finished || { fail "stopped early (status $status)"; finish || true; }
+  finish_early $?
   stop "$app_pid"
   stop "$weston_pid"
   stop "$bus_pid"
   rm -rf "$work"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-show_logs() {
-  local log
-  for log in app atspi weston bus; do
-    [[ -s $work/$log.log ]] || continue
-    say "$log output:"
-    sed 's/^/    /' "$work/$log.log"
-  done
-}
-finish() {
-  finished=true
-  ((failed == 0)) || show_logs
-  echo "e2e-wayland: $passed passed, $failed failed"
-  ((failed == 0))
-}
-abort() {
-  fail "$*"
-  finish || true
-  exit 1
-}
+on_exit cleanup
 
 # waits up to $1 tenths of a second for the socket $2, while process $3 runs
 socket_appears() {
@@ -232,14 +196,6 @@ labels_match() {
 # The stream method's heap figure is the list of the last mebibyte's lines;
 # the record method's adds its one-mebibyte buffer, still held.
 readonly msec='[0-9]{1,3}(,[0-9]{3})* msec' one_mib='1,0[0-9]{2} kbyte' two_mib='2,0[0-9]{2} kbyte'
-
-data_file_exact() {
-  local size
-  size=$(stat -c %s "$data_file" 2>/dev/null) || { say "no data file"; return 1; }
-  [[ $size == "$file_bytes" ]] || { say "data file has $size bytes"; return 1; }
-  bounded 30 cmp "$data_file" <(yes "$file_line" | head -n "$file_lines")
-}
-no_data_file() { [[ ! -e $data_file ]]; }
 
 # --- without a data file the read buttons do nothing -------------------------
 

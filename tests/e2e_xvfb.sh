@@ -19,63 +19,25 @@ here=$(cd "$(dirname "$0")" && pwd)
 wm_protocols=$here/e2e/wm-protocols.pl
 # shellcheck source-path=SCRIPTDIR source=e2e/xvfb-lib.sh
 source "$here/e2e/xvfb-lib.sh"
-
-readonly file_bytes=52428800 file_lines=51200
-# One line of the data file, less the LF that yes(1) adds: 1,021 '*', '#', CR.
-file_line="$(printf '%*s' 1021 '' | tr ' ' '*')#"$'\r'
+# shellcheck source-path=SCRIPTDIR source=e2e/harness.sh
+source "$here/e2e/harness.sh"
 
 # Where the result labels draw, one region each for Label1..Label4: wide enough
 # for the longest figures, clear of the buttons above and below.
 label_regions=(140x20+12+78 140x20+12+134 116x20+164+78 116x20+164+134)
 
-passed=0 failed=0 finished=false
-say() { echo "e2e: $*"; }
-pass() { passed=$((passed + 1)); say "ok - $*"; }
-fail() { failed=$((failed + 1)); say "FAILED - $*"; }
-# check WHAT COMMAND...: one counted check. COMMAND runs as an if-condition,
-# where set -e is off, so the predicates below return their failures
-# explicitly.
-check() {
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/tailbench-e2e.XXXXXX")
+harness e2e "$work" app xvfb
 xvfb_pid='' app_pid=''
 
 # However the run ends, it ends with the summary line, and stops what it started.
 cleanup() {
-  local status=$?
-  $finished || { fail "stopped early (status $status)"; finish || true; }
+  finish_early $?
   stop "$app_pid"
   stop "$xvfb_pid"
   rm -rf "$work"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-show_logs() {
-  local log
-  for log in app xvfb; do
-    [[ -s $work/$log.log ]] || continue
-    say "$log output:"
-    sed 's/^/    /' "$work/$log.log"
-  done
-}
-finish() {
-  finished=true
-  ((failed == 0)) || show_logs
-  echo "e2e: $passed passed, $failed failed"
-  ((failed == 0))
-}
-# A failed step that leaves nothing to test further.
-abort() {
-  fail "$*"
-  finish || true
-  exit 1
-}
+on_exit cleanup
 
 # The program's timeout(1) wrapper stands for it: it lives as long as the
 # program does and exits with its status.
@@ -151,17 +113,6 @@ data_file_complete() {  # the full size, waiting up to 30 s for the writer
   say "data file size '${size:-none}' after 30 s"
   return 1
 }
-
-# Every line is 1,021 '*', '#', CR LF, and there are 51,200 of them; cmp
-# names the first byte and line that differ.
-data_file_exact() {
-  local size
-  size=$(stat -c %s "$data_file" 2>/dev/null) || { say "no data file"; return 1; }
-  [[ $size == "$file_bytes" ]] || { say "data file has $size bytes"; return 1; }
-  bounded 30 cmp "$data_file" <(yes "$file_line" | head -n "$file_lines")
-}
-
-no_data_file() { [[ ! -e $data_file ]]; }
 
 # Label checks compare each label's pixels with its first caption's.
 labels=true

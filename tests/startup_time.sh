@@ -11,36 +11,23 @@ set -euo pipefail
 usage() { echo "usage: $0 /path/to/tailbench /path/to/minimal-window" >&2; exit 2; }
 [[ $# -eq 2 && -x $1 && -x $2 ]] || usage
 program=$1 minimal=$2
-scripts="$(cd "$(dirname "$0")/../scripts" && pwd)"
-
-passed=0 failed=0
-say() { echo "startup-time test: $*"; }
-check() {
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); say "ok - $what"; else failed=$((failed + 1)); say "FAILED - $what"; fi
-}
+here=$(cd "$(dirname "$0")" && pwd)
+scripts=$(cd "$here/../scripts" && pwd)
+# shellcheck source-path=SCRIPTDIR source=e2e/xvfb-lib.sh
+source "$here/e2e/xvfb-lib.sh"
+# shellcheck source-path=SCRIPTDIR source=e2e/harness.sh
+source "$here/e2e/harness.sh"
+harness "startup-time test"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tailbench-startup-test.XXXXXX")
 xvfb_pid=''
 cleanup() {
-  [[ -z $xvfb_pid ]] || { kill -TERM -- "-$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+  stop "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-timeout -k 2 120 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
-  3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=''
-for ((i = 0; i < 100; i++)); do
-  read -r display 2>/dev/null <"$work/display" && break
-  sleep 0.1
-done
-[[ $display =~ ^[0-9]+$ ]] || { say "Xvfb did not start"; exit 1; }
-export DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS=disabled:
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+start_xvfb "$work" 120 || { say "Xvfb did not start"; exit 1; }
 
 # A copy under a unique name, so that pgrep finds this test's processes only.
 cp "$program" "$work/tailbench"
@@ -82,5 +69,4 @@ whole_run() {
 }
 check "startup-time runs both programs, reports both, and stops its server" whole_run
 
-echo "startup-time test: $passed passed, $failed failed"
-((failed == 0))
+finish

@@ -19,3 +19,13 @@ alive() {
   local state
   [[ -n $1 ]] && read -r _ _ state _ 2>/dev/null <"/proc/$1/stat" && [[ $state != Z ]]
 }
+
+# on_exit FUNCTION: runs FUNCTION however the script ends; an interrupt or a
+# TERM ends it through exit, with the status a shell the signal had killed
+# would have, so that FUNCTION runs then too.
+on_exit() {
+  # shellcheck disable=SC2064 # the function's name, now
+  trap "$1" EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}

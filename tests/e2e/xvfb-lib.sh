@@ -1,19 +1,21 @@
 # shellcheck shell=bash
 # Running the real program on a private Xvfb and finding and clicking its
-# window, shared by tests/e2e_xvfb.sh and scripts/screenshot. Sourced, with
-# bash; it defines functions and the button_at table, and starts nothing by
-# itself.
+# window, shared by tests/e2e_xvfb.sh and scripts/screenshot; the start-up
+# timing (scripts/startup-time, tests/startup_time.sh) takes its Xvfb too.
+# Sourced, with bash; it defines functions and the button_at table, and starts
+# nothing by itself.
 
 # shellcheck source-path=SCRIPTDIR source=processes.sh
 source "$(dirname "${BASH_SOURCE[0]}")/processes.sh"
 
-# start_xvfb WORK SECONDS: starts Xvfb for at most SECONDS, logging to
-# WORK/xvfb.log, and sets xvfb_pid; once it listens (10 s at most), exports
-# DISPLAY and a session for the program with no Wayland and no forced
+# start_xvfb WORK SECONDS [PREFIX...]: starts Xvfb for at most SECONDS,
+# logging to WORK/xvfb.log, and sets xvfb_pid; once it listens (10 s at most),
+# exports DISPLAY and a session for the program with no Wayland and no forced
 # platform, so that Qt takes its real xcb one. Returns 1 if it did not start.
+# PREFIX is a command Xvfb runs under, such as chrt for a real-time priority.
 start_xvfb() {
   local work=$1 seconds=$2 display='' i
-  timeout -k 2 "$seconds" Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
+  timeout -k 2 "$seconds" "${@:3}" Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
     3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for ((i = 0; i < 100; i++)); do
