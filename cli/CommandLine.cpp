@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>

@@ -273,7 +273,19 @@ TEST_F(FormTest, EnterPressesTheFocusedButton) {
   EXPECT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);
 }
 
-// Taking Enter changes nothing in how a button is drawn.
+// A button clicked with the mouse keeps the focus, and shows it: it is drawn
+// with the frame of the button Enter presses.
+TEST_F(FormTest, AClickedButtonKeepsAVisibleFocus) {
+  textutil::MakeTextFile(dataFile, 1);
+  for (const char* name : {"Button2", "Button3"}) {
+    EXPECT_FALSE(Click(name));
+    EXPECT_TRUE(window.Button(name)->hasFocus()) << name;
+    EXPECT_TRUE(window.Button(name)->isDefault()) << name;
+  }
+  EXPECT_FALSE(window.Button("Button2")->isDefault());  // only the focused one
+}
+
+// Taking Enter changes nothing in how a button without the focus is drawn.
 TEST_F(FormTest, ButtonsThatTakeEnterLookAsBefore) {
   QPushButton* button = window.Button("Button2");
   const QImage taking = button->grab().toImage();
