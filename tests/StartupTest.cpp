@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "DataFile.h"
+#include "Heap.h"
 #include "Program.h"
 #include "Startup.h"
 #include "Support.h"
@@ -31,6 +33,17 @@ bool WindowStaysUp(ProgramSetup setup) {
   setup.args.insert(setup.args.end(), {"-platform", "offscreen"});
   Program window(setup);
   return !window.EndsWithin(1500ms);
+}
+
+// A sanitizer's runtime reads /proc and the executable's path itself, and
+// says so on stderr when it cannot, before the program runs at all.
+bool SanitizerRuns() { return !rtl::HeapCounterExact(); }
+
+// Stderr without the line a sanitizer build starts the window with.
+std::string WithoutSanitizerNotice(std::string err) {
+  constexpr std::string_view kNotice = "tailbench: sanitizer build:";
+  if (err.starts_with(kNotice)) err.erase(0, err.find('\n') + 1);
+  return err;
 }
 
 std::string LinkTarget(const std::string& link) {
@@ -79,6 +92,7 @@ TEST(Startup, ClosedStandardDescriptorsAreOpenedOnDevNull) {
 }
 
 TEST(Startup, WithoutProcTheProgramFindsItselfByTheNameItWasStartedBy) {
+  if (SanitizerRuns()) GTEST_SKIP() << "the sanitizer runtime needs /proc itself";
   ProgramCopy copy;
   ProgramSetup setup;
   setup.wrapper = {"unshare", "-m", "sh", "-c", R"(mount -t tmpfs none /proc && exec "$0" "$@")"};
@@ -94,6 +108,7 @@ TEST(Startup, WithoutProcTheProgramFindsItselfByTheNameItWasStartedBy) {
 }
 
 TEST(Startup, FromAFolderBeyondPathMaxTheWindowComesUpAndADataFileMustBeNamed) {
+  if (SanitizerRuns()) GTEST_SKIP() << "the sanitizer runtime needs /proc itself";
   TempDir dir;
   // Twenty-two folders of 200 letters: 4,400 bytes, reached a step at a time.
   const std::string deep =
@@ -148,9 +163,10 @@ TEST(Startup, ADisplayThatCannotBeOpenedEndsInOneLine) {
     setup.args = c.args;
     setup.env = c.env;
     const ProgramResult result = RunProgram(setup);
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(result.err.rfind(c.says, 0), 0u) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    const std::string err = WithoutSanitizerNotice(result.err);
+    EXPECT_EQ(result.status, 1) << err;
+    EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(result.out, "");
   }
 }
