@@ -33,9 +33,11 @@ bool DisplayNamed(const QStringList& arguments) {
          std::any_of(arguments.begin(), arguments.end(), namesOne);
 }
 
+// A byte a character: a path comes back out of the parser as the very bytes
+// it came in as, whether or not they are UTF-8.
 QStringList Arguments(int argc, char** argv) {
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLatin1(argv[i]);
   return arguments;
 }
 
@@ -51,7 +53,7 @@ QString ExecutableName(const char* argv0) {
 int RunWindow(int argc, char** argv, const std::string& dataFile) {
   if (!DisplayNamed(Arguments(argc, argv))) {
     std::fputs(
-        "tailbench: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+        "tailbench: no display found (DISPLAY and WAYLAND_DISPLAY are unset or empty); "
         "start it on a desktop or under xvfb-run, or give it an action (see --help)\n",
         stderr);
     return 1;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,22 +78,38 @@ class Session {
       if (interrupted) break;
       if (!RunAction(action)) return Stopped();
     }
-    if (interrupted) return kExitInterrupted;
+    if (interrupted) {
+      Complain("interrupted");
+      return kExitInterrupted;
+    }
     return failed_ ? kExitFailed : kExitOk;
   }
 
  private:
   int Stopped() const { return printer_.BrokenPipe() ? kExitBrokenPipe : kExitFailed; }
 
+  bool Print(const Run& run) {
+    return printer_.Print(Line(options_.format, run, separator_, runDigits_));
+  }
+
+  // Like the window, a read finds no data file before it starts, so no run
+  // is made; the row says so, for a reader that counts on one per action.
+  bool NoDataFile(Action action, int runs) {
+    Complain(std::string(NameOf(action)) + ": no data file at " + path_);
+    failed_ = true;
+    Run run;
+    run.action = action;
+    run.runs = runs;
+    run.dataFile = path_;
+    run.error = "No data file.";
+    return Print(run);
+  }
+
   // False when the output failed.
   bool RunAction(Action action) {
     const bool read = action != Action::Make;
-    if (read && !rtl::FileExists(path_)) {
-      Complain(std::string(NameOf(action)) + ": no data file at " + path_);
-      failed_ = true;
-      return true;
-    }
     const int runs = read ? options_.repeat : 1;
+    if (read && !rtl::FileExists(path_)) return NoDataFile(action, runs);
     std::vector<Run> done;
     bool reported = false;
     for (int i = 1; i <= runs && !interrupted; ++i) {
@@ -106,7 +123,7 @@ class Session {
         if (!std::exchange(reported, true))
           Complain(std::string(NameOf(action)) + ": " + run.error);
       }
-      if (!printer_.Print(Line(options_.format, run, separator_))) return false;
+      if (!Print(run)) return false;
       done.push_back(std::move(run));
     }
     if (read && options_.repeat > 1 && !done.empty()) {
@@ -117,9 +134,10 @@ class Session {
 
   // The dropping is done before the run starts, so it is not timed.
   bool DropCached() {
-    if (DropFromPageCache(path_)) return true;
+    const std::optional<std::string> kept = DropFromPageCache(path_);
+    if (!kept) return true;
     if (!std::exchange(warnedWarm_, true)) {
-      Complain("the data file's pages stay in the page cache (" + path_ +
+      Complain("the data file's pages stay in the page cache (" + path_ + ": " + *kept +
                "); these runs are not cold");
     }
     return false;
@@ -128,12 +146,15 @@ class Session {
   const Options& options_;
   const std::string path_;
   const std::string separator_;
+  const int runDigits_ = static_cast<int>(std::to_string(options_.repeat).size());
   Printer printer_;
   bool failed_ = false;
   bool warnedWarm_ = false;
 };
 
 int RunActions(const Options& options) {
+  // A path given stays as given: made absolute, one in a folder deeper than
+  // PATH_MAX could no longer be opened.
   std::string path = options.dataFile;
   if (path.empty()) {
     try {
@@ -154,13 +175,11 @@ int Main(const Request& request, int argc, char** argv) {
   const QCoreApplication application(argc, argv);
   switch (request.kind) {
     case Request::Kind::Help:
-      std::fputs(qPrintable(HelpText()), stdout);
-      return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+      return Printer().Print(HelpText().toStdString()) ? kExitOk : kExitFailed;
     case Request::Kind::Version:
-      std::printf("%s\n", qPrintable(VersionText()));
-      return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+      return Printer().Print(VersionText().toStdString() + "\n") ? kExitOk : kExitFailed;
     case Request::Kind::UsageError:
-      Complain(request.error.toStdString());
+      Complain(request.error.toLatin1().toStdString());
       std::fputs("Try 'tailbench --help' for more information.\n", stderr);
       return kExitUsage;
     case Request::Kind::Run:

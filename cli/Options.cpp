@@ -2,7 +2,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QFile>
 #include <algorithm>
 #include <array>
 
@@ -41,7 +40,7 @@ void SetUp(QCommandLineParser& parser) {
                       "executable (the window takes it too)."),
        QStringLiteral("path")},
       {kRepeat,
-       QStringLiteral("Run each read action N times (1 to 1,000,000; default 1); make "
+       QStringLiteral("Run each read action N times (1 to 1000000; default 1); make "
                       "runs once."),
        QStringLiteral("N")},
       {kCold, QStringLiteral("Before every read run, drop the data file from the page cache, "
@@ -118,12 +117,15 @@ Request Parse(const QStringList& arguments) {
   if (parser.isSet(kDataFile)) {
     const QString path = parser.value(kDataFile);
     if (path.isEmpty()) return UsageError(QStringLiteral("--data-file needs a path."));
-    options.dataFile = QFile::encodeName(path).toStdString();
+    options.dataFile = path.toLatin1().toStdString();
   }
   if (parser.isSet(kRepeat)) {
     bool ok = false;
     const QString text = parser.value(kRepeat);
-    options.repeat = text.toInt(&ok);
+    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+      return c >= u'0' && c <= u'9';
+    });
+    options.repeat = digits ? text.toInt(&ok) : 0;
     if (!ok || options.repeat < 1 || options.repeat > kMaxRepeat) {
       return UsageError(
           QStringLiteral("--repeat takes a whole number from 1 to 1000000, not '%1'.").arg(text));

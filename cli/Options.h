@@ -32,9 +32,11 @@ struct Request {
   QString error;  // what is wrong, for a usage error
 };
 
-// Reads Arguments (the program's name first). Needs no application object,
-// so the program can decide which one to create. Qt's own options for the
-// window (-platform, -display, -style...) are accepted and left to Qt.
+// Reads arguments (the program's name first), each decoded as Latin-1, a
+// byte a character, so that a path keeps its bytes whatever their encoding;
+// the error text of a usage error is in the same form. Needs no application
+// object, so the program can decide which one to create. Qt's own options for
+// the window (-platform, -display, -style...) are accepted and left to Qt.
 Request Parse(const QStringList& arguments);
 
 // The --help text; needs a QCoreApplication.

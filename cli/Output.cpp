@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -45,7 +46,7 @@ std::string JsonLine(const Run& run) {
       {"data_file", Q(run.dataFile)},
       {"file_size", JsonOf(run.fileSize)},
   };
-  if (!run.error.empty()) object.insert("error", Q(run.error));
+  object.insert("error", run.error.empty() ? QJsonValue(QJsonValue::Null) : Q(run.error));
   return JsonLine(object);
 }
 
@@ -102,13 +103,13 @@ QString Kibibytes(std::int32_t bytes, const std::string& separator) {
   return Number(bytes / 1024.0, separator, "#,##0 kbyte");
 }
 
-// stream  run  3/10      1 msec   1,064 kbyte       612 µs
-std::string TextLine(const Run& run, const std::string& separator) {
-  const int digits = static_cast<int>(std::to_string(run.runs).size());
+// stream  run  3/10       1 msec   1,064 kbyte       612 µs  cold
+std::string TextLine(const Run& run, const std::string& separator, int runDigits) {
+  const int digits = std::max(runDigits, static_cast<int>(std::to_string(run.runs).size()));
   QString line = QStringLiteral("%1  run %2/%3  %4  %5  ")
                      .arg(Q(std::string(NameOf(run.action))), -6)
                      .arg(run.run, digits)
-                     .arg(run.runs)
+                     .arg(run.runs, -digits)
                      .arg(Q(run.timeText), 11)
                      .arg(run.heapText ? Q(*run.heapText) : QString(), 13);
   if (run.elapsedUs) {
@@ -116,10 +117,11 @@ std::string TextLine(const Run& run, const std::string& separator) {
   } else {
     line += QStringLiteral("failed");
   }
+  if (run.cold) line += QStringLiteral("  cold");
   return line.trimmed().toStdString() + "\n";
 }
 
-// stream  10 runs  min 580  median 612  mean 630  max 800 µs  heap 1,064 kbyte in every run
+// stream  10 runs  min 580  median 612  mean 630  max 800 µs  heap 1,064 kbyte in every run  cold
 std::string TextLine(const Summary& summary, const std::string& separator) {
   QString line = QStringLiteral("%1  %2 runs")
                      .arg(Q(std::string(NameOf(summary.action))), -6)
@@ -130,14 +132,17 @@ std::string TextLine(const Summary& summary, const std::string& separator) {
                 .arg(Number(static_cast<double>(*summary.minUs), separator),
                      Number(*summary.medianUs, separator), Number(*summary.meanUs, separator),
                      Number(static_cast<double>(*summary.maxUs), separator));
-    if (summary.heapGrowth) {
-      line +=
-          QStringLiteral("  heap %1 in every run").arg(Kibibytes(*summary.heapGrowth, separator));
+    // The figure as the window shows it: a few bytes of allocator slack that
+    // come and go do not change it.
+    const QString least = Kibibytes(*summary.minHeap, separator);
+    const QString most = Kibibytes(*summary.maxHeap, separator);
+    if (least == most) {
+      line += QStringLiteral("  heap %1 in every run").arg(least);
     } else {
-      line += QStringLiteral("  heap %1 to %2 bytes, not the same in every run")
-                  .arg(Number(*summary.minHeap, separator), Number(*summary.maxHeap, separator));
+      line += QStringLiteral("  heap %1 to %2, not the same in every run").arg(least, most);
     }
   }
+  if (summary.runs > 0 && summary.coldRuns == summary.runs) line += QStringLiteral("  cold");
   return line.toStdString() + "\n";
 }
 
@@ -149,7 +154,7 @@ std::string Header(Format format) {
          "file_size,error\r\n";
 }
 
-std::string Line(Format format, const Run& run, const std::string& separator) {
+std::string Line(Format format, const Run& run, const std::string& separator, int runDigits) {
   switch (format) {
     case Format::Json:
       return JsonLine(run);
@@ -158,7 +163,7 @@ std::string Line(Format format, const Run& run, const std::string& separator) {
     case Format::Text:
       break;
   }
-  return TextLine(run, separator);
+  return TextLine(run, separator, runDigits);
 }
 
 std::string Line(Format format, const Summary& summary, const std::string& separator) {
@@ -180,10 +185,13 @@ std::string TextReport(std::vector<Run> runs, const std::string& separator) {
     run.run = static_cast<int>(done.size()) + 1;
     done.push_back(run);
   }
+  std::size_t most = 0;
+  for (const auto& [action, done] : byAction) most = std::max(most, done.size());
+  const int runDigits = static_cast<int>(std::to_string(most).size());
   std::string report;
   for (Run& run : runs) {
     run.runs = static_cast<int>(byAction[run.action].size());
-    report += TextLine(run, separator);
+    report += TextLine(run, separator, runDigits);
   }
   for (const auto& [action, done] : byAction) {
     if (done.size() > 1) report += TextLine(Summarize(action, done), separator);

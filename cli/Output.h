@@ -13,7 +13,9 @@ namespace cli {
 
 // What comes before the first run: the CSV header, nothing for the others.
 std::string Header(Format format);
-std::string Line(Format format, const Run& run, const std::string& separator);
+// RunDigits: the digits the run counters of text take at the least, so that
+// the columns of actions run a different number of times line up.
+std::string Line(Format format, const Run& run, const std::string& separator, int runDigits = 0);
 // Empty for CSV, which has a row a run only.
 std::string Line(Format format, const Summary& summary, const std::string& separator);
 

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -64,14 +66,18 @@ bool AnyResident(int fd, off_t offset, off_t size) {
 
 }  // namespace
 
-bool DropFromPageCache(const std::string& path) {
+std::optional<std::string> DropFromPageCache(const std::string& path) {
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st;
-  if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (file.get() < 0 || ::fstat(file.get(), &st) != 0) return std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
   // Dirty pages cannot be dropped: write them out first.
-  if (::fdatasync(file.get()) != 0) return false;
-  if (::posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED) != 0) return false;
-  return !AnyResident(file.get(), std::max<off_t>(st.st_size - kTail, 0), st.st_size);
+  if (::fdatasync(file.get()) != 0) return std::strerror(errno);
+  const int advice = ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+  if (advice != 0) return std::strerror(advice);
+  if (AnyResident(file.get(), std::max<off_t>(st.st_size - kTail, 0), st.st_size))
+    return "the file system keeps them";
+  return std::nullopt;
 }
 
 }  // namespace cli

@@ -97,6 +97,7 @@ Summary Summarize(Action action, const std::vector<Run>& runs) {
   summary.runs = static_cast<int>(runs.size());
   std::vector<std::int64_t> times;
   for (const Run& run : runs) {
+    summary.coldRuns += run.cold;
     if (!run.ok) continue;
     times.push_back(*run.elapsedUs);
     const std::int32_t heap = *run.heapGrowth;

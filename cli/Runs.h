@@ -33,6 +33,7 @@ struct Summary {
   Action action = Action::Stream;
   int runs = 0;
   int okRuns = 0;
+  int coldRuns = 0;
   std::optional<std::int64_t> minUs, maxUs;
   std::optional<double> medianUs, meanUs;
   std::optional<std::int32_t> heapGrowth;  // when every completed run had the same

@@ -90,6 +90,8 @@ TEST(CommandLineHelp, UsageErrorsSayWhatIsWrongAndTouchNothing) {
       {"make", "--repeat", "x"},
       {"make", "--repeat", "1e9"},
       {"make", "--repeat", "1000001"},
+      {"make", "--repeat", " 5"},
+      {"make", "--repeat", "+2"},
       {"make", "--format", "xml"},
       {"make", "--repeat"},
       {"make", "--data-file", ""},
@@ -145,11 +147,25 @@ TEST_F(CommandLine, RepeatedRunsAreSummedUpInText) {
   EXPECT_THAT(lines[11], MatchesRegex("stream  run 12/12 .*"));
   EXPECT_THAT(lines[12], MatchesRegex("stream  12 runs  min [0-9,]+  median [0-9,]+  mean [0-9,]+  "
                                       "max [0-9,]+ µs  heap .+"));
-  // The columns line up: every figure ends where the one above it ends.
-  for (const std::string& line : std::vector(lines.begin(), lines.end() - 1)) {
+  // The columns line up: every figure ends where the one above it ends,
+  // whatever the action and however often it runs.
+  const std::vector<std::string> withMake = Lines(Run({"make", "stream", "--repeat", "12"}).out);
+  ASSERT_EQ(withMake.size(), 14u);
+  for (const std::string& line : std::vector(withMake.begin(), withMake.end() - 1)) {
     EXPECT_EQ(line.find("msec"), lines[0].find("msec")) << line;
     EXPECT_EQ(line.find("kbyte"), lines[0].find("kbyte")) << line;
+    EXPECT_EQ(line.find(" µs"), lines[0].find(" µs")) << line;
   }
+}
+
+// The path is taken byte for byte, UTF-8 or not.
+TEST(CommandLinePaths, ADataFileNameThatIsNoUtf8IsKeptAsItIs) {
+  TempDir dir;
+  const std::string file = dir.Path("n\xff\xfe.txt");
+  const ProgramResult result = RunProgram({"--data-file", file, "make", "stream"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(std::filesystem::file_size(file), kDataFileSize);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
@@ -176,7 +192,7 @@ TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
   EXPECT_TRUE(stream["elapsed_us"].isDouble());
   EXPECT_NEAR(stream["heap_growth_bytes"].toDouble() / 1024, 1064, 16);
   EXPECT_EQ(stream["data_file"].toString().toStdString(), dataFile);
-  EXPECT_FALSE(stream.contains("error"));
+  EXPECT_TRUE(stream["error"].isNull());
 
   for (const QJsonObject& summary : {objects[4], objects[8]}) {
     EXPECT_TRUE(summary["summary"].toBool());
@@ -243,6 +259,21 @@ TEST(CommandLineFailures, AFailedReadShowsDashesAndSaysWhyOncePerAction) {
   }
   EXPECT_EQ(objects[2]["ok_runs"].toInt(), 0);
   EXPECT_TRUE(objects[2]["min_us"].isNull());
+}
+
+TEST(CommandLineFailures, AMissingDataFileGivesAFailedRowForEachReadAction) {
+  TempDir dir;
+  const ProgramResult result = RunProgram({"--data-file", dir.Path("none.txt"), "stream", "record",
+                                           "--repeat", "3", "--format", "json"});
+  EXPECT_EQ(result.status, 1);
+  const std::vector<QJsonObject> rows = JsonLines(result.out);
+  ASSERT_EQ(rows.size(), 2u) << result.out;
+  for (const QJsonObject& row : rows) {
+    EXPECT_FALSE(row["ok"].toBool());
+    EXPECT_EQ(row["runs"].toInt(), 3);
+    EXPECT_EQ(row["time_text"].toString(), "---");
+    EXPECT_EQ(row["error"].toString(), "No data file.");
+  }
 }
 
 TEST(CommandLineFailures, DataFilesThatAreNoFilesFailWithTheirCause) {
@@ -330,6 +361,7 @@ TEST_F(CommandLine, CtrlCSumsUpTheRunsSoFarAndExitsWith130) {
   program.Signal(SIGINT);
   const ProgramResult result = program.Finish(60s);
   EXPECT_EQ(result.status, 130) << result.err;
+  EXPECT_EQ(result.err, "tailbench: interrupted\n");
   const std::vector<QJsonObject> objects = JsonLines(result.out);
   ASSERT_FALSE(objects.empty());
   const QJsonObject& summary = objects.back();
