@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FileStream.h"
+#include "StringListSeam.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -46,40 +47,59 @@ __attribute__((target("avx2"))) const char* NextBreakAvx2(const char* p) {
 }
 
 const bool haveAvx2 = __builtin_cpu_supports("avx2");
+bool avx2Allowed = true;
 #endif
+
+// The next LF and the next CR (each, or the end, whichever comes first) are
+// kept until the line start passes them, so every byte is scanned once for
+// each: a file of LF-only lines does not rescan the rest for a CR per line.
+class PlainBreaks {
+ public:
+  explicit PlainBreaks(const char* text)
+      : lf_(::strchrnul(text, '\n')), cr_(::strchrnul(text, '\r')) {}
+  const char* operator()(const char* p) {
+    if (lf_ < p) lf_ = ::strchrnul(p, '\n');
+    if (cr_ < p) cr_ = ::strchrnul(p, '\r');
+    return std::min(lf_, cr_);
+  }
+
+ private:
+  const char* lf_;
+  const char* cr_;
+};
+
+// Appends the lines of text; nextBreak gives the first CR, LF or NUL from a
+// position on.
+template <class NextBreak>
+void Split(const char* text, NextBreak nextBreak, std::vector<std::string>& lines) {
+  for (const char* p = text; *p != '\0';) {
+    const char* const stop = nextBreak(p);
+    lines.emplace_back(p, stop);
+    if (*stop == '\0') return;
+    p = stop + 1;
+    if (*stop == '\r' && *p == '\n') ++p;
+  }
+}
 
 }  // namespace
 
 void TStringList::SetText(const char* text) {
   Clear();
 #if defined(__x86_64__)
-  if (haveAvx2) {
-    for (const char* p = text; *p != '\0';) {
-      const char* const stop = NextBreakAvx2(p);
-      lines_.emplace_back(p, stop);
-      if (*stop == '\0') return;
-      p = stop + 1;
-      if (*stop == '\r' && *p == '\n') ++p;
-    }
-    return;
-  }
+  if (haveAvx2 && avx2Allowed) return Split(text, NextBreakAvx2, lines_);
 #endif
-  const char* p = text;
-  // The next LF and the next CR (each, or the end, whichever comes first) are
-  // kept until the line start passes them, so every byte is scanned once for
-  // each: a file of LF-only lines does not rescan the rest for a CR per line.
-  const char* lf = ::strchrnul(p, '\n');
-  const char* cr = ::strchrnul(p, '\r');
-  while (*p != '\0') {
-    if (lf < p) lf = ::strchrnul(p, '\n');
-    if (cr < p) cr = ::strchrnul(p, '\r');
-    const char* const stop = std::min(lf, cr);
-    lines_.emplace_back(p, stop);
-    if (*stop == '\0') return;
-    p = stop + 1;
-    if (*stop == '\r' && *p == '\n') ++p;
-  }
+  Split(text, PlainBreaks(text), lines_);
 }
+
+namespace seam {
+
+void AllowAvx2Split([[maybe_unused]] bool allowed) {
+#if defined(__x86_64__)
+  avx2Allowed = allowed;
+#endif
+}
+
+}  // namespace seam
 
 void TStringList::LoadFromStream(TFileStream& stream) {
   const std::int64_t remaining = stream.Size() - stream.Position();

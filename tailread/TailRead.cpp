@@ -64,10 +64,9 @@ std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
                                   const ListSink& sink) {
   probe.Start();
   rtl::TSearchRec entry;
-  std::uint32_t size = 0;
   const int found = rtl::FindFirst(path, rtl::faAnyFile, entry);
-  if (found == 0) size = rtl::RangeChecked<std::uint32_t>(entry.Size);
   if (found != 0) return std::make_exception_ptr(rtl::EInOutError(found));
+  const auto size = rtl::RangeChecked<std::uint32_t>(entry.Size);
   if (size == 0) return std::make_exception_ptr(rtl::Exception("File is empty"));
   try {
     RecordWork(path, size, probe, sink);

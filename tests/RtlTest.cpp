@@ -22,6 +22,7 @@
 #include "FileStream.h"
 #include "RecordFile.h"
 #include "StringList.h"
+#include "StringListSeam.h"
 #include "Support.h"
 #include "SysFault.h"
 #include "SysUtils.h"
@@ -378,24 +379,29 @@ std::vector<std::string> PlainSplit(const char* text) {
 
 // The split looks at the text a block at a time: every start within a block,
 // every length across two, and breaks of each kind at each place agree with
-// the plain split.
+// the plain split, with AVX2 and without.
 TEST(TStringList, SplitsAlikeWhereverTheTextStartsAndEnds) {
   alignas(64) char buffer[256];
-  for (const char* breakText : {"\r", "\n", "\r\n"}) {
-    for (std::size_t start = 0; start < 64; start += 7) {
-      for (std::size_t length = 0; length < 140; length += 3) {
-        std::string text(length, 'x');
-        for (std::size_t at = 5; at < length; at += 29 + start % 5) text.replace(at, 1, breakText);
-        text.resize(std::min<std::size_t>(text.size(), length));
-        std::memset(buffer, 'y', sizeof buffer);
-        std::memcpy(buffer + start, text.c_str(), text.size() + 1);
-        rtl::TStringList list;
-        list.SetText(buffer + start);
-        EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), PlainSplit(text.c_str()))
-            << "start " << start << " length " << length;
+  for (const bool avx2 : {true, false}) {
+    for (const char* breakText : {"\r", "\n", "\r\n"}) {
+      for (std::size_t start = 0; start < 64; start += 7) {
+        for (std::size_t length = 0; length < 140; length += 3) {
+          std::string text(length, 'x');
+          for (std::size_t at = 5; at < length; at += 29 + start % 5)
+            text.replace(at, 1, breakText);
+          text.resize(std::min<std::size_t>(text.size(), length));
+          std::memset(buffer, 'y', sizeof buffer);
+          std::memcpy(buffer + start, text.c_str(), text.size() + 1);
+          rtl::TStringList list;
+          rtl::seam::AllowAvx2Split(avx2);
+          list.SetText(buffer + start);
+          EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), PlainSplit(text.c_str()))
+              << "start " << start << " length " << length << " avx2 " << avx2;
+        }
       }
     }
   }
+  rtl::seam::AllowAvx2Split(true);
 }
 
 // Text that ends on the last byte of a page followed by one that may not be
