@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QShortcut>
 #include <optional>
 
@@ -46,14 +45,12 @@ QFont GothicFont() {
   return font;
 }
 
-std::string GroupSeparator() { return QLocale::system().groupSeparator().toStdString(); }
-
 // One click on a read button; nothing when there is no data file to read.
 std::optional<cli::Run> RunReadMethod(tailread::ReadMethod method, cli::Action action,
                                       const std::string& path, QLabel* timeLabel,
                                       QLabel* heapLabel) {
   if (!rtl::FileExists(path)) return std::nullopt;
-  const std::string separator = GroupSeparator();
+  const std::string separator = cli::GroupSeparator();
   const BusyCursor busy;
   LabelCaption time(timeLabel);
   LabelCaption heap(heapLabel);
@@ -114,5 +111,5 @@ void TForm1::Button3Click(QObject*) {
 void TForm1::CopyReport() const {
   if (runs_.empty()) return;
   QGuiApplication::clipboard()->setText(
-      QString::fromStdString(cli::TextReport(runs_, GroupSeparator())));
+      QString::fromStdString(cli::TextReport(runs_, cli::GroupSeparator())));
 }

@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,9 +66,7 @@ class Printer {
 class Session {
  public:
   Session(const Options& options, std::string path)
-      : options_(options),
-        path_(std::move(path)),
-        separator_(QLocale::system().groupSeparator().toStdString()) {}
+      : options_(options), path_(std::move(path)), separator_(GroupSeparator()) {}
 
   // The exit status.
   int RunAll() {

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 #include <map>
@@ -147,6 +148,8 @@ std::string TextLine(const Summary& summary, const std::string& separator) {
 }
 
 }  // namespace
+
+std::string GroupSeparator() { return QLocale::system().groupSeparator().toStdString(); }
 
 std::string Header(Format format) {
   if (format != Format::Csv) return "";

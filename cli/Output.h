@@ -11,6 +11,10 @@
 // Separator groups the digits of figures in text, as the window does.
 namespace cli {
 
+// The thousands separator of the user's locale, which the figures are grouped
+// with in the window and in text.
+std::string GroupSeparator();
+
 // What comes before the first run: the CSV header, nothing for the others.
 std::string Header(Format format);
 // RunDigits: the digits the run counters of text take at the least, so that
