@@ -18,6 +18,8 @@ std::string SysErrorText(int errorCode) {
     case ENOSPC:
     case EDQUOT:
       return "Disk full";
+    case EFBIG:
+      return "File too large";
     case EMFILE:
     case ENFILE:
       return "Too many open files";
@@ -31,6 +33,11 @@ std::string SysErrorText(int errorCode) {
 
 EInOutError::EInOutError(int errorCode)
     : Exception(SysErrorText(errorCode)), errorCode_(errorCode) {}
+
+EInOutError::EInOutError(int errorCode, const std::string& message)
+    : Exception(message), errorCode_(errorCode) {}
+
+EFileInUse::EFileInUse() : EInOutError(EWOULDBLOCK, "File in use by another process") {}
 
 EFOpenError::EFOpenError(const std::string& fileName, int errorCode)
     : Exception("Cannot open file \"" + fileName + "\". " + SysErrorText(errorCode)),

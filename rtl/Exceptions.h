@@ -18,8 +18,17 @@ class EInOutError : public Exception {
   explicit EInOutError(int errorCode);
   int ErrorCode() const noexcept { return errorCode_; }
 
+ protected:
+  EInOutError(int errorCode, const std::string& message);
+
  private:
   int errorCode_;
+};
+
+// A file another process holds open without sharing it the way asked for.
+class EFileInUse : public EInOutError {
+ public:
+  EFileInUse();
 };
 
 // A file stream that could not open its file.

@@ -1,6 +1,7 @@
 #include "FileHandle.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <cerrno>
 #include <cstring>
@@ -31,15 +32,35 @@ FileHandle::~FileHandle() {
 }
 
 void FileHandle::SetBlocking() {
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) throw EInOutError(errno);
+  const int flags = sys::Fcntl(fd_, F_GETFL);
+  if (flags < 0 || sys::Fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) throw EInOutError(errno);
 }
 
-std::int64_t FileHandle::Size() const {
-  struct stat st;
-  if (sys::Fstat(fd_, &st) != 0) throw EInOutError(errno);
-  return st.st_size;
+void FileHandle::Lock(int operation) {
+  while (sys::Flock(fd_, operation | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) throw EFileInUse();
+    throw EInOutError(errno);
+  }
 }
+
+namespace {
+
+struct stat StatusOf(int fd) {
+  struct stat st;
+  if (sys::Fstat(fd, &st) != 0) throw EInOutError(errno);
+  return st;
+}
+
+}  // namespace
+
+bool FileHandle::IsRegularFile() const { return S_ISREG(StatusOf(fd_).st_mode); }
+
+void FileHandle::Truncate(std::int64_t length) {
+  if (sys::Ftruncate(fd_, length) != 0) throw EInOutError(errno);
+}
+
+std::int64_t FileHandle::Size() const { return StatusOf(fd_).st_size; }
 
 std::int64_t FileHandle::Seek(std::int64_t offset, int whence) {
   const off_t position = sys::Lseek(fd_, offset, whence);

@@ -24,6 +24,13 @@ class FileHandle {
   bool IsOpen() const noexcept { return fd_ >= 0; }
   // Makes reads and writes wait again on a handle opened with O_NONBLOCK.
   void SetBlocking();
+  // Takes an advisory lock on the whole file without waiting, for as long as
+  // the handle is open: LOCK_EX to share the file with readers only,
+  // LOCK_SH to share it with anyone but such a writer. A lock another
+  // process holds against it raises EFileInUse.
+  void Lock(int operation);
+  bool IsRegularFile() const;
+  void Truncate(std::int64_t length);
   std::int64_t Size() const;
   std::int64_t Seek(std::int64_t offset, int whence);
   // Reads until count bytes or the end of the file; returns the bytes read.

@@ -1,6 +1,7 @@
 #include "RecordFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <utility>
@@ -15,6 +16,7 @@ void RecordFile::Reset(std::size_t recordSize) {
   if (recordSize == 0) throw ERangeError();
   // O_NONBLOCK: a FIFO with no writer must not hang the program.
   handle_ = FileHandle(fileName_, O_RDWR | O_NONBLOCK);
+  handle_.Lock(LOCK_SH);
   recordSize_ = recordSize;
 }
 

@@ -9,7 +9,8 @@
 namespace rtl {
 
 // An untyped file of fixed-size records, opened in the default file mode:
-// read and write access to an existing file.
+// read and write access to an existing file, shared with readers and with
+// other record files, not with a text file writing it (a shared lock).
 class RecordFile {
  public:
   // Binds the file to fileName; touches no file yet.
@@ -17,7 +18,8 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Opens the file; a record size of 0 raises ERangeError.
+  // Opens the file; a record size of 0 raises ERangeError, a text file
+  // writing it EFileInUse.
   void Reset(std::size_t recordSize);
   // Moves to record recordNo, counted from 0.
   void Seek(std::int64_t recordNo);

@@ -6,7 +6,29 @@
 namespace rtl::sys {
 
 // Writev counts as a Write.
-enum class Call { Open, Stat, Fstat, Lseek, Read, Write, Close };
+enum class Call {
+  Open,
+  Stat,
+  Fstat,
+  Lseek,
+  Read,
+  Write,
+  Close,
+  Access,
+  Readlink,
+  Getcwd,
+  Fcntl,
+  Flock,
+  Ftruncate,
+  Preadv2,
+  Fdatasync,
+  Fadvise,
+  Mmap,
+  Mincore,
+  Cachestat,
+  Dup2,
+  MemfdCreate,
+};
 
 // The nth call (1 = the next one) of the given kind counted from now fails
 // with the given errno; with shortTo >= 0 instead of an error, a Read or

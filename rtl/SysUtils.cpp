@@ -1,5 +1,6 @@
 #include "SysUtils.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "Checked.h"
 #include "Sys.h"
@@ -19,7 +21,7 @@ namespace {
 std::string WithoutDeletedMark(std::string path) {
   constexpr std::string_view kDeleted = " (deleted)";
   struct stat st;
-  if (path.ends_with(kDeleted) && ::stat(path.c_str(), &st) != 0) {
+  if (path.ends_with(kDeleted) && sys::Stat(path.c_str(), &st) != 0) {
     path.resize(path.size() - kDeleted.size());
   }
   return path;
@@ -27,7 +29,31 @@ std::string WithoutDeletedMark(std::string path) {
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  return sys::Stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         sys::Access(path.c_str(), X_OK) == 0;
+}
+
+// The working folder; nothing when it cannot be told (removed, or deeper
+// than the kernel reports).
+std::optional<std::string> WorkingFolder() {
+  std::string folder(PATH_MAX, '\0');
+  if (!sys::Getcwd(folder.data(), folder.size())) return std::nullopt;
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
+// The target of the link at path; raises EInOutError with the cause.
+std::string LinkTarget(const char* path) {
+  std::string target(PATH_MAX, '\0');
+  for (;;) {
+    const ssize_t n = sys::Readlink(path, target.data(), target.size());
+    if (n < 0) throw EInOutError(errno);
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);  // cut short: the link is longer than the buffer
+  }
 }
 
 // Against the working folder; empty when that folder cannot be told. Only
@@ -36,9 +62,9 @@ bool IsExecutableFile(const std::string& path) {
 std::string Absolute(const std::string& path) {
   std::filesystem::path absolute = "/";
   if (!path.starts_with('/')) {
-    std::error_code error;
-    absolute = std::filesystem::current_path(error);
-    if (error) return {};
+    std::optional<std::string> folder = WorkingFolder();
+    if (!folder) return {};
+    absolute = *folder;
   }
   for (const auto& step : std::filesystem::path(path).relative_path()) {
     if (step != "." && !step.empty()) absolute /= step;
@@ -75,11 +101,12 @@ std::string startedAs;
 void InitParamStr0(const char* argv0) { startedAs = argv0 ? Located(argv0) : std::string(); }
 
 std::string ParamStr0() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) return WithoutDeletedMark(exe.string());
-  if (!startedAs.empty()) return startedAs;
-  throw EInOutError(error.value());
+  try {
+    return WithoutDeletedMark(LinkTarget("/proc/self/exe"));
+  } catch (const EInOutError&) {
+    if (startedAs.empty()) throw;
+    return startedAs;
+  }
 }
 
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {

@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <cstring>
 #include <utility>
@@ -23,8 +24,12 @@ void TextFile::Rewrite() {
   // O_NONBLOCK: opening a FIFO that nobody reads fails instead of hanging.
   // Once open, writes wait as usual, so a reader that is slower than the
   // writer still gets every byte.
-  handle_ = FileHandle(fileName_, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+  // Truncated only once the lock is held: a writer that finds the file in
+  // use must leave it as it was.
+  handle_ = FileHandle(fileName_, O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
   handle_.SetBlocking();
+  handle_.Lock(LOCK_EX);
+  if (handle_.IsRegularFile()) handle_.Truncate(0);
   used_ = 0;
 }
 

@@ -23,7 +23,10 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Creates the file, or truncates it, for writing only.
+  // Creates the file, or truncates it, for writing only, shared with readers
+  // but no other writer (an exclusive lock): when another process has it open
+  // to write, or as a record file, EFileInUse is raised and the file is left
+  // as it was.
   void Rewrite();
   void Write(std::string_view text);
   // Writes out what is buffered, then closes the file.
