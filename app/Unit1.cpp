@@ -4,10 +4,10 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QShortcut>
-#include <optional>
 
 #include "BusyCursor.h"
 #include "ErrorReport.h"
+#include "Failure.h"
 #include "Output.h"
 #include "Probe.h"
 #include "Runs.h"
@@ -45,25 +45,43 @@ QFont GothicFont() {
   return font;
 }
 
-// One click on a read button; nothing when there is no data file to read.
-std::optional<cli::Run> RunReadMethod(tailread::ReadMethod method, cli::Action action,
-                                      const std::string& path, QLabel* timeLabel,
-                                      QLabel* heapLabel) {
-  if (!rtl::FileExists(path)) return std::nullopt;
+// The run's time in microseconds, for the time label's tooltip; empty for a
+// run that failed before it had figures.
+QString MicrosText(const probe::Probe& probe, const std::string& separator) {
+  const auto& figures = probe.Result();
+  if (!figures) return {};
+  return QString::fromStdString(
+      rtl::FormatFloat("#,##0 µs", static_cast<double>(figures->elapsedUs), separator));
+}
+
+// A click that failed before it made a run.
+cli::Run FailedRun(cli::Action action, std::string error) {
+  cli::Run run;
+  run.action = action;
+  run.error = std::move(error);
+  return run;
+}
+
+// Without a data file the click changes nothing and makes no run. The range
+// error the record method lets out is kept with the run before it is reported.
+void ReadClick(tailread::ReadMethod method, cli::Action action, const std::string& path,
+               QLabel* timeLabel, QLabel* heapLabel, std::vector<cli::Run>& runs) {
+  if (!rtl::FileExists(path)) return;
   const std::string separator = cli::GroupSeparator();
   const BusyCursor busy;
   LabelCaption time(timeLabel);
   LabelCaption heap(heapLabel);
   probe::Probe probe(time, heap, separator);
-  const std::exception_ptr failure = method(path, probe, {});
-  // The finer figure, where the label has room only for milliseconds.
-  const auto& figures = probe.Result();
-  timeLabel->setToolTip(figures
-                            ? QString::fromStdString(rtl::FormatFloat(
-                                  "#,##0 µs", static_cast<double>(figures->elapsedUs), separator))
-                            : QString());
-  return cli::FromProbe(action, probe, timeLabel->text().toStdString(),
-                        heapLabel->text().toStdString(), failure, path);
+  std::exception_ptr failure, escaped;
+  try {
+    failure = method(path, probe, {});
+  } catch (...) {
+    failure = escaped = std::current_exception();
+  }
+  timeLabel->setToolTip(MicrosText(probe, separator));
+  runs.push_back(cli::FromProbe(action, probe, timeLabel->text().toStdString(),
+                                heapLabel->text().toStdString(), failure, path));
+  if (escaped) std::rethrow_exception(escaped);
 }
 
 }  // namespace
@@ -85,26 +103,43 @@ TForm1::~TForm1() = default;
 
 std::string TForm1::DataFile() const { return dataFile_.empty() ? rtl::DataFilePath() : dataFile_; }
 
+// The make-file action measures nothing it shows: its run is timed for the
+// report alone.
 void TForm1::Button1Click(QObject*) {
-  RunReported(this, [this] {
+  Recorded(cli::Action::Make, [this] {
     const BusyCursor busy;
-    textutil::MakeTextFile(DataFile(), 50);
+    std::exception_ptr failure;
+    runs_.push_back(cli::Measure(cli::Action::Make, DataFile(), cli::GroupSeparator(), &failure));
+    if (failure) std::rethrow_exception(failure);
   });
 }
 
 void TForm1::Button2Click(QObject*) {
-  RunReported(this, [this] {
-    auto run = RunReadMethod(tailread::StreamTailRead, cli::Action::Stream, DataFile(), ui->Label1,
-                             ui->Label3);
-    if (run) runs_.push_back(std::move(*run));
+  Recorded(cli::Action::Stream, [this] {
+    ReadClick(tailread::StreamTailRead, cli::Action::Stream, DataFile(), ui->Label1, ui->Label3,
+              runs_);
   });
 }
 
 void TForm1::Button3Click(QObject*) {
-  RunReported(this, [this] {
-    auto run = RunReadMethod(tailread::RecordTailRead, cli::Action::Record, DataFile(), ui->Label2,
-                             ui->Label4);
-    if (run) runs_.push_back(std::move(*run));
+  Recorded(cli::Action::Record, [this] {
+    ReadClick(tailread::RecordTailRead, cli::Action::Record, DataFile(), ui->Label2, ui->Label4,
+              runs_);
+  });
+}
+
+template <class Work>
+void TForm1::Recorded(cli::Action action, Work work) {
+  RunReported(this, [&] {
+    const std::size_t before = runs_.size();
+    try {
+      work();
+    } catch (...) {
+      if (runs_.size() == before) {
+        runs_.push_back(FailedRun(action, cli::MessageOf(std::current_exception())));
+      }
+      throw;
+    }
   });
 }
 

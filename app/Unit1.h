@@ -8,6 +8,8 @@
 namespace Ui {
 class TForm1;
 }
+#include "Options.h"
+
 namespace cli {
 struct Run;
 }
@@ -30,8 +32,13 @@ class TForm1 : public QWidget {
   // Reads the data file's last mebibyte through a record file.
   void Button3Click(QObject* Sender);
 
+  // Runs one click's work behind the error report; a failure that left it
+  // before it had made a run is kept as a failed run of the action.
+  template <class Work>
+  void Recorded(cli::Action action, Work work);
   std::string DataFile() const;
-  // Puts the runs made in this window on the clipboard as a text report.
+  // Puts the runs made in this window on the clipboard as a text report:
+  // every click that made a run, in order, a failed one with its cause.
   void CopyReport() const;
 
   std::unique_ptr<Ui::TForm1> ui;

@@ -130,8 +130,17 @@ class Session {
   }
 
   // The dropping is done before the run starts, so it is not timed.
+  // A write-out that failed is a failure of the run, said each time.
   bool DropCached() {
-    const std::optional<std::string> kept = DropFromPageCache(path_);
+    std::optional<std::string> kept;
+    try {
+      kept = DropFromPageCache(path_);
+    } catch (const WriteOutFailed& e) {
+      failed_ = true;
+      Complain("the data file could not be written out before its pages were dropped (" + path_ +
+               ": " + e.what() + "); the run that follows is not cold");
+      return false;
+    }
     if (!kept) return true;
     if (!std::exchange(warnedWarm_, true)) {
       Complain("the data file's pages stay in the page cache (" + path_ + ": " + *kept +

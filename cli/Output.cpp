@@ -194,7 +194,9 @@ std::string TextReport(std::vector<Run> runs, const std::string& separator) {
   std::string report;
   for (Run& run : runs) {
     run.runs = static_cast<int>(byAction[run.action].size());
-    report += TextLine(run, separator, runDigits);
+    std::string line = TextLine(run, separator, runDigits);
+    if (!run.error.empty()) line.insert(line.size() - 1, "  " + run.error);
+    report += line;
   }
   for (const auto& [action, done] : byAction) {
     if (done.size() > 1) report += TextLine(Summarize(action, done), separator);

@@ -23,8 +23,8 @@ std::string Line(Format format, const Run& run, const std::string& separator, in
 // Empty for CSV, which has a row a run only.
 std::string Line(Format format, const Summary& summary, const std::string& separator);
 
-// Runs in the order they were made, numbered per action, then a summary for
-// each action that ran more than once.
+// Runs in the order they were made, numbered per action, a failed one with
+// its cause, then a summary for each action that ran more than once.
 std::string TextReport(std::vector<Run> runs, const std::string& separator);
 
 }  // namespace cli

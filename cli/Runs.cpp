@@ -1,5 +1,6 @@
 #include "Runs.h"
 
+#include <QString>
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
@@ -11,14 +12,18 @@
 namespace cli {
 namespace {
 
-// A label that keeps its text, as the window's labels do.
+// A label that keeps its text as the window's labels do, in a QString on the
+// heap: the heap figure, taken after the time text is set, counts it as the
+// window's does, where a short std::string would need no heap at all.
 class Caption final : public probe::Caption {
  public:
-  explicit Caption(std::string& text) : text_(text) {}
-  void SetText(std::string_view text) override { text_ = text; }
+  void SetText(std::string_view text) override {
+    text_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
+  std::string Text() const { return text_.toStdString(); }
 
  private:
-  std::string& text_;
+  QString text_;
 };
 
 std::optional<std::int64_t> FileSize(const std::string& path) {
@@ -68,9 +73,9 @@ Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, st
   return run;
 }
 
-Run Measure(Action action, const std::string& path, const std::string& separator) {
-  std::string timeText, heapText;
-  Caption time(timeText), heap(heapText);
+Run Measure(Action action, const std::string& path, const std::string& separator,
+            std::exception_ptr* raised) {
+  Caption time, heap;
   probe::Probe probe(time, heap, separator);
   std::exception_ptr failure;
   try {
@@ -88,7 +93,8 @@ Run Measure(Action action, const std::string& path, const std::string& separator
   } catch (...) {
     failure = std::current_exception();  // the record method's range error
   }
-  return FromProbe(action, probe, std::move(timeText), std::move(heapText), failure, path);
+  if (raised) *raised = failure;
+  return FromProbe(action, probe, time.Text(), heap.Text(), failure, path);
 }
 
 Summary Summarize(Action action, const std::vector<Run>& runs) {

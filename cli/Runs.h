@@ -42,7 +42,9 @@ struct Summary {
 
 // Runs Action once on the data file at Path through the code the window
 // calls, measured by the same probe; Separator groups the figures' digits.
-Run Measure(Action action, const std::string& path, const std::string& separator);
+// Failure, when given, receives what the work raised, if anything.
+Run Measure(Action action, const std::string& path, const std::string& separator,
+            std::exception_ptr* failure = nullptr);
 
 // A run from a probe that measured it; Failure is what the work raised, if anything.
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 // The test seam of the system-call wrappers in Sys.h: only tests include it.
 namespace rtl::sys {
@@ -33,7 +34,7 @@ enum class Call {
 // The nth call (1 = the next one) of the given kind counted from now fails
 // with the given errno; with shortTo >= 0 instead of an error, a Read or
 // Write moves at most shortTo bytes. When set, before runs first, as if
-// another process acted just then. One fault at a time.
+// another process acted just then.
 struct Fault {
   Call call;
   int nth;
@@ -42,6 +43,8 @@ struct Fault {
   std::function<void()> before = {};
 };
 void Inject(const Fault& fault);
+// Several at once, each counted in its own kind.
+void Inject(std::vector<Fault> faults);
 void ClearFault();
 // How many calls of a kind ran since the last Inject (counted while armed).
 int CallsSince(Call call);
