@@ -306,6 +306,12 @@ TEST_F(FormTest, TheTimeLabelsTooltipHoldsTheRunInMicroseconds) {
   EXPECT_FALSE(Click("Button3"));
   EXPECT_EQ(Caption("Label2"), "---");
   EXPECT_EQ(window.Label("Label2")->toolTip(), "");
+
+  textutil::MakeTextFile(dataFile, 1);
+  EXPECT_FALSE(Click("Button3"));
+  MakeSparse(dataFile, k2GiB + kMiB);  // the range error leaves the click
+  EXPECT_TRUE(Click("Button3"));
+  EXPECT_EQ(window.Label("Label2")->toolTip(), "");
 }
 
 TEST_F(FormTest, CtrlCCopiesTheRunsMadeInTheWindowAsATextReport) {
@@ -327,6 +333,27 @@ TEST_F(FormTest, CtrlCCopiesTheRunsMadeInTheWindowAsATextReport) {
               MatchesRegex("stream  run 2/2 +" + Caption("Label1").toStdString() + " +" +
                            Caption("Label3").toStdString() + " .* µs"));
   EXPECT_THAT(lines[3].toStdString(), MatchesRegex("stream  2 runs  min .*"));
+}
+
+TEST_F(FormTest, TheReportListsEveryClickInOrderAFailedOneWithItsCause) {
+  EXPECT_FALSE(Click("Button1"));
+  EXPECT_FALSE(Click("Button2"));
+  rtl::sys::Inject({rtl::sys::Call::Write, 10, ENOSPC});
+  EXPECT_TRUE(Click("Button1"));
+  rtl::sys::ClearFault();
+  MakeSparse(dataFile, k2GiB + kMiB);
+  EXPECT_TRUE(Click("Button3"));
+  form.activateWindow();  // the report box had it
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+  EXPECT_THAT(lines[0].toStdString(), MatchesRegex("make    run 1/2 +[0-9,]+ msec .* µs"));
+  EXPECT_THAT(lines[1].toStdString(), MatchesRegex("stream  run 1/1 +[0-9,]+ msec .* µs"));
+  EXPECT_THAT(lines[2].toStdString(), MatchesRegex("make    run 2/2 +--- +failed  Disk full\\."));
+  EXPECT_THAT(lines[3].toStdString(),
+              MatchesRegex("record  run 1/1 +--- +failed  Range check error\\."));
+  EXPECT_THAT(lines[4].toStdString(), MatchesRegex("make    2 runs, 1 completed .*"));
 }
 
 TEST(FormDataFile, TheWindowWritesAndReadsTheDataFileItIsGiven) {
