@@ -10,8 +10,10 @@
 #include "Failure.h"
 #include "Heap.h"
 #include "Options.h"
+#include "Signals.h"
 #include "Startup.h"
 #include "SysUtils.h"
+#include "Termination.h"
 #include "Unit1.h"
 
 namespace {
@@ -66,7 +68,9 @@ int RunWindow(int argc, char** argv, const std::string& dataFile) {
   QApplication application(argc, argv);
   opening.Release();
   QApplication::setApplicationName(DefaultApplicationTitle(ExecutableName(argv[0])));
+  rtl::IgnoreFileSizeLimitSignal();
   TForm1 Form1(nullptr, dataFile);
+  const CloseOnTermination termination;
   Form1.show();
   return QApplication::exec();
 }
