@@ -5,22 +5,48 @@
 
 #include <sys/mman.h>
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <utility>
 
-void ReopenClosedStandardDescriptors() noexcept {
+#include "Sys.h"
+
+namespace {
+
+std::string Why(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
+
+// /dev/null, or where there is none (a bare container) a descriptor of the
+// root folder that takes the number and that no read or write goes through.
+int OpenPlaceholder(int fd) {
+  const int opened = rtl::sys::Open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  if (opened >= 0) return opened;
+  return rtl::sys::Open("/", O_PATH);
+}
+
+}  // namespace
+
+std::string ReopenClosedStandardDescriptors() noexcept {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (rtl::sys::Fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free number is this one, since those below are open.
-    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
-    }
+    const int opened = OpenPlaceholder(fd);
+    if (opened < 0) return Why("cannot open a closed standard descriptor on /dev/null", errno);
+    if (opened == fd) continue;
+    const bool moved = rtl::sys::Dup2(opened, fd) == fd;
+    const int error = errno;
+    rtl::sys::Close(opened);
+    if (!moved) return Why("cannot open a closed standard descriptor on /dev/null", error);
   }
+  return {};
 }
 
 QString DefaultApplicationTitle(const QString& exePath) {
@@ -43,7 +69,7 @@ QtMessageHandler previousHandler = nullptr;
 QStringList warnings;
 
 void CloseIfOpen(int& fd) {
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) rtl::sys::Close(fd);
   fd = -1;
 }
 
@@ -65,30 +91,57 @@ void Note(QtMsgType type, const QMessageLogContext& context, const QString& text
 
 }  // namespace
 
+namespace {
+
+// Above the standard numbers, so that the held output never stands for one.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = rtl::sys::Fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  rtl::sys::Close(fd);
+  return moved;
+}
+
+[[noreturn]] void Fail(int to, const std::string& why) {
+  const std::string line = "tailbench: " + why + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(to, line.data(), line.size());
+  ::_exit(1);
+}
+
+}  // namespace
+
+// With no standard error to give back, nothing is held.
 DisplayOpening::DisplayOpening() {
-  heldOutput = ::memfd_create("tailbench-display", MFD_CLOEXEC);
-  realStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (heldOutput < 0 || realStderr < 0 || ::dup2(heldOutput, STDERR_FILENO) < 0) {
-    CloseIfOpen(heldOutput);  // nothing held back: it goes straight out
-    CloseIfOpen(realStderr);
+  if (rtl::sys::Fcntl(STDERR_FILENO, F_GETFD) >= 0) {
+    heldOutput = AboveStandard(rtl::sys::MemfdCreate("tailbench-display", MFD_CLOEXEC));
+    realStderr = rtl::sys::Fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (heldOutput < 0 || realStderr < 0 || rtl::sys::Dup2(heldOutput, STDERR_FILENO) < 0) {
+      CloseIfOpen(heldOutput);  // nothing held back: it goes straight out
+      CloseIfOpen(realStderr);
+    }
   }
   previousHandler = qInstallMessageHandler(Note);
 }
 
 DisplayOpening::~DisplayOpening() { Release(); }
 
+// What was held goes to the real standard error as it was when the display
+// opened, so the copy ends whatever descriptor 2 has become.
 void DisplayOpening::Release() {
   if (!previousHandler) return;
   qInstallMessageHandler(std::exchange(previousHandler, nullptr));
   warnings.clear();
   if (realStderr < 0) return;
-  ::dup2(realStderr, STDERR_FILENO);
+  if (rtl::sys::Dup2(realStderr, STDERR_FILENO) < 0) {
+    Fail(realStderr, Why("cannot give standard error back after opening the display", errno));
+  }
+  struct stat held;
+  const off_t size = rtl::sys::Fstat(heldOutput, &held) == 0 ? held.st_size : 0;
   char chunk[4096];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(heldOutput, chunk, sizeof chunk, at);
+  for (off_t at = 0; at < size;) {
+    const ssize_t n = ::pread(heldOutput, chunk, std::min<off_t>(sizeof chunk, size - at), at);
     if (n <= 0) break;
     at += n;
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, chunk, static_cast<size_t>(n));
+    [[maybe_unused]] const ssize_t written = ::write(realStderr, chunk, static_cast<size_t>(n));
   }
   CloseIfOpen(heldOutput);
   CloseIfOpen(realStderr);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "CommandLine.h"
 #include "Failure.h"
@@ -78,7 +79,10 @@ int RunWindow(int argc, char** argv, const std::string& dataFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ReopenClosedStandardDescriptors();
+  if (const std::string why = ReopenClosedStandardDescriptors(); !why.empty()) {
+    std::fprintf(stderr, "tailbench: %s\n", why.c_str());
+    return 1;
+  }
   try {
     rtl::InitParamStr0(argc > 0 ? argv[0] : nullptr);
     rtl::KeepHeapWarm();
