@@ -98,6 +98,13 @@ TEST(CommandLineHelp, UsageErrorsSayWhatIsWrongAndTouchNothing) {
       {"--repeat", "5"},
       {"--cold"},
       {"--format", "json"},
+      {"make", "--warmup", "-1"},
+      {"make", "--warmup", "10001"},
+      {"make", "--duration", "0"},
+      {"make", "--duration", "x"},
+      {"make", "--duration", "1", "--repeat", "2"},
+      {"make", "--order", "shuffled"},
+      {"--summary-only"},
   };
   for (std::vector<std::string> args : cases) {
     const std::string shown = ::testing::PrintToString(args);
