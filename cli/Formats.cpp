@@ -451,10 +451,11 @@ std::string ComparisonLine(Format format, const TallyComparison& comparison,
 
 std::string TextNotes(const std::vector<TallySummary>& summaries) {
   std::string notes;
-  bool firstApart = false;
+  bool firstApart = false, warmedUp = false;
   QStringList many;
   for (const TallySummary& summary : summaries) {
     firstApart = firstApart || summary.firstApartUs;
+    warmedUp = warmedUp || summary.warmupRuns > 0;
     if (ManyOutliers(summary)) {
       many << QStringLiteral("%1 of %2 %3 runs")
                   .arg(summary.outliers.Total())

@@ -19,6 +19,9 @@ double SevereHighFence(const stats::Outliers& outliers) {
 
 // Fewer runs than this say nothing of what is steady.
 constexpr std::size_t kLeastForFirstApart = 5;
+// Beyond the fences alone, a steady spread as narrow as a few microseconds
+// would set apart a first run only a little slower than the rest.
+constexpr double kFirstApartFactor = 2;
 
 }  // namespace
 
@@ -75,7 +78,8 @@ TallySummary Summarize(const Tally& tally, int warmupRuns) {
   const bool firstCompleted = !tally.Times().empty() && !std::isnan(tally.Times().front());
   if (firstCompleted && sample.size() >= kLeastForFirstApart) {
     const std::span<const double> rest = sample.subspan(1);
-    if (sample.front() > SevereHighFence(stats::TukeyOutliers(rest))) {
+    if (sample.front() > SevereHighFence(stats::TukeyOutliers(rest)) &&
+        sample.front() > kFirstApartFactor * stats::Describe(rest).median) {
       summary.firstApartUs = sample.front();
       sample = rest;
     }

@@ -51,7 +51,8 @@ struct TallySummary {
   std::size_t runs = 0, okRuns = 0, coldRuns = 0;
   int warmupRuns = 0;
   // A first run far beyond the others (a severe outlier by Tukey's fences of
-  // the rest) is left out of the figures and shown apart.
+  // the rest, and over twice their median) is left out of the figures and
+  // shown apart.
   std::optional<double> firstApartUs;
   stats::Spread spread;  // n == 0 when no run completed
   stats::Outliers outliers;
