@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "Signals.h"
+#include "SignalHandling.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include <QApplication>
-#include <QFile>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,12 +12,11 @@
 #include "CommandLine.h"
 #include "Failure.h"
 #include "Heap.h"
+#include "Module.h"
 #include "Options.h"
-#include "Signals.h"
 #include "Startup.h"
 #include "SysUtils.h"
-#include "Termination.h"
-#include "Unit1.h"
+#include "Window.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ QStringList Arguments(int argc, char** argv) {
   return arguments;
 }
 
-// The executable's path, or the name the program was started by.
-QString ExecutableName(const char* argv0) {
-  try {
-    return QFile::decodeName(QByteArray::fromStdString(rtl::ParamStr0()));
-  } catch (const std::exception&) {
-    return QFile::decodeName(argv0 ? argv0 : "");
-  }
-}
-
 int RunWindow(int argc, char** argv, const std::string& dataFile) {
   if (!DisplayNamed(Arguments(argc, argv))) {
     std::fputs(
@@ -65,20 +57,17 @@ int RunWindow(int argc, char** argv, const std::string& dataFile) {
     std::fputs("tailbench: sanitizer build: the heap figures are the sanitizer allocator's own\n",
                stderr);
   }
-  DisplayOpening opening;
-  QApplication application(argc, argv);
-  opening.Release();
-  QApplication::setApplicationName(DefaultApplicationTitle(ExecutableName(argv[0])));
-  rtl::IgnoreFileSizeLimitSignal();
-  TForm1 Form1(nullptr, dataFile);
-  const CloseOnTermination termination;
-  Form1.show();
-  return QApplication::exec();
+  // Qt Widgets and Gui are mapped only now, so that a command-line run
+  // starts as a Qt Core program does.
+  const auto entry = reinterpret_cast<decltype(&TailbenchWindowMain)>(
+      cli::LoadModuleSymbol("tailbench-window", "TailbenchWindowMain"));
+  return entry(argc, argv, dataFile.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool outputClosed = ::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
   if (const std::string why = ReopenClosedStandardDescriptors(); !why.empty()) {
     std::fprintf(stderr, "tailbench: %s\n", why.c_str());
     return 1;
@@ -90,6 +79,9 @@ int main(int argc, char** argv) {
     if (request.kind == cli::Request::Kind::Run && request.options.actions.empty()) {
       return RunWindow(argc, argv, request.options.dataFile);
     }
+    // The window keeps the reopened output; for the command line, output
+    // with nowhere to go is an error.
+    if (outputClosed) cli::KeepOutputClosed();
     return cli::Main(request, argc, argv);
   } catch (...) {
     std::fprintf(stderr, "tailbench: %s\n", cli::MessageOf(std::current_exception()).c_str());

@@ -138,7 +138,8 @@ TEST_P(Sharing, TheCommandLineIsRefusedOnlyWhereTheFileIsNotShared) {
 
   EXPECT_EQ(result.status, c.refused ? 1 : 0) << result.err;
   if (c.refused) {
-    EXPECT_THAT(result.err, HasSubstr(std::string(c.action) + ": File in use by another process."));
+    EXPECT_THAT(result.err, HasSubstr(std::string(c.action) + ": " + path +
+                                      ": File in use by another process."));
     EXPECT_THAT(result.out, HasSubstr(R"("error":"File in use by another process.")"));
     EXPECT_EQ(ReadAll(path), before) << "a refused make leaves the file as the other left it";
   }

@@ -15,7 +15,7 @@
 #include "DataFile.h"
 #include "FormDriver.h"
 #include "Program.h"
-#include "Signals.h"
+#include "SignalHandling.h"
 #include "Support.h"
 #include "SysFault.h"
 #include "SysUtils.h"

@@ -1,4 +1,4 @@
-#include "Signals.h"
+#include "SignalHandling.h"
 
 #include <signal.h>
 
