@@ -192,13 +192,18 @@ void WriteLine(int fd) {
 }
 
 // A file to re-make: a whole data file is there before the time starts, as
-// on every click after the first; its truncation falls inside the time.
+// on every click after the first; its truncation falls inside the time. Its
+// pages are written back first, outside the time, as they are by the time a
+// user clicks again: the last run's write-back would otherwise still be going
+// on, by chance more or less of it, during the next.
 void KeepWritten(const Files& files) {
   struct stat st;
-  if (::stat(files.written.c_str(), &st) == 0 &&
-      st.st_size == static_cast<off_t>(kLines) * textutil::kLineSize)
-    return;
-  WriteLines(files.written, WriteLine);
+  if (::stat(files.written.c_str(), &st) != 0 ||
+      st.st_size != static_cast<off_t>(kLines) * textutil::kLineSize)
+    WriteLines(files.written, WriteLine);
+  Fd file(files.written, O_WRONLY);
+  if (::fdatasync(file.Get()) != 0) ThrowErrno("fdatasync");
+  file.Close();
 }
 
 void Prepare(const Files& files, Target target) {
