@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "CommandLine.h"
 #include "Failure.h"
 #include "Heap.h"
 #include "Options.h"
 #include "Startup.h"
+#include "Subcommands.h"
 #include "SysUtils.h"
 #include "Unit1.h"
 
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
   ReopenClosedStandardDescriptors();
   try {
     rtl::InitParamStr0(argc > 0 ? argv[0] : nullptr);
+    if (const std::optional<int> status = cli::RunSubcommand(argc, argv)) return *status;
     rtl::KeepHeapWarm();
     const cli::Request request = cli::Parse(Arguments(argc, argv));
     if (request.kind == cli::Request::Kind::Run && request.options.actions.empty()) {
