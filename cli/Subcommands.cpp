@@ -12,6 +12,7 @@
 #include "Compare.h"
 #include "Failure.h"
 #include "Options.h"
+#include "PlotCommand.h"
 
 namespace cli {
 
@@ -19,6 +20,7 @@ std::optional<int> RunSubcommand(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   const std::string_view command = argv[1];
   if (command == "compare") return CompareMain(argc, argv);
+  if (command == "plot") return PlotMain(argc, argv);
   return std::nullopt;
 }
 
