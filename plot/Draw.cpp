@@ -117,8 +117,11 @@ void DrawBox(QPainter& painter, const Axis& axis, const Group& group, double top
   const QColor color = group.cold ? kCold : kWarm;
   const double middle = top + height / 2;
   painter.setPen(QPen(color, 1.2));
-  painter.drawLine(QPointF(axis.X(lowWhisker), middle), QPointF(axis.X(q1), middle));
-  painter.drawLine(QPointF(axis.X(q3), middle), QPointF(axis.X(highWhisker), middle));
+  // A whisker of no length is left out: SVG would draw it as a stray square.
+  if (axis.X(q1) - axis.X(lowWhisker) >= 0.5)
+    painter.drawLine(QPointF(axis.X(lowWhisker), middle), QPointF(axis.X(q1), middle));
+  if (axis.X(highWhisker) - axis.X(q3) >= 0.5)
+    painter.drawLine(QPointF(axis.X(q3), middle), QPointF(axis.X(highWhisker), middle));
   for (const double end : {lowWhisker, highWhisker})
     painter.drawLine(QPointF(axis.X(end), top + height * 0.25),
                      QPointF(axis.X(end), top + height * 0.75));
@@ -205,7 +208,8 @@ void Draw(const PlotInput& input, QPainter& painter, const QRectF& area) {
     painter.setPen(kInk);
     painter.drawLine(QPointF(x, axisY), QPointF(x, axisY + kTickLength));
     const QString text = Number(tick);
-    painter.drawText(QPointF(x - metrics.horizontalAdvance(text) / 2,
+    const double width = metrics.horizontalAdvance(text);
+    painter.drawText(QPointF(std::min(x - width / 2, inner.right() - width),
                              axisY + kTickLength + metrics.ascent() + 1),
                      text);
   }
@@ -225,7 +229,7 @@ void Draw(const PlotInput& input, QPainter& painter, const QRectF& area) {
     const double top = plotArea.top() + rowHeight * static_cast<double>(i);
     const double boxHeight = std::min(rowHeight * 0.38, 26.0);
     painter.setPen(kInk);
-    const double labelY = top + rowHeight / 2 - line / 2 + metrics.ascent() - line / 2;
+    const double labelY = top + rowHeight * 0.1 + metrics.ascent();
     painter.drawText(QPointF(inner.left(), labelY),
                      metrics.elidedText(GroupLabel(group), Qt::ElideMiddle, labelWidth));
     painter.drawText(QPointF(inner.left(), labelY + line), GroupDetail(group));
