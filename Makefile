@@ -3,7 +3,7 @@
 BUILD      := build
 ASAN_BUILD := build-asan
 GENERATOR  := Ninja
-SOURCES     = $(shell find app cli rtl stats probe textutil tailread tests bench -name '*.cpp' -o -name '*.h')
+SOURCES     = $(shell find app cli rtl stats plot probe textutil tailread tests bench -name '*.cpp' -o -name '*.h')
 
 .PHONY: all deps build run test bench startup-cli startup-time format format-check test-asan clean
 
