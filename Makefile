@@ -3,9 +3,9 @@
 BUILD      := build
 ASAN_BUILD := build-asan
 GENERATOR  := Ninja
-SOURCES     = $(shell find app cli rtl stats probe textutil tailread tests bench -name '*.cpp' -o -name '*.h')
+SOURCES     = $(shell find app cli rtl stats plot probe textutil tailread tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps build run test bench startup-time format format-check test-asan clean
+.PHONY: all deps build run test bench startup-cli startup-time format format-check test-asan clean
 
 all: build
 
@@ -24,6 +24,9 @@ test: build format-check
 
 bench: build
 	./$(BUILD)/bench/tailbench_bench
+
+startup-cli: build
+	scripts/startup-cli $(BUILD)/tailbench
 
 startup-time: build
 	scripts/startup-time $(BUILD)/tailbench

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "CommandLine.h"
@@ -15,6 +16,7 @@
 #include "Module.h"
 #include "Options.h"
 #include "Startup.h"
+#include "Subcommands.h"
 #include "SysUtils.h"
 #include "Window.h"
 
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
   }
   try {
     rtl::InitParamStr0(argc > 0 ? argv[0] : nullptr);
+    if (const std::optional<int> status = cli::RunSubcommand(argc, argv)) return *status;
     rtl::KeepHeapWarm();
     const cli::Request request = cli::Parse(Arguments(argc, argv));
     if (request.kind == cli::Request::Kind::Run && request.options.actions.empty()) {
