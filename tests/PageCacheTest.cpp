@@ -204,8 +204,12 @@ TEST_P(ColdDrop, ClaimsColdOnlyWhenThePagesAreGone) {
   }();
   EXPECT_THAT(said, HasSubstr(c.said));
   const long resident = ResidentBytes(path);
-  if (said == "cold") EXPECT_EQ(resident, 0);
-  if (c.mappedElsewhere) EXPECT_GE(resident, kMiB);
+  if (said == "cold") {
+    EXPECT_EQ(resident, 0);
+  }
+  if (c.mappedElsewhere) {
+    EXPECT_GE(resident, kMiB);
+  }
 }
 
 // The whole program, started as nobody on root's file: its claim agrees with
