@@ -2,8 +2,12 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
 #include <algorithm>
 #include <array>
+#include <exception>
+
+#include "SysUtils.h"
 
 namespace cli {
 namespace {
@@ -21,7 +25,8 @@ constexpr std::array kQtOptionsWithValue = {
     "style",       "stylesheet",         "qmljsdebugger"};
 constexpr std::array kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-void SetUp(QCommandLineParser& parser) {
+// DataFile: the data file used when none is named, as the help shows it.
+void SetUp(QCommandLineParser& parser, const QString& dataFile = {}) {
   parser.setApplicationDescription(QStringLiteral(
       "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways,\n"
       "and shows how long each took and how much the heap grew.\n"
@@ -36,8 +41,9 @@ void SetUp(QCommandLineParser& parser) {
   parser.addVersionOption();
   parser.addOptions({
       {kDataFile,
-       QStringLiteral("The data file to write and read, instead of the one beside the "
-                      "executable (the window takes it too)."),
+       QStringLiteral("The data file to write and read (the window takes it too); by "
+                      "default %1.")
+           .arg(dataFile),
        QStringLiteral("path")},
       {kRepeat,
        QStringLiteral("Run each read action N times (1 to 1000000; default 1); make "
@@ -157,8 +163,14 @@ Request Parse(const QStringList& arguments) {
 }
 
 QString HelpText() {
+  QString dataFile;
+  try {
+    dataFile = QFile::decodeName(QByteArray::fromStdString(rtl::DataFilePath()));
+  } catch (const std::exception& failure) {
+    dataFile = QStringLiteral("none (%1)").arg(QString::fromLocal8Bit(failure.what()));
+  }
   QCommandLineParser parser;
-  SetUp(parser);
+  SetUp(parser, dataFile);
   return parser.helpText();
 }
 
