@@ -25,13 +25,17 @@ constexpr std::array kQtOptionsWithValue = {
     "style",       "stylesheet",         "qmljsdebugger"};
 constexpr std::array kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-// DataFile: the data file used when none is named, as the help shows it.
+// DataFile: the data file used when none is named, as the help shows it; on
+// a line of its own, where Qt does not wrap it.
 void SetUp(QCommandLineParser& parser, const QString& dataFile = {}) {
-  parser.setApplicationDescription(QStringLiteral(
-      "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways,\n"
-      "and shows how long each took and how much the heap grew.\n"
-      "Without an action it opens the window; with actions it runs them in order\n"
-      "and prints one result a run."));
+  parser.setApplicationDescription(
+      QStringLiteral(
+          "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways,\n"
+          "and shows how long each took and how much the heap grew.\n"
+          "Without an action it opens the window; with actions it runs them in order\n"
+          "and prints one result a run.\n"
+          "Data file: %1")
+          .arg(dataFile));
   // -platform and -display are single-dash words, as Qt's own options are.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   // Not addHelpOption: its --help-all would promise Qt's options, which the
@@ -41,9 +45,8 @@ void SetUp(QCommandLineParser& parser, const QString& dataFile = {}) {
   parser.addVersionOption();
   parser.addOptions({
       {kDataFile,
-       QStringLiteral("The data file to write and read (the window takes it too); by "
-                      "default %1.")
-           .arg(dataFile),
+       QStringLiteral("The data file to write and read, instead of the one named above "
+                      "(the window takes it too)."),
        QStringLiteral("path")},
       {kRepeat,
        QStringLiteral("Run each read action N times (1 to 1000000; default 1); make "
