@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""The manual page and the bash, zsh and fish completions offer exactly the
+options, actions and formats the program itself knows, and the desktop entry
+and AppStream metadata pass their validators.
+
+usage: docs_match_help.py PROGRAM SOURCE_DIR BUILT_PACKAGE_DIR
+"""
+import re
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+PROGRAM, SOURCE, BUILT = sys.argv[1], Path(sys.argv[2]), Path(sys.argv[3])
+del sys.argv[1:4]
+PACKAGE = SOURCE / "package"
+COMPLETIONS = PACKAGE / "completions"
+APP_ID = "org.tailbench.TailBench"
+
+
+def run(*args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, timeout=60, **kwargs)
+
+
+def help_options():
+    out = run(PROGRAM, "--help").stdout
+    section = out.split("\nOptions:\n", 1)[1].split("\n\n", 1)[0]
+    options = set()
+    for line in section.splitlines():
+        match = re.match(r"\s+((?:-[\w-]+, )*-[\w-]+)", line)
+        if match:
+            options.update(match.group(1).split(", "))
+    return options
+
+
+def choices(kind):
+    """The choices the program's own usage error lists: 'choose a, b or c.'"""
+    args = ["--format", "no-such-thing"] if kind == "format" else ["no-such-thing"]
+    err = run(PROGRAM, *args).stderr
+    listed = re.search(r"choose (.*)\.", err).group(1)
+    return set(re.split(r", | or ", listed))
+
+
+def man_sections():
+    text = (PACKAGE / "tailbench.1").read_text()
+    sections, name = {}, None
+    for line in text.splitlines():
+        if line.startswith(".SH "):
+            name = line[4:].strip('"')
+            sections[name] = []
+        elif name:
+            sections[name].append(line.replace("\\-", "-"))
+    return sections
+
+
+def options_in(text):
+    return set(re.findall(r"(?<![\w-])(--?[a-zA-Z][\w-]*)", text))
+
+
+class ManualPage(unittest.TestCase):
+    def test_lists_the_options_of_help(self):
+        options = man_sections()["OPTIONS"]
+        tagged = [options[i + 1] for i, line in enumerate(options) if line == ".TP"]
+        self.assertEqual(options_in("\n".join(tagged)), help_options())
+
+    def test_lists_the_actions(self):
+        actions = man_sections()["ACTIONS"]
+        tagged = [actions[i + 1] for i, line in enumerate(actions) if line == ".TP"]
+        self.assertEqual({line.split()[1] for line in tagged}, choices("action"))
+
+    def test_names_every_format(self):
+        text = "\n".join(man_sections()["OPTIONS"])
+        for format in choices("format"):
+            self.assertIn(f".B {format}\n", text)
+
+    def test_renders_without_warnings(self):
+        result = run("man", "--warnings", "-E", "UTF-8", "-l", str(PACKAGE / "tailbench.1"),
+                     env={"MANWIDTH": "80", "LC_ALL": "C.UTF-8", "PATH": "/usr/bin:/bin"})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+
+
+class BashCompletion(unittest.TestCase):
+    def complete(self, *words):
+        script = f"""
+            source {COMPLETIONS / 'tailbench.bash'}
+            COMP_WORDS=(tailbench {' '.join(repr(w) for w in words)})
+            COMP_CWORD={len(words)}
+            _tailbench
+            printf '%s\\n' "${{COMPREPLY[@]}}"
+        """
+        result = run("bash", "-c", script)
+        self.assertEqual(result.stderr, "")
+        return set(result.stdout.split())
+
+    def test_offers_the_options_actions_and_formats(self):
+        self.assertEqual(self.complete("-"), help_options())
+        self.assertEqual(self.complete(""), choices("action"))
+        self.assertEqual(self.complete("make", ""), choices("action"))
+        self.assertEqual(self.complete("--format", ""), choices("format"))
+        self.assertEqual(self.complete("--format", "j"), {"json"})
+        self.assertEqual(self.complete("--repeat", ""), set())
+
+    def test_offers_files_for_the_data_file(self):
+        self.assertIn(str(PACKAGE / "tailbench.1"), self.complete("--data-file", f"{PACKAGE}/tail"))
+
+
+class FishCompletion(unittest.TestCase):
+    def complete(self, line):
+        script = f"source {COMPLETIONS / 'tailbench.fish'}; complete -C {line!r}"
+        result = run("fish", "--no-config", "-c", script)
+        self.assertEqual(result.stderr, "")
+        return {entry.split("\t")[0] for entry in result.stdout.splitlines()}
+
+    def test_offers_the_options_actions_and_formats(self):
+        self.assertEqual(self.complete("tailbench -"), help_options())
+        self.assertEqual(self.complete("tailbench "), choices("action"))
+        self.assertEqual(self.complete("tailbench --format "), choices("format"))
+
+
+class ZshCompletion(unittest.TestCase):
+    text = (COMPLETIONS / "_tailbench").read_text()
+
+    def test_parses(self):
+        result = run("zsh", "-n", str(COMPLETIONS / "_tailbench"))
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+    def test_lists_the_options_actions_and_formats(self):
+        # An option spec: an optional '(exclusions)', the names, then '[description]'.
+        specs = [re.sub(r"^\s*'\([^)]*\)'", "", line).split("[", 1)[0]
+                 for line in self.text.splitlines() if "[" in line]
+        self.assertEqual(options_in(" ".join(specs)), help_options())
+        actions = re.search(r"\*:action:\(\((.*)\)\)", self.text).group(1)
+        self.assertEqual(set(re.findall(r"(\w+)\\:", actions)), choices("action"))
+        formats = re.search(r"--format=.*:\((.*)\)'", self.text).group(1)
+        self.assertEqual(set(formats.split()), choices("format"))
+
+
+class DesktopFiles(unittest.TestCase):
+    def test_the_desktop_entry_is_valid_and_opens_the_program(self):
+        entry = PACKAGE / f"{APP_ID}.desktop"
+        result = run("desktop-file-validate", str(entry))
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+        fields = dict(line.split("=", 1) for line in entry.read_text().splitlines() if "=" in line)
+        self.assertEqual(fields["Exec"], "tailbench")
+        self.assertEqual(fields["Icon"], APP_ID)
+        self.assertIn("System", fields["Categories"].split(";"))
+
+    def test_the_metainfo_is_valid_and_names_the_entry_and_screenshot(self):
+        metainfo = BUILT / f"{APP_ID}.metainfo.xml"
+        result = run("appstreamcli", "validate", "--no-net", "--no-color", str(metainfo))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        text = metainfo.read_text()
+        self.assertIn(f'<launchable type="desktop-id">{APP_ID}.desktop</launchable>', text)
+        screenshot = re.search(r"<image>.*/(docs/window\.png)</image>", text)
+        self.assertTrue(screenshot and (SOURCE / screenshot.group(1)).is_file())
+        self.assertIn('<release version="', text)
+
+    def test_every_icon_size_is_rendered(self):
+        for size in (16, 24, 32, 48, 64, 128, 256):
+            png = BUILT / "icon" / f"{size}x{size}" / f"{APP_ID}.png"
+            header = png.read_bytes()[:24]
+            self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n", png)
+            width, height = int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
+            self.assertEqual((width, height), (size, size))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
