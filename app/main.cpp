@@ -1,5 +1,3 @@
-#include <QApplication>
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -9,10 +7,11 @@
 #include "CommandLine.h"
 #include "Failure.h"
 #include "Heap.h"
+#include "Module.h"
 #include "Options.h"
 #include "Startup.h"
 #include "SysUtils.h"
-#include "Unit1.h"
+#include "Window.h"
 
 namespace {
 
@@ -41,15 +40,6 @@ QStringList Arguments(int argc, char** argv) {
   return arguments;
 }
 
-// The executable's path, or the name the program was started by.
-QString ExecutableName(const char* argv0) {
-  try {
-    return QFile::decodeName(QByteArray::fromStdString(rtl::ParamStr0()));
-  } catch (const std::exception&) {
-    return QFile::decodeName(argv0 ? argv0 : "");
-  }
-}
-
 int RunWindow(int argc, char** argv, const std::string& dataFile) {
   if (!DisplayNamed(Arguments(argc, argv))) {
     std::fputs(
@@ -62,13 +52,11 @@ int RunWindow(int argc, char** argv, const std::string& dataFile) {
     std::fputs("tailbench: sanitizer build: the heap figures are the sanitizer allocator's own\n",
                stderr);
   }
-  DisplayOpening opening;
-  QApplication application(argc, argv);
-  opening.Release();
-  QApplication::setApplicationName(DefaultApplicationTitle(ExecutableName(argv[0])));
-  TForm1 Form1(nullptr, dataFile);
-  Form1.show();
-  return QApplication::exec();
+  // Qt Widgets and Gui are mapped only now, so that a command-line run
+  // starts as a Qt Core program does.
+  const auto entry = reinterpret_cast<decltype(&TailbenchWindowMain)>(
+      cli::LoadModuleSymbol("tailbench-window", "TailbenchWindowMain"));
+  return entry(argc, argv, dataFile.c_str());
 }
 
 }  // namespace

@@ -39,12 +39,15 @@ enum class Verdict { NoDifference, BFaster, AFaster };
 
 // How long B took against A, as the ratio B / A of their times.
 struct Comparison {
-  std::size_t n = 0;      // pairs (paired) or the smaller sample (unpaired)
-  double ratio = 1;       // the estimate
+  std::size_t n = 0;  // pairs (paired) or the smaller sample (unpaired)
+  double ratio = 1;   // the estimate
   double ciLow = 1, ciHigh = 1;
-  double pValue = 1;      // the test's two-sided p-value
+  double pValue = 1;                        // the test's two-sided p-value
   Verdict verdict = Verdict::NoDifference;  // from the interval: 1 inside it is no difference
 };
+// When the samples are too small for any interval to reach the confidence
+// (fewer than 6 rounds at 95%, for instance), the interval spans the widest
+// one the samples give and the verdict is NoDifference.
 
 // Round by round: A[i] and B[i] were measured in the same round. The ratio
 // is the median of the rounds' ratios B[i] / A[i]; its interval is the
@@ -59,7 +62,8 @@ Comparison ComparePaired(std::span<const double> a, std::span<const double> b,
 // Two independent samples (A the base, B the new one). The ratio is the
 // exponent of the Hodges-Lehmann estimate of the shift of the log times (the
 // median of all differences log b - log a); its interval is Mann-Whitney's
-// for that shift; the p-value is the Mann-Whitney U test's (normal
+// for that shift (its bound ranks from the normal approximation without tie
+// correction, rounded to the wider side); the p-value is the Mann-Whitney U test's (normal
 // approximation with tie correction). Needs at least 2 positive times in
 // each; throws std::invalid_argument otherwise. Memory grows with the
 // samples, not with their product.

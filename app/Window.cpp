@@ -1,0 +1,32 @@
+#include "Window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <exception>
+
+#include "Startup.h"
+#include "SysUtils.h"
+#include "Unit1.h"
+
+namespace {
+
+// The executable's path, or the name the program was started by.
+QString ExecutableName(const char* argv0) {
+  try {
+    return QFile::decodeName(QByteArray::fromStdString(rtl::ParamStr0()));
+  } catch (const std::exception&) {
+    return QFile::decodeName(argv0 ? argv0 : "");
+  }
+}
+
+}  // namespace
+
+extern "C" int TailbenchWindowMain(int argc, char** argv, const char* dataFile) {
+  DisplayOpening opening;
+  QApplication application(argc, argv);
+  opening.Release();
+  QApplication::setApplicationName(DefaultApplicationTitle(ExecutableName(argv[0])));
+  TForm1 Form1(nullptr, dataFile);
+  Form1.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "Stats.h"
+
+// Pieces the comparisons share; not part of the library's interface.
+namespace stats::detail {
+
+std::vector<double> Sorted(std::span<const double> sample);
+
+// The 1-based rank k of the order statistic that bounds a distribution-free
+// interval from below (the upper bound is rank n + 1 - k), or 0 when no
+// interval of n values reaches the confidence.
+std::size_t BinomialBoundRank(std::size_t n, double confidence);
+
+// The same for the n * m pairwise differences of two samples, from
+// Mann-Whitney's statistic in its normal approximation (rounded down, so
+// the interval errs on the wide side).
+std::size_t MannWhitneyBoundRank(std::size_t n, std::size_t m, double confidence);
+
+// The k-th smallest (1-based) of the differences y[j] - x[i] over all pairs,
+// both samples sorted ascending, in O((n + m) log) time and no extra memory.
+double PairwiseDifference(std::span<const double> x, std::span<const double> y, std::size_t k);
+
+// Two-sided p-value of a standard normal statistic.
+double TwoSidedNormalP(double z);
+
+Verdict VerdictOf(double ciLow, double ciHigh, bool reachesConfidence);
+
+}  // namespace stats::detail

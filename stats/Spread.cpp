@@ -1,0 +1,56 @@
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "Order.h"
+#include "Stats.h"
+
+namespace stats {
+
+double Percentile(std::span<const double> sorted, double p) {
+  if (sorted.empty()) return 0;
+  const double h = static_cast<double>(sorted.size() - 1) * std::clamp(p, 0.0, 100.0) / 100;
+  const auto below = static_cast<std::size_t>(std::floor(h));
+  if (below + 1 >= sorted.size()) return sorted.back();
+  const double fraction = h - static_cast<double>(below);
+  return sorted[below] + fraction * (sorted[below + 1] - sorted[below]);
+}
+
+Spread Describe(std::span<const double> sample) {
+  Spread spread;
+  spread.n = sample.size();
+  if (sample.empty()) return spread;
+  const std::vector<double> sorted = detail::Sorted(sample);
+  const double n = static_cast<double>(sorted.size());
+  spread.min = sorted.front();
+  spread.max = sorted.back();
+  spread.mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / n;
+  if (sorted.size() > 1) {
+    double squares = 0;
+    for (const double value : sorted) squares += (value - spread.mean) * (value - spread.mean);
+    spread.stddev = std::sqrt(squares / (n - 1));
+  }
+  spread.median = Percentile(sorted, 50);
+  spread.p90 = Percentile(sorted, 90);
+  spread.p99 = Percentile(sorted, 99);
+  return spread;
+}
+
+Outliers TukeyOutliers(std::span<const double> sample) {
+  Outliers outliers;
+  if (sample.empty()) return outliers;
+  const std::vector<double> sorted = detail::Sorted(sample);
+  const double q1 = Percentile(sorted, 25), q3 = Percentile(sorted, 75);
+  const double range = q3 - q1;
+  outliers.lowFence = q1 - 1.5 * range;
+  outliers.highFence = q3 + 1.5 * range;
+  for (const double value : sorted) {
+    if (value < q1 - 3 * range || value > q3 + 3 * range)
+      ++outliers.severe;
+    else if (value < outliers.lowFence || value > outliers.highFence)
+      ++outliers.mild;
+  }
+  return outliers;
+}
+
+}  // namespace stats

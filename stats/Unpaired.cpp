@@ -1,0 +1,70 @@
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "Order.h"
+#include "Stats.h"
+
+namespace stats {
+namespace {
+
+// Mann-Whitney's U test in its normal approximation: tied values share their
+// mean rank and the variance is corrected for them, no continuity correction.
+double RankSumP(std::span<const double> a, std::span<const double> b) {
+  const double n = static_cast<double>(a.size()), m = static_cast<double>(b.size());
+  double rankSumA = 0, ties = 0;
+  std::size_t i = 0, j = 0;
+  // Both sorted: walk them together, one group of equal values at a time.
+  while (i < a.size() || j < b.size()) {
+    const double value = j == b.size() || (i < a.size() && a[i] < b[j]) ? a[i] : b[j];
+    const std::size_t firstRank = i + j + 1;
+    std::size_t inA = 0;
+    while (i < a.size() && a[i] == value) ++i, ++inA;
+    while (j < b.size() && b[j] == value) ++j;
+    const double t = static_cast<double>(i + j + 1 - firstRank);
+    rankSumA += static_cast<double>(inA) * (static_cast<double>(firstRank) + (t - 1) / 2);
+    ties += t * t * t - t;
+  }
+  const double u = rankSumA - n * (n + 1) / 2;
+  const double total = n + m;
+  const double variance = n * m / 12 * ((total + 1) - ties / (total * (total - 1)));
+  if (variance <= 0) return 1;
+  return detail::TwoSidedNormalP((u - n * m / 2) / std::sqrt(variance));
+}
+
+std::vector<double> SortedLogs(std::span<const double> sample) {
+  // Checked before sorting: a NaN would break the sort's ordering.
+  for (const double value : sample)
+    if (!(value > 0)) throw std::invalid_argument("a comparison needs positive times");
+  std::vector<double> logs = detail::Sorted(sample);
+  for (double& value : logs) value = std::log(value);
+  return logs;
+}
+
+}  // namespace
+
+Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
+                           double confidence) {
+  if (a.size() < 2 || b.size() < 2)
+    throw std::invalid_argument("an unpaired comparison needs at least 2 times in each sample");
+  const std::vector<double> logA = SortedLogs(a), logB = SortedLogs(b);
+  const std::size_t pairs = logA.size() * logB.size();
+  Comparison comparison;
+  comparison.n = std::min(a.size(), b.size());
+  double shift = detail::PairwiseDifference(logA, logB, (pairs + 1) / 2);
+  if (pairs % 2 == 0) shift = (shift + detail::PairwiseDifference(logA, logB, pairs / 2 + 1)) / 2;
+  comparison.ratio = std::exp(shift);
+  const std::size_t k = detail::MannWhitneyBoundRank(logA.size(), logB.size(), confidence);
+  // Too few times for any interval to reach the confidence: the widest one
+  // the samples give, and no verdict drawn from it.
+  const std::size_t low = k == 0 ? 1 : k;
+  comparison.ciLow = std::exp(detail::PairwiseDifference(logA, logB, low));
+  comparison.ciHigh = std::exp(detail::PairwiseDifference(logA, logB, pairs + 1 - low));
+  const std::vector<double> sortedA = detail::Sorted(a), sortedB = detail::Sorted(b);
+  comparison.pValue = RankSumP(sortedA, sortedB);
+  comparison.verdict = detail::VerdictOf(comparison.ciLow, comparison.ciHigh, k != 0);
+  return comparison;
+}
+
+}  // namespace stats

@@ -1,0 +1,144 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Program.h"
+#include "Support.h"
+#include "TextUtil.h"
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+std::string BuiltModule() {
+  return (std::filesystem::path(ProgramPath()).parent_path() / "tailbench-window.so").string();
+}
+
+std::string Maps(pid_t pid) { return ReadAll("/proc/" + std::to_string(pid) + "/maps"); }
+
+// The maps of a window on the offscreen platform once it is up.
+std::string WindowMaps(ProgramSetup setup) {
+  setup.args.insert(setup.args.end(), {"-platform", "offscreen"});
+  Program window(setup);
+  EXPECT_FALSE(window.EndsWithin(1500ms)) << window.Finish().err;
+  std::string maps = Maps(window.Pid());
+  window.Signal(SIGKILL);
+  window.Finish();
+  return maps;
+}
+
+// Every line a command prints on its standard output.
+std::vector<std::string> OutputOf(const std::string& command) {
+  std::vector<std::string> lines;
+  const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  char line[4096];
+  while (pipe && std::fgets(line, sizeof line, pipe.get())) lines.emplace_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// A command-line run starts as a Qt Core program: the libraries that draw
+// are never mapped, however short the run.
+TEST(WindowModule, ACommandLineRunMapsNoQtWidgetsOrGui) {
+  TempDir dir;
+  const std::string dataFile = dir.Path("data.txt");
+  textutil::MakeTextFile(dataFile, 2);
+  ProgramSetup setup;
+  setup.args = {"--data-file", dataFile, "stream", "--repeat", "1000000", "--format", "json"};
+  Program running(setup);
+  ASSERT_TRUE(running.ReadLine());
+  const std::string maps = Maps(running.Pid());
+  running.Signal(SIGINT);
+  running.Finish();
+  EXPECT_THAT(maps, HasSubstr("libQt6Core"));
+  EXPECT_THAT(maps, Not(HasSubstr("libQt6Widgets")));
+  EXPECT_THAT(maps, Not(HasSubstr("libQt6Gui")));
+  EXPECT_THAT(maps, Not(HasSubstr("tailbench-window")));
+
+  // Runs over before their maps could be read: the loader says what it opens.
+  const std::vector<std::string> shortRuns[] = {
+      {"--help"}, {"--version"}, {"--repeat", "0", "stream"}, {"--data-file", dataFile, "stream"}};
+  for (const std::vector<std::string>& args : shortRuns) {
+    ProgramSetup traced;
+    traced.args = args;
+    traced.env = {{"LD_DEBUG", "files"}};
+    const ProgramResult result = RunProgram(traced);
+    EXPECT_THAT(result.err, HasSubstr("libQt6Core")) << args[0];
+    EXPECT_THAT(result.err, Not(HasSubstr("libQt6Widgets"))) << args[0];
+    EXPECT_THAT(result.err, Not(HasSubstr("libQt6Gui"))) << args[0];
+  }
+}
+
+TEST(WindowModule, TheWindowLoadsTheModuleBesideTheExecutableElseTheBuiltOne) {
+  TempDir dir;
+  const std::string copy = dir.Path("tailbench");
+  std::filesystem::copy_file(ProgramPath(), copy);
+  ProgramSetup setup;
+  setup.program = copy;
+  std::string maps = WindowMaps(setup);
+  EXPECT_THAT(maps, HasSubstr(BuiltModule()));
+  EXPECT_THAT(maps, HasSubstr("libQt6Widgets"));
+
+  std::filesystem::copy_file(BuiltModule(), dir.Path("tailbench-window.so"));
+  maps = WindowMaps(setup);
+  EXPECT_THAT(maps, HasSubstr(dir.Path("tailbench-window.so")));
+  EXPECT_THAT(maps, Not(HasSubstr(BuiltModule())));
+}
+
+// A module beside the executable that cannot be loaded is the one reported,
+// not silently replaced by another.
+TEST(WindowModule, AModuleThatCannotBeLoadedIsNamedWithTheLoadersReason) {
+  TempDir dir;
+  const std::string copy = dir.Path("tailbench");
+  std::filesystem::copy_file(ProgramPath(), copy);
+  const std::string module = dir.Path("tailbench-window.so");
+  struct Case {
+    std::string content;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"not a module", "file too short"},
+      {ReadAll("/bin/true"), "cannot dynamically load position-independent executable"},
+  };
+  for (const Case& c : cases) {
+    WriteAll(module, c.content);
+    ProgramSetup setup;
+    setup.program = copy;
+    setup.args = {"-platform", "offscreen"};
+    const ProgramResult result = RunProgram(setup);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("tailbench: cannot load " + module + ": "));
+    EXPECT_THAT(result.err, HasSubstr(c.reason));
+  }
+}
+
+// The module takes the run-time library, the allocator and its counter from
+// the executable: a copy of its own would count nothing the window shows.
+TEST(WindowModule, TheModuleCarriesNoCodeOrStateOfTheExecutablesLibraries) {
+  const std::vector<std::string> lines = OutputOf("nm --defined-only " + BuiltModule());
+  ASSERT_FALSE(lines.empty());
+  const std::vector<std::string> owned = {"malloc", "calloc", "realloc", "free", "_Znwm", "_ZdlPv"};
+  const std::vector<std::string> prefixes = {"_ZN3rtl",      "_ZN3cli",
+                                             "_ZN5probe",    "_ZN8tailread",
+                                             "_ZN8textutil", "_Z31ReopenClosedStandardDescriptors"};
+  for (std::string line : lines) {
+    line.pop_back();
+    // Address, type, name; weak definitions are inline code the linker shares.
+    const char type = line.at(17);
+    const std::string name = line.substr(19);
+    if (type == 'W' || type == 'w' || type == 'V' || type == 'v' || type == 'u') continue;
+    for (const std::string& o : owned) EXPECT_NE(name, o) << line;
+    for (const std::string& p : prefixes) EXPECT_FALSE(name.starts_with(p)) << line;
+  }
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Stats.h"
+
+namespace {
+
+// One fixed sample (or pair of samples) and SciPy's figures for it.
+struct Reference {
+  std::string name;
+  std::vector<double> a, b, expected;
+};
+
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> numbers;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) numbers.push_back(std::stod(word));
+  return numbers;
+}
+
+// Runs the reference script once and keeps its cases by kind.
+const std::map<std::string, std::vector<Reference>>& References() {
+  static const auto references = [] {
+    std::map<std::string, std::vector<Reference>> byKind;
+    const std::string command = "/usr/bin/python3 " TAILBENCH_STATS_REFERENCE;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+      output.append(buffer, got);
+    if (pclose(pipe.release()) != 0) throw std::runtime_error(command + " failed");
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string head, a, b, expected;
+      std::getline(fields, head, '|');
+      std::getline(fields, a, '|');
+      std::getline(fields, b, '|');
+      std::getline(fields, expected);
+      const auto space = head.find(' ');
+      byKind[head.substr(0, space)].push_back(
+          {head.substr(space + 1), Numbers(a), Numbers(b), Numbers(expected)});
+    }
+    return byKind;
+  }();
+  return references;
+}
+
+const std::vector<Reference>& Cases(const std::string& kind) {
+  const auto found = References().find(kind);
+  if (found == References().end() || found->second.empty())
+    throw std::runtime_error("the reference script printed no " + kind + " case");
+  return found->second;
+}
+
+// Figures agree to a few units in the last place: numpy's and glibc's
+// logarithms and normal tails may round differently.
+void ExpectClose(double expected, double actual, const char* what) {
+  EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+stats::Verdict ExpectedVerdict(double low, double high, bool reachesConfidence) {
+  if (!reachesConfidence || (low <= 1 && high >= 1)) return stats::Verdict::NoDifference;
+  return high < 1 ? stats::Verdict::BFaster : stats::Verdict::AFaster;
+}
+
+TEST(StatsReference, DescribeAndOutliersAgreeWithNumpy) {
+  for (const Reference& c : Cases("spread")) {
+    SCOPED_TRACE(c.name);
+    const stats::Spread s = stats::Describe(c.a);
+    EXPECT_EQ(s.n, static_cast<std::size_t>(c.expected[0]));
+    ExpectClose(c.expected[1], s.min, "min");
+    ExpectClose(c.expected[2], s.max, "max");
+    ExpectClose(c.expected[3], s.mean, "mean");
+    ExpectClose(c.expected[4], s.stddev, "stddev");
+    ExpectClose(c.expected[5], s.median, "median");
+    ExpectClose(c.expected[6], s.p90, "p90");
+    ExpectClose(c.expected[7], s.p99, "p99");
+    const stats::Outliers o = stats::TukeyOutliers(c.a);
+    EXPECT_EQ(o.mild, static_cast<std::size_t>(c.expected[8]));
+    EXPECT_EQ(o.severe, static_cast<std::size_t>(c.expected[9]));
+  }
+}
+
+TEST(StatsReference, PairedAgreesWithScipy) {
+  for (const Reference& c : Cases("paired")) {
+    SCOPED_TRACE(c.name);
+    const stats::Comparison r = stats::ComparePaired(c.a, c.b);
+    EXPECT_EQ(r.n, c.a.size());
+    ExpectClose(c.expected[0], r.ratio, "ratio");
+    ExpectClose(c.expected[1], r.ciLow, "ciLow");
+    ExpectClose(c.expected[2], r.ciHigh, "ciHigh");
+    ExpectClose(c.expected[3], r.pValue, "p-value");
+    EXPECT_EQ(r.verdict, ExpectedVerdict(c.expected[1], c.expected[2], c.expected[4] > 0));
+  }
+}
+
+TEST(StatsReference, UnpairedAgreesWithBruteForce) {
+  for (const Reference& c : Cases("unpaired")) {
+    SCOPED_TRACE(c.name);
+    const stats::Comparison r = stats::CompareUnpaired(c.a, c.b);
+    EXPECT_EQ(r.n, std::min(c.a.size(), c.b.size()));
+    ExpectClose(c.expected[0], r.ratio, "ratio");
+    ExpectClose(c.expected[1], r.ciLow, "ciLow");
+    ExpectClose(c.expected[2], r.ciHigh, "ciHigh");
+    ExpectClose(c.expected[3], r.pValue, "p-value");
+    EXPECT_EQ(r.verdict, ExpectedVerdict(c.expected[1], c.expected[2], c.expected[4] > 0));
+  }
+}
+
+TEST(Stats, EmptySampleHasNoSpreadAndNoOutliers) {
+  EXPECT_EQ(stats::Describe({}).n, 0u);
+  EXPECT_EQ(stats::TukeyOutliers({}).Total(), 0u);
+  EXPECT_EQ(stats::Percentile({}, 50), 0);
+}
+
+TEST(Stats, DescribeLeavesTheSampleAsItWas) {
+  const std::vector<double> sample{3, 1, 2};
+  std::vector<double> copy = sample;
+  stats::Describe(copy);
+  stats::TukeyOutliers(copy);
+  EXPECT_EQ(copy, sample);
+}
+
+TEST(Stats, ComparisonsRefuseSamplesTheyCannotCompare) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<double> a, b;
+    bool paired;
+  } cases[] = {
+      {"paired sizes differ", {1, 2, 3}, {1, 2}, true},
+      {"paired one round", {1}, {2}, true},
+      {"paired zero time", {1, 0, 3}, {1, 2, 3}, true},
+      {"paired negative time", {1, 2, 3}, {1, -2, 3}, true},
+      {"paired NaN", {1, 2, nan}, {1, 2, 3}, true},
+      {"unpaired one time", {1}, {2, 3}, false},
+      {"unpaired empty", {1, 2}, {}, false},
+      {"unpaired zero time", {1, 2}, {0, 3}, false},
+      {"unpaired NaN", {nan, 2, 3}, {1, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.paired)
+      EXPECT_THROW(stats::ComparePaired(c.a, c.b), std::invalid_argument);
+    else
+      EXPECT_THROW(stats::CompareUnpaired(c.a, c.b), std::invalid_argument);
+  }
+}
+
+TEST(Stats, VerdictNamesTheFasterSide) {
+  const std::vector<double> a{100, 101, 102, 103, 104, 105, 106, 107, 108, 109};
+  std::vector<double> slower, faster;
+  for (const double t : a) slower.push_back(t * 1.5), faster.push_back(t / 1.5);
+  EXPECT_EQ(stats::ComparePaired(a, slower).verdict, stats::Verdict::AFaster);
+  EXPECT_EQ(stats::ComparePaired(a, faster).verdict, stats::Verdict::BFaster);
+  EXPECT_EQ(stats::CompareUnpaired(a, slower).verdict, stats::Verdict::AFaster);
+  EXPECT_EQ(stats::CompareUnpaired(a, faster).verdict, stats::Verdict::BFaster);
+  EXPECT_EQ(stats::ComparePaired(a, a).verdict, stats::Verdict::NoDifference);
+  EXPECT_EQ(stats::ComparePaired(a, a).pValue, 1);
+}
+
+TEST(Stats, TooFewRunsForTheConfidenceGiveNoVerdict) {
+  // Every round says B is twice as slow, but five rounds cannot reach 95%.
+  const std::vector<double> a{10, 11, 12, 13, 14}, b{20, 22, 24, 26, 28};
+  const stats::Comparison paired = stats::ComparePaired(a, b);
+  EXPECT_EQ(paired.verdict, stats::Verdict::NoDifference);
+  EXPECT_DOUBLE_EQ(paired.ciLow, 2);
+  const std::vector<double> two{10, 11}, twoSlower{20, 22};
+  EXPECT_EQ(stats::CompareUnpaired(two, twoSlower).verdict, stats::Verdict::NoDifference);
+  EXPECT_EQ(stats::ComparePaired(a, b, 0.5).verdict, stats::Verdict::AFaster);
+}
+
+TEST(Stats, UnpairedHandlesMorePairsThanMemoryCouldHold) {
+  // 4e8 differences: materialised they would take 3.2 GB.
+  std::vector<double> a(20000), b(20000);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = 100 + static_cast<double>(i % 997);
+    b[i] = a[i] * 1.25;
+  }
+  const stats::Comparison r = stats::CompareUnpaired(a, b);
+  EXPECT_NEAR(r.ratio, 1.25, 1e-9);
+  EXPECT_LT(r.ciLow, 1.25);
+  EXPECT_GT(r.ciHigh, 1.25);
+  EXPECT_EQ(r.verdict, stats::Verdict::AFaster);
+}
+
+}  // namespace
