@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -29,6 +30,12 @@ bool SameFolder(const std::string& a, std::string_view b) {
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(std::string(b).c_str(), &sb) == 0 &&
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool InstalledIn(const std::string& executable, std::span<const std::string_view> folders) {
+  const std::string folder = FolderOf(executable);
+  return std::any_of(folders.begin(), folders.end(),
+                     [&](std::string_view place) { return SameFolder(folder, place); });
 }
 
 bool Writable(const std::string& folder) {
@@ -61,13 +68,16 @@ void ForceDirectories(const std::string& folder) {
 
 std::string DataFilePathFor(const std::string& executable,
                             std::span<const std::string_view> installedFolders) {
-  const std::string folder = FolderOf(executable);
-  bool installed = false;
-  for (const std::string_view place : installedFolders) installed |= SameFolder(folder, place);
-  if (!installed && Writable(folder)) return ChangeFileExt(executable, ".txt");
+  if (!InstalledIn(executable, installedFolders) && Writable(FolderOf(executable))) {
+    return ChangeFileExt(executable, ".txt");
+  }
   const std::string cache = CacheHome() + "/tailbench";
   ForceDirectories(cache);
   return cache + "/tailbench.txt";
+}
+
+bool InstalledCopy(const std::string& executable) {
+  return InstalledIn(executable, kInstalledFolders);
 }
 
 std::string DataFilePath() { return DataFilePathFor(ParamStr0(), kInstalledFolders); }

@@ -28,6 +28,10 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
 // folder it creates when missing. Raises EInOutError when it cannot.
 std::string DataFilePath();
 
+// True when Executable is in a folder the program is installed into, by
+// `cmake --install` or by its package.
+bool InstalledCopy(const std::string& executable);
+
 // True when a file (anything but a folder) exists at fileName.
 bool FileExists(const std::string& fileName);
 

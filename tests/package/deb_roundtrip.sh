@@ -33,7 +33,9 @@ fi
 
 work=$(mktemp -d)
 chmod 755 "$work"
+window=
 cleanup() {
+  [[ -z $window ]] || kill "$window" 2>/dev/null || true
   if installed; then
     say "removing the package"
     as_root dpkg --purge tailbench >/dev/null || true
@@ -56,6 +58,10 @@ lint=0
 t lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || lint=$?
 grep -v 'running with root privileges' "$work/lintian.log" || true
 ((lint == 0)) || fail "lintian reports errors"
+
+# Installing copies files; the triggers of the icon cache and man-db do the rest.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -vxE '|control|md5sums' || true)
+[[ -z $scripts ]] || fail "maintainer scripts in the package: $scripts"
 
 # Whatever the package holds that was not here before must be gone after.
 mapfile -t paths < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^/*$')
@@ -87,6 +93,20 @@ data=$home/.cache/tailbench/tailbench.txt
 # Even a user who could write there keeps the installed copy's folder clean.
 t env -i HOME="$work/root" PATH=/usr/bin:/bin tailbench --help | grep -qxF "Data file: $work/root/.cache/tailbench/tailbench.txt" ||
   fail "--help of root does not name root's cache folder"
+
+say "opening the installed copy's window (offscreen)"
+module=$(dpkg -L tailbench | grep '/tailbench-window\.so$') || fail "the package has no window module"
+env -i HOME="$work/root" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen tailbench >"$work/window.log" 2>&1 &
+window=$!
+for _ in $(seq 100); do
+  grep -qF "$module" "/proc/$window/maps" 2>/dev/null && break
+  kill -0 "$window" 2>/dev/null || break
+  sleep 0.1
+done
+grep -qF "$module" "/proc/$window/maps" 2>/dev/null || { cat "$work/window.log"; fail "the window did not load $module"; }
+kill "$window"
+wait "$window" || true
+window=
 
 say "checking the desktop entry, the icon, the metadata and the manual page"
 entry=/usr/share/applications/$app_id.desktop
