@@ -1,5 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -62,6 +66,7 @@ int RunWindow(int argc, char** argv, const std::string& dataFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool outputClosed = ::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
   ReopenClosedStandardDescriptors();
   try {
     rtl::InitParamStr0(argc > 0 ? argv[0] : nullptr);
@@ -70,6 +75,9 @@ int main(int argc, char** argv) {
     if (request.kind == cli::Request::Kind::Run && request.options.actions.empty()) {
       return RunWindow(argc, argv, request.options.dataFile);
     }
+    // The window keeps the reopened output; for the command line, output
+    // with nowhere to go is an error.
+    if (outputClosed) cli::KeepOutputClosed();
     return cli::Main(request, argc, argv);
   } catch (...) {
     std::fprintf(stderr, "tailbench: %s\n", cli::MessageOf(std::current_exception()).c_str());

@@ -16,4 +16,9 @@ inline constexpr int kExitBrokenPipe = 141;  // what a shell shows for a reader 
 // Creates the QCoreApplication it needs from Argc and Argv.
 int Main(const Request& request, int argc, char** argv);
 
+// For a standard output that was closed when the program started and has
+// since been reopened on /dev/null: makes every write to it fail with "Bad
+// file descriptor", so that output with nowhere to go is an error.
+void KeepOutputClosed() noexcept;
+
 }  // namespace cli

@@ -1,5 +1,7 @@
 #include "Failure.h"
 
+#include <cctype>
+#include <cstring>
 #include <new>
 
 namespace cli {
@@ -22,6 +24,18 @@ std::string MessageOf(const std::exception_ptr& failure) {
   } catch (...) {
     return ReportText("Unknown exception");
   }
+}
+
+std::string WithSystemWords(std::string text) {
+  static constexpr std::string_view kIoError = "I/O error ";
+  const std::size_t at = text.find(kIoError);
+  if (at == std::string::npos) return text;
+  std::size_t end = at + kIoError.size();
+  int code = 0;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && code < 100000)
+    code = code * 10 + (text[end++] - '0');
+  if (end == at + kIoError.size()) return text;
+  return text.insert(end, std::string(" (") + std::strerror(code) + ")");
 }
 
 }  // namespace cli

@@ -13,4 +13,9 @@ std::string ReportText(std::string message);
 // that carries none. Empty for no failure.
 std::string MessageOf(const std::exception_ptr& failure);
 
+// The report text as stderr gives it: the system's own words beside the
+// number of an I/O error ("I/O error 29 (Illegal seek)."), which the report
+// shows bare.
+std::string WithSystemWords(std::string text);
+
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 
 #include "SysUtils.h"
 
@@ -16,6 +17,10 @@ const QString kDataFile = QStringLiteral("data-file");
 const QString kRepeat = QStringLiteral("repeat");
 const QString kCold = QStringLiteral("cold");
 const QString kFormat = QStringLiteral("format");
+const QString kWarmup = QStringLiteral("warmup");
+const QString kDuration = QStringLiteral("duration");
+const QString kOrder = QStringLiteral("order");
+const QString kSummaryOnly = QStringLiteral("summary-only");
 
 // Qt's own options for a GUI program. QApplication takes them out of the
 // arguments itself, so they only need to be let through here.
@@ -50,13 +55,28 @@ void SetUp(QCommandLineParser& parser, const QString& dataFile = {}) {
        QStringLiteral("path")},
       {kRepeat,
        QStringLiteral("Run each read action N times (1 to 1000000; default 1); make "
-                      "runs once."),
+                      "runs once, first. Two or more read actions run in N rounds of one "
+                      "run each, their order turning from round to round."),
        QStringLiteral("N")},
+      {kDuration,
+       QStringLiteral("Instead of --repeat: run rounds until SECONDS have passed (at most "
+                      "1000000 rounds)."),
+       QStringLiteral("seconds")},
+      {kWarmup,
+       QStringLiteral("Run each read action N times more before the measured runs (0 to "
+                      "10000; default 0); they are shown as warm-up and count in no figure."),
+       QStringLiteral("N")},
+      {kOrder,
+       QStringLiteral("interleaved (default: rounds, the order turning from one to the next) "
+                      "or grouped (all runs of one action, then the next)."),
+       QStringLiteral("order")},
+      {kSummaryOnly, QStringLiteral("Print only the summaries and the comparison, not every run.")},
       {kCold, QStringLiteral("Before every read run, drop the data file from the page cache, "
                              "and check that it is gone.")},
       {kFormat,
        QStringLiteral("text (default), json (a JSON object a line: one a run, then a "
-                      "summary per repeated read action) or csv (a header, then a row a run)."),
+                      "summary per repeated read action and the comparison) or csv (one "
+                      "table: a header, then a row a run, summary and comparison)."),
        QStringLiteral("format")},
   });
   for (const char* name : kQtOptionsWithValue) {
@@ -75,6 +95,28 @@ void SetUp(QCommandLineParser& parser, const QString& dataFile = {}) {
                      "file stream. record: read it through a file of one-byte records in "
                      "one block read."),
       QStringLiteral("[make|stream|record]..."));
+}
+
+// A whole number from Least to Most, digits only, or nothing.
+std::optional<int> WholeNumber(const QString& text, int least, int most) {
+  const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c >= u'0' && c <= u'9';
+  });
+  bool ok = false;
+  const int value = digits ? text.toInt(&ok) : 0;
+  if (!ok || value < least || value > most) return std::nullopt;
+  return value;
+}
+
+// Seconds as a plain decimal number, above zero.
+std::optional<double> Seconds(const QString& text) {
+  const bool plain = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return (c >= u'0' && c <= u'9') || c == u'.';
+  });
+  bool ok = false;
+  const double value = plain ? text.toDouble(&ok) : 0;
+  if (!ok || !(value > 0) || value > kMaxDuration) return std::nullopt;
+  return value;
 }
 
 Request UsageError(QString error) {
@@ -129,17 +171,45 @@ Request Parse(const QStringList& arguments) {
     options.dataFile = path.toLatin1().toStdString();
   }
   if (parser.isSet(kRepeat)) {
-    bool ok = false;
     const QString text = parser.value(kRepeat);
-    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-      return c >= u'0' && c <= u'9';
-    });
-    options.repeat = digits ? text.toInt(&ok) : 0;
-    if (!ok || options.repeat < 1 || options.repeat > kMaxRepeat) {
+    const auto repeat = WholeNumber(text, 1, kMaxRepeat);
+    if (!repeat) {
       return UsageError(
           QStringLiteral("--repeat takes a whole number from 1 to 1000000, not '%1'.").arg(text));
     }
+    options.repeat = *repeat;
   }
+  if (parser.isSet(kDuration)) {
+    if (parser.isSet(kRepeat))
+      return UsageError(QStringLiteral("--duration and --repeat exclude each other."));
+    const QString text = parser.value(kDuration);
+    options.duration = Seconds(text);
+    if (!options.duration) {
+      return UsageError(
+          QStringLiteral("--duration takes seconds above 0, up to 1000000, not '%1'.").arg(text));
+    }
+  }
+  if (parser.isSet(kWarmup)) {
+    const QString text = parser.value(kWarmup);
+    const auto warmup = WholeNumber(text, 0, kMaxWarmup);
+    if (!warmup) {
+      return UsageError(
+          QStringLiteral("--warmup takes a whole number from 0 to 10000, not '%1'.").arg(text));
+    }
+    options.warmup = *warmup;
+  }
+  if (parser.isSet(kOrder)) {
+    const QString order = parser.value(kOrder);
+    if (order == QLatin1String("interleaved")) {
+      options.order = Order::Interleaved;
+    } else if (order == QLatin1String("grouped")) {
+      options.order = Order::Grouped;
+    } else {
+      return UsageError(
+          QStringLiteral("Unknown order '%1': choose interleaved or grouped.").arg(order));
+    }
+  }
+  options.summaryOnly = parser.isSet(kSummaryOnly);
   options.cold = parser.isSet(kCold);
   if (parser.isSet(kFormat)) {
     const QString format = parser.value(kFormat);
@@ -155,7 +225,8 @@ Request Parse(const QStringList& arguments) {
     }
   }
   if (options.actions.empty()) {
-    for (const QString& name : {kRepeat, kCold, kFormat}) {
+    for (const QString& name :
+         {kRepeat, kCold, kFormat, kWarmup, kDuration, kOrder, kSummaryOnly}) {
       if (parser.isSet(name)) {
         return UsageError(
             QStringLiteral("--%1 goes with an action (make, stream or record).").arg(name));

@@ -1,7 +1,6 @@
 #include "Runs.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <numeric>
 
 #include "Failure.h"
@@ -21,19 +20,15 @@ class Caption final : public probe::Caption {
   std::string& text_;
 };
 
-std::optional<std::int64_t> FileSize(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) return std::nullopt;
-  return static_cast<std::int64_t>(size);
-}
+constexpr int kMakeMebibytes = 50;
 
 // The data file the window writes: 50 mebibytes, the writer measured like the readers.
 std::exception_ptr Make(const std::string& path, probe::Probe& probe) {
   probe.Start();
   try {
-    textutil::MakeTextFile(path, 50);
+    textutil::MakeTextFile(path, kMakeMebibytes);
     probe.Finish();
+    probe.NoteFileSize(std::int64_t{kMakeMebibytes} << 20);
   } catch (...) {
     return std::current_exception();
   }
@@ -56,10 +51,10 @@ Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, st
   Run run;
   run.action = action;
   run.dataFile = path;
-  run.fileSize = FileSize(path);
+  run.fileSize = probe.FileSize();
   run.error = MessageOf(failure);
   if (const auto& figures = probe.Result()) {
-    run.ok = true;
+    run.ok = !failure;
     run.timeText = std::move(timeText);
     run.heapText = std::move(heapText);
     run.elapsedUs = figures->elapsedUs;

@@ -15,17 +15,19 @@ namespace cli {
 // the finer ones beside them.
 struct Run {
   Action action = Action::Stream;
-  int run = 1;   // counted from 1
-  int runs = 1;  // of this action
-  bool ok = false;
+  int run = 1;                   // counted from 1
+  int runs = 1;                  // of this action; 0 when the runs go on until a time is spent
+  int round = 0;                 // of the interleaved rounds; 0 for a run outside them (make)
+  bool warmup = false;           // a warm-up run, counted in no figure
+  bool ok = false;               // false for a run that raised, even one whose figures were taken
   std::string timeText = "---";  // as the time label shows it
   std::optional<std::string> heapText;
   std::optional<std::int64_t> elapsedUs;
   std::optional<std::int32_t> heapGrowth;  // bytes
   bool cold = false;
   std::string dataFile;
-  std::optional<std::int64_t> fileSize;
-  std::string error;  // the cause of a failure, as the report would show it
+  std::optional<std::int64_t> fileSize;  // as the run found it
+  std::string error;                     // the cause of a failure, as the report would show it
 };
 
 // The times of a repeated action's completed runs, in microseconds.

@@ -37,6 +37,7 @@ Probe::Probe(Caption& timeLabel, Caption& heapLabel, std::string separator, cons
 
 void Probe::Start() {
   result_.reset();
+  fileSize_.reset();
   timeLabel_.SetText("---");
   startTick_ = meters_.Ticks();
   startUs_ = meters_.Micros();

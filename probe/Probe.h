@@ -55,6 +55,10 @@ class Probe {
   void Finish();
   // The figures of the run since the last Start, once Finish has completed.
   const std::optional<Figures>& Result() const noexcept { return result_; }
+  // The size of the file the run worked from, as the run itself found it:
+  // a size read after the run may be one neither run saw.
+  void NoteFileSize(std::int64_t size) noexcept { fileSize_ = size; }
+  const std::optional<std::int64_t>& FileSize() const noexcept { return fileSize_; }
 
  private:
   Caption& timeLabel_;
@@ -65,6 +69,7 @@ class Probe {
   std::int32_t startHeap_ = 0;
   std::int64_t startUs_ = 0;
   std::optional<Figures> result_;
+  std::optional<std::int64_t> fileSize_;
 };
 
 }  // namespace probe

@@ -19,6 +19,7 @@ void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& si
   rtl::TStringList list;
   rtl::TFileStream stream(path);
   const std::int64_t size = stream.Size();
+  probe.NoteFileSize(size);
   const std::int64_t offset = std::max<std::int64_t>(size - kTailSize, 0);
   stream.Seek(rtl::RangeChecked<std::int32_t>(offset));
   list.LoadFromStream(stream);
@@ -66,6 +67,7 @@ std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
   rtl::TSearchRec entry;
   const int found = rtl::FindFirst(path, rtl::faAnyFile, entry);
   if (found != 0) return std::make_exception_ptr(rtl::EInOutError(found));
+  probe.NoteFileSize(entry.Size);
   const auto size = rtl::RangeChecked<std::uint32_t>(entry.Size);
   if (size == 0) return std::make_exception_ptr(rtl::Exception("File is empty"));
   try {

@@ -98,6 +98,13 @@ TEST(CommandLineHelp, UsageErrorsSayWhatIsWrongAndTouchNothing) {
       {"--repeat", "5"},
       {"--cold"},
       {"--format", "json"},
+      {"make", "--warmup", "-1"},
+      {"make", "--warmup", "10001"},
+      {"make", "--duration", "0"},
+      {"make", "--duration", "x"},
+      {"make", "--duration", "1", "--repeat", "2"},
+      {"make", "--order", "shuffled"},
+      {"--summary-only"},
   };
   for (std::vector<std::string> args : cases) {
     const std::string shown = ::testing::PrintToString(args);
@@ -142,16 +149,17 @@ TEST_F(CommandLine, RepeatedRunsAreSummedUpInText) {
   const ProgramResult result = Run({"stream", "--repeat", "12"});
   EXPECT_EQ(result.status, 0);
   const std::vector<std::string> lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 13u);
+  ASSERT_GE(lines.size(), 13u);
   EXPECT_THAT(lines[0], MatchesRegex("stream  run  1/12 .*"));
   EXPECT_THAT(lines[11], MatchesRegex("stream  run 12/12 .*"));
-  EXPECT_THAT(lines[12], MatchesRegex("stream  12 runs  min [0-9,]+  median [0-9,]+  mean [0-9,]+  "
-                                      "max [0-9,]+ µs  heap .+"));
+  EXPECT_THAT(lines[12], MatchesRegex("stream  12 runs  (first [0-9,]+ µs, then  )?min [0-9,]+  "
+                                      "median [0-9,]+  p90 [0-9,]+  p99 [0-9,]+  max [0-9,]+  "
+                                      "mean [0-9,]+ ± [0-9,]+ µs  .*heap .+"));
   // The columns line up: every figure ends where the one above it ends,
   // whatever the action and however often it runs.
   const std::vector<std::string> withMake = Lines(Run({"make", "stream", "--repeat", "12"}).out);
-  ASSERT_EQ(withMake.size(), 14u);
-  for (const std::string& line : std::vector(withMake.begin(), withMake.end() - 1)) {
+  ASSERT_GE(withMake.size(), 14u);
+  for (const std::string& line : std::vector(withMake.begin(), withMake.begin() + 13)) {
     EXPECT_EQ(line.find("msec"), lines[0].find("msec")) << line;
     EXPECT_EQ(line.find("kbyte"), lines[0].find("kbyte")) << line;
     EXPECT_EQ(line.find(" µs"), lines[0].find(" µs")) << line;
@@ -173,17 +181,22 @@ TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
       Run({"make", "stream", "record", "--repeat", "3", "--format", "json"});
   EXPECT_EQ(result.status, 0) << result.err;
   const std::vector<QJsonObject> objects = JsonLines(result.out);
-  ASSERT_EQ(objects.size(), 9u) << result.out;
-  const char* actions[] = {"make",   "stream", "stream", "stream", "stream",
-                           "record", "record", "record", "record"};
-  for (std::size_t i = 0; i < objects.size(); ++i)
+  ASSERT_EQ(objects.size(), 10u) << result.out;
+  // Make first, then rounds whose order turns, then a summary each.
+  const char* actions[] = {"make",   "stream", "record", "record", "stream",
+                           "stream", "record", "stream", "record"};
+  for (std::size_t i = 0; i < std::size(actions); ++i)
     EXPECT_EQ(objects[i]["action"].toString(), actions[i]) << i;
+  EXPECT_TRUE(objects[9]["comparison"].toBool());
 
   const QJsonObject& make = objects[0];
   EXPECT_EQ(make["runs"].toInt(), 1);
   EXPECT_EQ(make["file_size"].toDouble(), static_cast<double>(kDataFileSize));
-  const QJsonObject& stream = objects[2];
+  const QJsonObject& stream = objects[4];
   EXPECT_EQ(stream["run"].toInt(), 2);
+  EXPECT_EQ(stream["round"].toInt(), 2);
+  EXPECT_FALSE(stream["warmup"].toBool());
+  EXPECT_EQ(stream["file_size"].toDouble(), static_cast<double>(kDataFileSize));
   EXPECT_EQ(stream["runs"].toInt(), 3);
   EXPECT_TRUE(stream["ok"].toBool());
   EXPECT_FALSE(stream["cold"].toBool());
@@ -194,7 +207,7 @@ TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
   EXPECT_EQ(stream["data_file"].toString().toStdString(), dataFile);
   EXPECT_TRUE(stream["error"].isNull());
 
-  for (const QJsonObject& summary : {objects[4], objects[8]}) {
+  for (const QJsonObject& summary : {objects[7], objects[8]}) {
     EXPECT_TRUE(summary["summary"].toBool());
     EXPECT_EQ(summary["runs"].toInt(), 3);
     EXPECT_EQ(summary["ok_runs"].toInt(), 3);
@@ -204,7 +217,7 @@ TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
     EXPECT_LE(summary["mean_us"].toDouble(), summary["max_us"].toDouble());
   }
   // The record method holds its mebibyte buffer besides the same lines.
-  EXPECT_NEAR(objects[6]["heap_growth_bytes"].toDouble() - stream["heap_growth_bytes"].toDouble(),
+  EXPECT_NEAR(objects[3]["heap_growth_bytes"].toDouble() - stream["heap_growth_bytes"].toDouble(),
               1 << 20, 8192);
 }
 
@@ -227,16 +240,16 @@ TEST(CommandLineCsv, APathWithACommaAndAQuoteRoundTrips) {
       QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(jsonFile))).array();
   ASSERT_EQ(rows.size(), 3);
   const QJsonArray header = rows[0].toArray();
-  EXPECT_EQ(header.size(), 12);
-  EXPECT_EQ(header[0].toString(), "action");
-  EXPECT_EQ(header[9].toString(), "data_file");
+  EXPECT_EQ(header[0].toString(), "kind");
+  EXPECT_EQ(header[12].toString(), "data_file");
   for (int row : {1, 2}) {
     const QJsonArray fields = rows[row].toArray();
-    ASSERT_EQ(fields.size(), 12);
-    EXPECT_EQ(fields[9].toString().toStdString(), file);
-    EXPECT_EQ(fields[3].toString(), "true");
+    ASSERT_EQ(fields.size(), header.size());
+    EXPECT_EQ(fields[0].toString(), "run");
+    EXPECT_EQ(fields[12].toString().toStdString(), file);
+    EXPECT_EQ(fields[6].toString(), "true");
   }
-  EXPECT_THAT(rows[2].toArray()[5].toString().toStdString(), MatchesRegex("1,0[0-9][0-9] kbyte"));
+  EXPECT_THAT(rows[2].toArray()[8].toString().toStdString(), MatchesRegex("1,0[0-9][0-9] kbyte"));
 }
 
 TEST(CommandLineFailures, AFailedReadShowsDashesAndSaysWhyOncePerAction) {
@@ -246,19 +259,19 @@ TEST(CommandLineFailures, AFailedReadShowsDashesAndSaysWhyOncePerAction) {
   const ProgramResult result =
       RunProgram({"--data-file", file, "stream", "record", "--repeat", "2", "--format", "json"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "tailbench: stream: Range check error.\ntailbench: record: Range check error.\n");
+  EXPECT_EQ(result.err, "tailbench: stream: " + file + ": Range check error.\ntailbench: record: " +
+                            file + ": Range check error.\n");
   const std::vector<QJsonObject> objects = JsonLines(result.out);
   ASSERT_EQ(objects.size(), 6u);
-  for (const QJsonObject& run : {objects[0], objects[1], objects[3], objects[4]}) {
+  for (const QJsonObject& run : {objects[0], objects[1], objects[2], objects[3]}) {
     EXPECT_FALSE(run["ok"].toBool());
     EXPECT_EQ(run["time_text"].toString(), "---");
     EXPECT_TRUE(run["heap_text"].isNull());
     EXPECT_TRUE(run["elapsed_us"].isNull());
     EXPECT_EQ(run["error"].toString(), "Range check error.");
   }
-  EXPECT_EQ(objects[2]["ok_runs"].toInt(), 0);
-  EXPECT_TRUE(objects[2]["min_us"].isNull());
+  EXPECT_EQ(objects[4]["ok_runs"].toInt(), 0);
+  EXPECT_TRUE(objects[4]["min_us"].isNull());
 }
 
 TEST(CommandLineFailures, AMissingDataFileGivesAFailedRowForEachReadAction) {
@@ -291,12 +304,13 @@ TEST(CommandLineFailures, DataFilesThatAreNoFilesFailWithTheirCause) {
       {"folder",
        [](const std::string& p) { std::filesystem::create_directory(p); },
        {"make", "stream"},
-       "tailbench: make: File access denied.\ntailbench: stream: no data file at PATH\n"},
+       "tailbench: make: PATH: File access denied.\ntailbench: stream: no data file at PATH\n"},
       {"fifo",
        [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },
        {"make", "stream", "record"},
-       "tailbench: make: I/O error 6.\ntailbench: stream: I/O error 29.\n"
-       "tailbench: record: File is empty.\n"},
+       "tailbench: make: PATH: I/O error 6 (No such device or address).\n"
+       "tailbench: stream: PATH: I/O error 29 (Illegal seek).\n"
+       "tailbench: record: PATH: File is empty.\n"},
       {"dangling link",
        [](const std::string& p) { std::filesystem::create_symlink(p + ".nowhere", p); },
        {"stream"},
@@ -320,14 +334,15 @@ TEST_F(CommandLine, ColdRunsAreColdOrSaySoOnce) {
   const ProgramResult result =
       Run({"stream", "record", "--cold", "--repeat", "2", "--format", "json"});
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::vector<QJsonObject> objects = JsonLines(result.out);
+  std::vector<QJsonObject> objects = JsonLines(result.out);
+  std::erase_if(objects, [](const QJsonObject& o) { return o.contains("comparison"); });
   ASSERT_EQ(objects.size(), 6u);
   const bool warned = !result.err.empty();
   if (warned) {
     EXPECT_THAT(result.err, MatchesRegex("tailbench: the data file's pages stay in the page cache "
                                          "\\(.*\\); these runs are not cold\n"));
   }
-  for (const QJsonObject& run : {objects[0], objects[1], objects[3], objects[4]}) {
+  for (const QJsonObject& run : {objects[0], objects[1], objects[2], objects[3]}) {
     EXPECT_TRUE(run["ok"].toBool());
     EXPECT_EQ(run["cold"].toBool(), !warned);
   }
@@ -347,7 +362,7 @@ TEST_F(CommandLine, ColdRunsOnAFileSystemThatKeepsPagesAreNotCalledCold) {
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_THAT(result.err, HasSubstr("these runs are not cold"));
   for (const QJsonObject& run : JsonLines(result.out)) {
-    if (!run.contains("summary")) {
+    if (!run.contains("summary") && !run.contains("comparison")) {
       EXPECT_FALSE(run["cold"].toBool());
     }
   }

@@ -9,7 +9,7 @@ _tailbench() {
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
-    --repeat)
+    --repeat | --duration | --warmup)
       COMPREPLY=()
       return
       ;;
@@ -17,9 +17,14 @@ _tailbench() {
       COMPREPLY=($(compgen -W 'text json csv' -- "$cur"))
       return
       ;;
+    --order)
+      COMPREPLY=($(compgen -W 'interleaved grouped' -- "$cur"))
+      return
+      ;;
   esac
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-h --help -v --version --data-file --repeat --cold --format' -- "$cur"))
+    COMPREPLY=($(compgen -W '-h --help -v --version --data-file --repeat --duration --warmup --order
+      --summary-only --cold --format' -- "$cur"))
   else
     COMPREPLY=($(compgen -W 'make stream record' -- "$cur"))
   fi

@@ -35,7 +35,7 @@ def help_options():
 
 def choices(kind):
     """The choices the program's own usage error lists: 'choose a, b or c.'"""
-    args = ["--format", "no-such-thing"] if kind == "format" else ["no-such-thing"]
+    args = ["no-such-thing"] if kind == "action" else [f"--{kind}", "no-such-thing", "stream"]
     err = run(PROGRAM, *args).stderr
     listed = re.search(r"choose (.*)\.", err).group(1)
     return set(re.split(r", | or ", listed))
@@ -68,10 +68,10 @@ class ManualPage(unittest.TestCase):
         tagged = [actions[i + 1] for i, line in enumerate(actions) if line == ".TP"]
         self.assertEqual({line.split()[1] for line in tagged}, choices("action"))
 
-    def test_names_every_format(self):
+    def test_names_every_format_and_order(self):
         text = "\n".join(man_sections()["OPTIONS"])
-        for format in choices("format"):
-            self.assertIn(f".B {format}\n", text)
+        for choice in choices("format") | choices("order"):
+            self.assertIn(f".B {choice}\n", text)
 
     def test_renders_without_warnings(self):
         result = run("man", "--warnings", "-E", "UTF-8", "-l", str(PACKAGE / "tailbench.1"),
@@ -99,6 +99,7 @@ class BashCompletion(unittest.TestCase):
         self.assertEqual(self.complete("make", ""), choices("action"))
         self.assertEqual(self.complete("--format", ""), choices("format"))
         self.assertEqual(self.complete("--format", "j"), {"json"})
+        self.assertEqual(self.complete("--order", ""), choices("order"))
         self.assertEqual(self.complete("--repeat", ""), set())
 
     def test_offers_files_for_the_data_file(self):
@@ -116,6 +117,7 @@ class FishCompletion(unittest.TestCase):
         self.assertEqual(self.complete("tailbench -"), help_options())
         self.assertEqual(self.complete("tailbench "), choices("action"))
         self.assertEqual(self.complete("tailbench --format "), choices("format"))
+        self.assertEqual(self.complete("tailbench --order "), choices("order"))
 
 
 class ZshCompletion(unittest.TestCase):
@@ -127,13 +129,15 @@ class ZshCompletion(unittest.TestCase):
 
     def test_lists_the_options_actions_and_formats(self):
         # An option spec: an optional '(exclusions)', the names, then '[description]'.
-        specs = [re.sub(r"^\s*'\([^)]*\)'", "", line).split("[", 1)[0]
+        specs = [re.sub(r"^\s*'?\([^)]*\)'?", "", line).split("[", 1)[0]
                  for line in self.text.splitlines() if "[" in line]
         self.assertEqual(options_in(" ".join(specs)), help_options())
         actions = re.search(r"\*:action:\(\((.*)\)\)", self.text).group(1)
         self.assertEqual(set(re.findall(r"(\w+)\\:", actions)), choices("action"))
         formats = re.search(r"--format=.*:\((.*)\)'", self.text).group(1)
         self.assertEqual(set(formats.split()), choices("format"))
+        orders = re.search(r"--order=.*:\(\((.*)\)\)'", self.text).group(1)
+        self.assertEqual(set(re.findall(r"(\w+)\\:", orders)), choices("order"))
 
 
 class DesktopFiles(unittest.TestCase):

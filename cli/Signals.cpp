@@ -1,0 +1,56 @@
+#include "Signals.h"
+
+#include <signal.h>
+
+#include <cstddef>
+#include <iterator>
+
+namespace cli {
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t stopSignal = 0;
+volatile sig_atomic_t handled[std::size(kStopSignals)] = {};
+
+extern "C" void OnStop(int signal) {
+  if (stopSignal == 0) stopSignal = signal;
+  // The next one takes its default course at once.
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    if (handled[i]) ::signal(kStopSignals[i], SIG_DFL);
+  }
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    struct sigaction inherited {};
+    if (::sigaction(kStopSignals[i], nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kStopSignals) sigaddset(&action.sa_mask, other);
+    handled[i] = ::sigaction(kStopSignals[i], &action, nullptr) == 0;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+int StopSignal() { return stopSignal; }
+
+const char* StopWords(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "interrupted";
+    case SIGTERM:
+      return "terminated";
+    case SIGHUP:
+      return "hung up";
+  }
+  return "stopped";
+}
+
+}  // namespace cli
