@@ -22,7 +22,7 @@ fi
 as_root() { "${sudo[@]}" "$@"; }
 
 # Trees built side by side on one machine run this test too: one at a time.
-exec 9>"${TMPDIR:-/tmp}/tailbench-deb-roundtrip.lock"
+exec 9>/run/lock/tailbench-deb-roundtrip.lock
 flock -w 600 9 || fail "another run of this test holds the lock"
 
 installed() { dpkg-query -W -f='${db:Status-Status}' tailbench 2>/dev/null | grep -qv '^not-installed$'; }
