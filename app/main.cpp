@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "CommandLine.h"
 #include "Failure.h"
@@ -14,6 +15,7 @@
 #include "Module.h"
 #include "Options.h"
 #include "Startup.h"
+#include "Subcommands.h"
 #include "SysUtils.h"
 #include "Window.h"
 
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
   ReopenClosedStandardDescriptors();
   try {
     rtl::InitParamStr0(argc > 0 ? argv[0] : nullptr);
+    if (const std::optional<int> status = cli::RunSubcommand(argc, argv)) return *status;
     rtl::KeepHeapWarm();
     const cli::Request request = cli::Parse(Arguments(argc, argv));
     if (request.kind == cli::Request::Kind::Run && request.options.actions.empty()) {

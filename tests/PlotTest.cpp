@@ -1,0 +1,205 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Plot.h"
+#include "PlotCommand.h"
+#include "Program.h"
+#include "Support.h"
+
+using namespace testing_support;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string RunLine(const std::string& action, double us, bool cold, bool warmup) {
+  QJsonObject object{{"action", QString::fromStdString(action)},
+                     {"ok", true},
+                     {"elapsed_us", us},
+                     {"heap_growth_bytes", 1024},
+                     {"cold", cold},
+                     {"warmup", warmup},
+                     {"data_file", "/data/tailbench.txt"},
+                     {"file_size", 52428800}};
+  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+}
+
+// Runs: stream 7 warm + 2 warm-up, record 5 cold, with a wide spread.
+std::string SavedRuns() {
+  std::string text = RunLine("stream", 9000, false, true) + RunLine("stream", 800, false, true);
+  for (const double t : {150, 160, 155, 170, 152, 158, 400})
+    text += RunLine("stream", t, false, false);
+  for (const double t : {1200, 1100, 1300, 1250, 5000}) text += RunLine("record", t, true, false);
+  return text;
+}
+
+// What the SVG holds: how many of each element, and every text.
+struct SvgParts {
+  std::map<std::string, int> elements;
+  std::vector<std::string> texts;
+  std::map<std::string, int> circlesByColour;
+};
+
+SvgParts Parse(const std::string& svg) {
+  SvgParts parts;
+  QXmlStreamReader xml(QByteArray::fromStdString(svg));
+  std::vector<std::string> fills{""};
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const std::string name = xml.name().toString().toStdString();
+      ++parts.elements[name];
+      const QString fill = xml.attributes().value("fill").toString();
+      fills.push_back(fill.isEmpty() ? fills.back() : fill.toStdString());
+      if (name == "circle") {
+        ++parts.circlesByColour[fills.back() == "none" ? "hollow" : fills.back()];
+      }
+      if (name == "text")
+        parts.texts.push_back(xml.readElementText().toStdString()), fills.pop_back();
+    } else if (xml.isEndElement()) {
+      fills.pop_back();
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return parts;
+}
+
+class PlotFiles : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& content) {
+    const std::string path = dir.Path(name);
+    WriteAll(path, content);
+    return path;
+  }
+  TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(PlotFiles, OneBoxPerActionAndKindAndOneDotPerRun) {
+  const std::string runs = Write("runs.json", SavedRuns());
+  const std::string out = dir.Path("runs.svg");
+  const ProgramResult result = RunProgram({"plot", runs, "-o", out});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  SvgParts parts = Parse(ReadAll(out));
+  // The background and one box for each of stream warm and record cold.
+  EXPECT_EQ(parts.elements.at("rect"), 1 + 2);
+  // 14 runs and the legend's three marks.
+  EXPECT_EQ(parts.elements.at("circle"), 14 + 3);
+  EXPECT_EQ(parts.circlesByColour["#1f77b4"], 7 + 1);
+  EXPECT_EQ(parts.circlesByColour["#d62728"], 5 + 1);
+  EXPECT_EQ(parts.circlesByColour["hollow"], 2 + 1);
+  EXPECT_THAT(parts.texts, Contains("elapsed time per run (µs, logarithmic scale)"));
+  EXPECT_THAT(parts.texts, Contains("stream · runs.json"));
+  EXPECT_THAT(parts.texts, Contains("warm, 7 runs + 2 warm-up"));
+  EXPECT_THAT(parts.texts, Contains("record · runs.json"));
+  EXPECT_THAT(parts.texts, Contains("cold, 5 runs"));
+  EXPECT_THAT(parts.texts, Contains("1,000"));
+  EXPECT_THAT(parts.texts,
+              Contains("runs.json: stream 7 warm, record 5 cold; data file 52,428,800 bytes"));
+}
+
+TEST_F(PlotFiles, TheSameInputGivesTheSameBytes) {
+  const std::string runs = Write("runs.json", SavedRuns());
+  for (const char* extension : {".svg", ".png"}) {
+    SCOPED_TRACE(extension);
+    const std::string first = dir.Path(std::string("first") + extension);
+    const std::string second = dir.Path(std::string("second") + extension);
+    ASSERT_EQ(RunProgram({"plot", runs, "-o", first}).status, 0);
+    ASSERT_EQ(RunProgram({"plot", runs, "-o", second}).status, 0);
+    EXPECT_EQ(ReadAll(first), ReadAll(second));
+    EXPECT_GT(ReadAll(first).size(), 1000u);
+  }
+  EXPECT_EQ(ReadAll(dir.Path("first.png")).substr(1, 3), "PNG");
+}
+
+TEST(PlotInput, TwoOutputsAreComparedInTheCaption) {
+  std::vector<cli::SavedOutput> outputs(2);
+  outputs[0].path = "/a/base.json";
+  outputs[1].path = "new.json";
+  for (int i = 0; i < 10; ++i)
+    for (int side = 0; side < 2; ++side) {
+      cli::SavedRun run;
+      run.action = "stream";
+      run.ok = true;
+      run.elapsedUs = (100 + i) * (side ? 2 : 1);
+      outputs[side].runs.push_back(run);
+    }
+  const plot::PlotInput input = cli::PlotInputOf(outputs);
+  ASSERT_EQ(input.groups.size(), 2u);
+  EXPECT_EQ(input.groups[0].file, "base.json");
+  EXPECT_THAT(input.caption, Contains(HasSubstr("new.json against base.json, stream warm: "
+                                                "2.000× (95% CI")));
+  EXPECT_THAT(input.caption, Contains(HasSubstr("NEW is slower")));
+}
+
+TEST_F(PlotFiles, BadInputAndUnwritablePicturesLeaveNoFile) {
+  const std::string runs = Write("runs.json", SavedRuns());
+  const std::string bad = Write("bad.json", SavedRuns() + "{\"action\":");
+  const std::string locked = dir.Path("locked");
+  std::filesystem::create_directory(locked);
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::vector<std::string> asNobody{"setpriv", "--reuid=nobody", "--regid=nogroup",
+                                          "--clear-groups", "--"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+    int lines;  // a usage error adds a hint at --help
+    std::vector<std::string> wrapper;
+  } cases[] = {
+      {"cut short",
+       {"plot", runs, bad, "-o", dir.Path("p.svg")},
+       2,
+       bad + ":15: the last line",
+       1,
+       {}},
+      {"folder", {"plot", dir.path(), "-o", dir.Path("p.svg")}, 2, ": a folder", 1, {}},
+      {"no output", {"plot", runs}, 2, "needs the picture to write, -o FILE", 2, {}},
+      {"no input", {"plot", "-o", dir.Path("p.svg")}, 2, "needs at least one saved output", 2, {}},
+      {"other extension",
+       {"plot", runs, "-o", dir.Path("p.pdf")},
+       2,
+       "must end in .svg or .png",
+       2,
+       {}},
+      {"folder not writable",
+       {"plot", runs, "-o", locked + "/p.svg"},
+       1,
+       "tailbench plot: cannot write " + locked + "/p.svg: ",
+       1,
+       asNobody},
+      {"no such folder",
+       {"plot", runs, "-o", dir.Path("none/p.png")},
+       1,
+       "cannot write " + dir.Path("none/p.png"),
+       1,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramSetup setup;
+    setup.args = c.args;
+    setup.wrapper = c.wrapper;
+    const ProgramResult result = RunProgram(setup);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_THAT(result.err, HasSubstr(c.message));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.lines);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("p.svg")));
+    EXPECT_TRUE(std::filesystem::is_empty(locked));
+  }
+}
