@@ -6,7 +6,7 @@ GENERATOR  := Ninja
 PREFIX     ?= /usr/local
 SOURCES     = $(shell find app cli rtl stats plot probe textutil tailread tests bench package -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps build install deb run test bench startup-time format format-check test-asan clean
+.PHONY: all deps build install deb run test bench startup-cli startup-time format format-check test-asan clean
 
 all: build
 
@@ -35,6 +35,9 @@ test: build format-check
 
 bench: build
 	./$(BUILD)/bench/tailbench_bench
+
+startup-cli: build
+	scripts/startup-cli $(BUILD)/tailbench
 
 startup-time: build
 	scripts/startup-time $(BUILD)/tailbench

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -34,9 +35,12 @@ struct Case {
 const Case kCases[] = {
     {"read/stream", Kind::Read, bench::StreamRead, bench::FloorRead, 1.05},
     {"read/record", Kind::Read, bench::RecordRead, bench::FloorRead, 1.05},
-    {"write/MakeTextFile", Kind::Write, bench::MakeTextFileAnew, bench::WritePerLine, 1.10},
+    {"write/MakeTextFile/fresh", Kind::Write, bench::MakeTextFileFresh, bench::WritePerLineFresh,
+     1.10},
+    {"write/MakeTextFile/remake", Kind::Write, bench::MakeTextFileRemake, bench::WritePerLineRemake,
+     1.10},
     // What the writer would cost handing each line over in two parts.
-    {"write/writev_2_parts", Kind::Write, bench::WritevPerLine, bench::WritePerLine, 0},
+    {"write/writev_2_parts", Kind::Write, bench::WritevPerLine, bench::WritePerLineFresh, 0},
     {"first_run/stream", Kind::FirstRun, bench::FirstStreamRead, bench::FirstFloorRead, 0},
     {"first_run/record", Kind::FirstRun, bench::FirstRecordRead, bench::FirstFloorRead, 0},
 };
@@ -65,11 +69,9 @@ Pace PaceOf(Kind kind) {
 double Seconds(bench::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The work and its floor take turns, each going first every other time. The
-// work's time is the case's; the floor's, in the same unit, and the work's
-// cost over it are the counters.
+// work's time is the case's; the floor's, in the same unit, is its counter.
 void Measure(benchmark::State& state, bench::Work work, bench::Work floor, benchmark::TimeUnit unit,
              const bench::Files& files) {
-  double workSeconds = 0;
   double floorSeconds = 0;
   bool floorFirst = false;
   for (auto _ : state) {
@@ -78,7 +80,6 @@ void Measure(benchmark::State& state, bench::Work work, bench::Work floor, bench
       const double seconds = Seconds(work(files));
       if (!floorFirst) floorSeconds += Seconds(floor(files));
       state.SetIterationTime(seconds);
-      workSeconds += seconds;
       floorFirst = !floorFirst;
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
@@ -87,7 +88,6 @@ void Measure(benchmark::State& state, bench::Work work, bench::Work floor, bench
   }
   state.counters["floor"] = floorSeconds / static_cast<double>(state.iterations()) *
                             benchmark::GetTimeUnitMultiplier(unit);
-  state.counters["ratio"] = workSeconds / floorSeconds;
 }
 
 // The library's own table, one median row a case, without the settings
@@ -115,8 +115,9 @@ class MedianReporter final : public benchmark::ConsoleReporter {
         if (!failures_.emplace(name, run.error_message).second) continue;
       } else if (run.aggregate_name == "median") {
         const double multiplier = benchmark::GetTimeUnitMultiplier(run.time_unit);
-        medians_[name] = {run.GetAdjustedRealTime() / multiplier,
-                          run.counters["floor"].value / multiplier, run.counters["ratio"].value};
+        const double seconds = run.GetAdjustedRealTime() / multiplier;
+        const double floorSeconds = run.counters["floor"].value / multiplier;
+        medians_[name] = {seconds, floorSeconds, seconds / floorSeconds};
       } else {
         continue;
       }
@@ -131,7 +132,7 @@ class MedianReporter final : public benchmark::ConsoleReporter {
   struct Median {
     double seconds;
     double floorSeconds;
-    double ratio;
+    double ratio;  // of the two medians
   };
   // The medians of a case's repetitions; none when it failed or did not run.
   std::optional<Median> MedianOf(const std::string& name) const {
@@ -158,29 +159,39 @@ std::string Shown(double seconds, Kind kind) {
   return text;
 }
 
+// The verdict is decided on the ratio exactly as printed, so that a figure
+// shown as within its target is never judged over it, nor the other way.
+constexpr double kRatioDigits = 1000;
+
+double AsPrinted(double ratio) { return std::round(ratio * kRatioDigits) / kRatioDigits; }
+
 void PrintVerdicts(const MedianReporter& reporter) {
-  std::printf("\n%-22s %10s %10s  %6s  %s\n", "case", "time", "floor", "ratio", "verdict");
+  std::printf("\n%-26s %10s %10s  %6s  %s\n", "case", "time", "floor", "ratio", "verdict");
   for (const Case& c : kCases) {
     if (const auto failure = reporter.FailureOf(c.name)) {
-      std::printf("%-22s failed: %s\n", c.name, failure->c_str());
+      std::printf("%-26s failed: %s\n", c.name, failure->c_str());
       continue;
     }
     const auto median = reporter.MedianOf(c.name);
     if (!median) continue;  // left out by a filter
-    std::printf("%-22s %10s %10s  %5.2fx  ", c.name, Shown(median->seconds, c.kind).c_str(),
-                Shown(median->floorSeconds, c.kind).c_str(), median->ratio);
+    const double ratio = AsPrinted(median->ratio);
+    std::printf("%-26s %10s %10s  %.3fx  ", c.name, Shown(median->seconds, c.kind).c_str(),
+                Shown(median->floorSeconds, c.kind).c_str(), ratio);
     if (c.target > 0) {
-      std::printf("%s (target <= %.2fx)\n", median->ratio <= c.target ? "met" : "MISSED", c.target);
+      std::printf("%s (target <= %.3fx)\n", ratio <= c.target ? "met" : "MISSED", c.target);
     } else {
       std::printf("reported, no target\n");
     }
   }
   std::printf(
-      "\nMedians of repetitions; ratio: the median of each repetition's time over its floor's.\n"
-      "Floors: for a reader, an open, an fstat and one pread of the last MiB, and a memchr\n"
-      "split into lines; for a writer, one write() of a 1,024-byte line a call to a new file;\n"
-      "for a first run, the read floor's first run. Readers read a warm %d-MiB data file.\n"
-      "The CPU column counts a case's work and its floor together.\n",
+      "\nMedians of repetitions; ratio: the median time over the floor's median, the verdict\n"
+      "decided on the ratio as printed. Floors do the same work with nothing of the\n"
+      "program's: a reader opens the file, learns its size with fstat, seeks with lseek, reads\n"
+      "the last MiB and splits it on CR, LF and NUL with the C library's memchr; a writer\n"
+      "makes the same bytes with one write() of a 1,024-byte line a call, to a new file\n"
+      "(fresh) or over a whole data file it truncates inside the time (remake); a first run\n"
+      "is the read floor's first run. Readers read a warm %d-MiB data file. The CPU column\n"
+      "counts a case's work and its floor together.\n",
       bench::kDataSizeMB);
 }
 

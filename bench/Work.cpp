@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +31,8 @@ namespace {
 constexpr int kLines = kDataSizeMB * textutil::kLinesPerMB;
 constexpr std::size_t kTailBytes = static_cast<std::size_t>(tailread::kTailSize);
 constexpr const char* kFirstRunHelper = "tailbench_firstrun";
+
+enum class Target { Fresh, Existing };
 
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
@@ -87,31 +90,55 @@ Clock::duration RunMethod(Method method, const char* name, const Files& files) {
   return *finished - start;
 }
 
-void PreadAll(int fd, char* buffer, std::size_t count, off_t offset) {
+void ReadAll(int fd, char* buffer, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(fd, buffer + done, count - done, offset + static_cast<off_t>(done));
+    const ssize_t n = ::read(fd, buffer + done, count - done);
     if (n == 0) throw std::runtime_error("data file shorter than its size");
     if (n < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno("pread");
+      ThrowErrno("read");
     }
     done += static_cast<std::size_t>(n);
   }
 }
 
-// Lines end at LF; a CR before it is not part of the line.
+// The C library's memchr, the fastest search it has, run once for each of
+// the three bytes that end a line and run again only once its last hit is
+// passed: a byte that never occurs (NUL, in the data file) costs one pass.
+class NextBreak {
+ public:
+  explicit NextBreak(std::string_view text) : end_(text.data() + text.size()) {}
+  const char* From(const char* p) {
+    const char* nearest = end_;
+    for (std::size_t k = 0; k < kBreaks.size(); ++k) {
+      if (next_[k] < p) {
+        const void* hit = std::memchr(p, kBreaks[k], static_cast<std::size_t>(end_ - p));
+        next_[k] = hit ? static_cast<const char*>(hit) : end_;
+      }
+      nearest = std::min(nearest, next_[k]);
+    }
+    return nearest;
+  }
+
+ private:
+  static constexpr std::array<char, 3> kBreaks = {'\r', '\n', '\0'};
+  const char* end_;
+  std::array<const char*, 3> next_ = {nullptr, nullptr, nullptr};
+};
+
+// Lines end at CR, LF, CR LF or NUL, as the read methods split them.
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
+  NextBreak breaks(text);
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    const char* const lf = hit ? static_cast<const char*>(hit) : end;
-    const char* const stop = (lf > p && lf[-1] == '\r') ? lf - 1 : lf;
+    const char* stop = breaks.From(p);
     lines.emplace_back(p, stop);
-    if (lf == end) break;
-    p = lf + 1;
+    if (stop == end) break;
+    if (*stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
+    p = stop + 1;
   }
   return lines;
 }
@@ -146,19 +173,52 @@ void WriteAll(int fd, const char* data, std::size_t count) {
   }
 }
 
-// Every writer makes a new file: whatever the last run left is removed first,
-// outside the time, since freeing 50 MiB of pages is no part of writing.
+// A fresh file: whatever the last run left is removed first, outside the time.
 void RemoveWritten(const Files& files) {
   if (::unlink(files.written.c_str()) != 0 && errno != ENOENT) ThrowErrno(files.written);
 }
 
+// The whole data file, written a line a call.
 template <class WriteLine>
-Clock::duration TimeLines(const Files& files, WriteLine writeLine) {
-  RemoveWritten(files);
-  const Clock::time_point start = Clock::now();
-  Fd file(files.written, O_WRONLY | O_CREAT | O_TRUNC);
+void WriteLines(const std::string& path, WriteLine writeLine) {
+  Fd file(path, O_WRONLY | O_CREAT | O_TRUNC);
   for (int i = 0; i < kLines; ++i) writeLine(file.Get());
   file.Close();
+}
+
+void WriteLine(int fd) {
+  static const auto line = Line();
+  WriteAll(fd, line.data(), line.size());
+}
+
+// A file to re-make: a whole data file is there before the time starts, as
+// on every click after the first; its truncation falls inside the time. Its
+// pages are written back first, outside the time, as they are by the time a
+// user clicks again: the last run's write-back would otherwise still be going
+// on, by chance more or less of it, during the next.
+void KeepWritten(const Files& files) {
+  struct stat st;
+  if (::stat(files.written.c_str(), &st) != 0 ||
+      st.st_size != static_cast<off_t>(kLines) * textutil::kLineSize)
+    WriteLines(files.written, WriteLine);
+  Fd file(files.written, O_WRONLY);
+  if (::fdatasync(file.Get()) != 0) ThrowErrno("fdatasync");
+  file.Close();
+}
+
+void Prepare(const Files& files, Target target) {
+  if (target == Target::Fresh) {
+    RemoveWritten(files);
+  } else {
+    KeepWritten(files);
+  }
+}
+
+template <class Writer>
+Clock::duration TimeWriter(const Files& files, Target target, Writer writer) {
+  Prepare(files, target);
+  const Clock::time_point start = Clock::now();
+  writer();
   return Clock::now() - start;
 }
 
@@ -198,15 +258,16 @@ Clock::duration RecordRead(const Files& files) {
       "record", files);
 }
 
-// What any reader of the tail must do: open the file, learn its size, read
-// the last mebibyte in one call and split it into lines. The lines stay alive
-// past the finish, and the file is closed after it, as the methods do.
+// What any reader of the tail must do: open the file, learn its size, seek
+// to the last mebibyte, read it and split it on CR, LF and NUL into lines.
+// The lines stay alive past the finish, and the file is closed after it, as
+// the methods do.
 Clock::duration FloorRead(const Files& files) {
   const Clock::time_point start = Clock::now();
   const Fd file(files.data, O_RDONLY);
-  const off_t offset = TailOffset(file.Get());
+  if (::lseek(file.Get(), TailOffset(file.Get()), SEEK_SET) < 0) ThrowErrno("lseek");
   const auto buffer = std::make_unique_for_overwrite<char[]>(kTailBytes);
-  PreadAll(file.Get(), buffer.get(), kTailBytes, offset);
+  ReadAll(file.Get(), buffer.get(), kTailBytes);
   const std::vector<std::string> lines = SplitLines(std::string_view(buffer.get(), kTailBytes));
   const Clock::time_point finish = Clock::now();
   benchmark::DoNotOptimize(lines.data());
@@ -220,25 +281,33 @@ Work ReaderNamed(std::string_view name) {
   return nullptr;
 }
 
-Clock::duration MakeTextFileAnew(const Files& files) {
-  RemoveWritten(files);
-  const Clock::time_point start = Clock::now();
-  textutil::MakeTextFile(files.written, kDataSizeMB);
-  return Clock::now() - start;
+Clock::duration MakeTextFileFresh(const Files& files) {
+  return TimeWriter(files, Target::Fresh,
+                    [&files] { textutil::MakeTextFile(files.written, kDataSizeMB); });
 }
 
-Clock::duration WritePerLine(const Files& files) {
-  const auto line = Line();
-  return TimeLines(files, [&line](int fd) { WriteAll(fd, line.data(), line.size()); });
+Clock::duration MakeTextFileRemake(const Files& files) {
+  return TimeWriter(files, Target::Existing,
+                    [&files] { textutil::MakeTextFile(files.written, kDataSizeMB); });
+}
+
+Clock::duration WritePerLineFresh(const Files& files) {
+  return TimeWriter(files, Target::Fresh, [&files] { WriteLines(files.written, WriteLine); });
+}
+
+Clock::duration WritePerLineRemake(const Files& files) {
+  return TimeWriter(files, Target::Existing, [&files] { WriteLines(files.written, WriteLine); });
 }
 
 Clock::duration WritevPerLine(const Files& files) {
   auto line = Line();
   char* const body = line.data();
   char* const crlf = body + textutil::kLineBodySize;
-  return TimeLines(files, [body, crlf](int fd) {
-    iovec parts[2] = {{crlf, 2}, {body, textutil::kLineBodySize}};
-    if (::writev(fd, parts, 2) != textutil::kLineSize) ThrowErrno("writev");
+  return TimeWriter(files, Target::Fresh, [&] {
+    WriteLines(files.written, [body, crlf](int fd) {
+      iovec parts[2] = {{crlf, 2}, {body, textutil::kLineBodySize}};
+      if (::writev(fd, parts, 2) != textutil::kLineSize) ThrowErrno("writev");
+    });
   });
 }
 

@@ -28,19 +28,24 @@ using Work = Clock::duration (*)(const Files& files);
 // its finish.
 Clock::duration StreamRead(const Files& files);
 Clock::duration RecordRead(const Files& files);
-// The least that costs: one pread of the tail and a memchr split into lines,
-// the file being open already.
+// The same work with nothing of the program's: an open, an fstat, an lseek
+// and a read of the last mebibyte, split on CR, LF and NUL with the C
+// library's memchr; the file being open already.
 Clock::duration FloorRead(const Files& files);
 // The reader of that name ("stream", "record", "floor"), or null.
 Work ReaderNamed(std::string_view name);
 
-// The program's writer making the 50-MiB data file where no file is.
-Clock::duration MakeTextFileAnew(const Files& files);
-// The same bytes, one write() of a 1,024-byte line a call: the least a writer
-// that hands the system one line at a time can cost.
-Clock::duration WritePerLine(const Files& files);
-// The same bytes, each line handed over as the 2 bytes of the previous line's
-// CR LF and the 1,022 of its own text in one writev().
+// The program's writer making the 50-MiB data file where no file is, and
+// re-making it over a whole one, as every click after the first does.
+Clock::duration MakeTextFileFresh(const Files& files);
+Clock::duration MakeTextFileRemake(const Files& files);
+// The same bytes, one write() of a 1,024-byte line a call, to a new file and
+// over a whole one: the least a writer that hands the system one line at a
+// time can cost.
+Clock::duration WritePerLineFresh(const Files& files);
+Clock::duration WritePerLineRemake(const Files& files);
+// The same bytes to a new file, each line handed over as the 2 bytes of the
+// previous line's CR LF and the 1,022 of its own text in one writev().
 Clock::duration WritevPerLine(const Files& files);
 
 // A reader's first run in a fresh process: the helper program beside this one

@@ -1,17 +1,18 @@
 // The least a window showing tailbench's face can cost to start: one button
-// with a caption of the real window, in the face the real window ends up
-// drawing with, under the real window's title, on the same allocator.
-// scripts/startup-time measures the real program against it.
+// with a caption of the real window, its font asked for exactly as the real
+// window asks (the same list of families, the same pixel size), under the
+// real window's title. No code of tailbench's runs here, not even its
+// allocator: scripts/startup-time measures the real program against it.
 #include <QApplication>
 #include <QFont>
 #include <QPushButton>
 
-#include "Heap.h"
-
 int main(int argc, char** argv) {
-  rtl::KeepHeapWarm();
   QApplication application(argc, argv);
-  QFont font(QStringLiteral("IPAGothic"));
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+                    QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
+                    QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP")});
   font.setPixelSize(13);
   QPushButton button(QStringLiteral("50MBのファイルを作る"));
   button.setFont(font);
