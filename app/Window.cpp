@@ -26,6 +26,8 @@ extern "C" int TailbenchWindowMain(int argc, char** argv, const char* dataFile) 
   QApplication application(argc, argv);
   opening.Release();
   QApplication::setApplicationName(DefaultApplicationTitle(ExecutableName(argv[0])));
+  // Wayland compositors find the menu entry, and with it the icon, by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TAILBENCH_APP_ID));
   TForm1 Form1(nullptr, dataFile);
   Form1.show();
   return QApplication::exec();
