@@ -3,9 +3,10 @@
 BUILD      := build
 ASAN_BUILD := build-asan
 GENERATOR  := Ninja
-SOURCES     = $(shell find app cli rtl stats plot probe textutil tailread tests bench -name '*.cpp' -o -name '*.h')
+PREFIX     ?= /usr/local
+SOURCES     = $(shell find app cli rtl stats plot probe textutil tailread tests bench package -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps build run test bench startup-cli startup-time format format-check test-asan clean
+.PHONY: all deps build install deb run test bench startup-cli startup-time format format-check test-asan clean
 
 all: build
 
@@ -15,6 +16,16 @@ deps:
 build: deps
 	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	@cmake --build $(BUILD)
+
+# The build remembers the prefix: an installed copy knows the folder it runs from.
+install: deps
+	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+	@cmake --build $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --strip
+
+# The Debian package, installed under /usr: $(BUILD)/deb/tailbench_<version>_<arch>.deb
+deb: build
+	cd $(BUILD) && cpack -G DEB -B deb
 
 run: build
 	./$(BUILD)/tailbench

@@ -1,9 +1,11 @@
 #include "Unit1.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QShortcut>
+#include <functional>
 
 #include "BusyCursor.h"
 #include "ErrorReport.h"
@@ -84,6 +86,21 @@ void ReadClick(tailread::ReadMethod method, cli::Action action, const std::strin
   if (escaped) std::rethrow_exception(escaped);
 }
 
+// The buttons say which file they write and read: where that is depends on
+// how the program was installed.
+void NameDataFile(Ui::TForm1& ui, const std::function<std::string()>& dataFile) {
+  QString path;
+  try {
+    path = QFile::decodeName(QByteArray::fromStdString(dataFile()));
+  } catch (const std::exception& failure) {
+    path = QStringLiteral("none (%1)").arg(QString::fromLocal8Bit(failure.what()));
+  }
+  ui.Button1->setToolTip(QStringLiteral("Writes the data file: %1").arg(path));
+  for (QPushButton* button : {ui.Button2, ui.Button3}) {
+    button->setToolTip(QStringLiteral("Reads the last mebibyte of the data file: %1").arg(path));
+  }
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent, std::string dataFile)
@@ -92,6 +109,7 @@ TForm1::TForm1(QWidget* parent, std::string dataFile)
   setFont(GothicFont());
   for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4}) label->adjustSize();
   move(kDesignedPosition);
+  NameDataFile(*ui, [this] { return DataFile(); });
   connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui->Button1); });
   connect(ui->Button2, &QPushButton::clicked, this, [this] { Button2Click(ui->Button2); });
   connect(ui->Button3, &QPushButton::clicked, this, [this] { Button3Click(ui->Button3); });

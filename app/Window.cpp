@@ -28,6 +28,8 @@ extern "C" int TailbenchWindowMain(int argc, char** argv, const char* dataFile) 
   QApplication application(argc, argv);
   opening.Release();
   QApplication::setApplicationName(DefaultApplicationTitle(ExecutableName(argv[0])));
+  // Wayland compositors find the menu entry, and with it the icon, by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TAILBENCH_APP_ID));
   rtl::IgnoreFileSizeLimitSignal();
   TForm1 Form1(nullptr, dataFile);
   const CloseOnTermination termination;

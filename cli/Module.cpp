@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "SysUtils.h"
@@ -16,17 +17,22 @@ namespace cli {
 namespace {
 
 // The folders a module is looked for in, in order. The build's folder comes
-// before the installed one so that a copy of a freshly built program never
-// picks up an older installed module; an installed program finds no build
-// folder on the machines it is installed on.
+// before the installed ones so that a copy of a freshly built program never
+// picks up an older installed module; an installed program skips it, so that
+// a build tree on the same machine cannot lend it a module of another build.
 std::vector<std::string> Folders(std::string& notes) {
   std::vector<std::string> folders;
+  bool installed = false;
   try {
-    folders.push_back(std::filesystem::path(rtl::ParamStr0()).parent_path().string());
+    const std::string executable = rtl::ParamStr0();
+    folders.push_back(std::filesystem::path(executable).parent_path().string());
+    installed = rtl::InstalledCopy(executable);
   } catch (const std::exception& e) {
     notes += "the executable's folder is unknown (" + std::string(e.what()) + "); ";
   }
-  for (const char* folder : {TAILBENCH_BUILD_MODULE_DIR, TAILBENCH_MODULE_DIR}) {
+  for (const char* folder :
+       {TAILBENCH_BUILD_MODULE_DIR, TAILBENCH_MODULE_DIR, TAILBENCH_PACKAGED_MODULE_DIR}) {
+    if (installed && folder == std::string_view(TAILBENCH_BUILD_MODULE_DIR)) continue;
     if (std::find(folders.begin(), folders.end(), folder) == folders.end())
       folders.emplace_back(folder);
   }

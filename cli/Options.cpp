@@ -2,9 +2,13 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
+
+#include "SysUtils.h"
 
 namespace cli {
 namespace {
@@ -26,12 +30,17 @@ constexpr std::array kQtOptionsWithValue = {
     "style",       "stylesheet",         "qmljsdebugger"};
 constexpr std::array kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-void SetUp(QCommandLineParser& parser) {
-  parser.setApplicationDescription(QStringLiteral(
-      "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways,\n"
-      "and shows how long each took and how much the heap grew.\n"
-      "Without an action it opens the window; with actions it runs them in order\n"
-      "and prints one result a run."));
+// DataFile: the data file used when none is named, as the help shows it; on
+// a line of its own, where Qt does not wrap it.
+void SetUp(QCommandLineParser& parser, const QString& dataFile = {}) {
+  parser.setApplicationDescription(
+      QStringLiteral(
+          "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways,\n"
+          "and shows how long each took and how much the heap grew.\n"
+          "Without an action it opens the window; with actions it runs them in order\n"
+          "and prints one result a run.\n"
+          "Data file: %1")
+          .arg(dataFile));
   // -platform and -display are single-dash words, as Qt's own options are.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   // Not addHelpOption: its --help-all would promise Qt's options, which the
@@ -41,8 +50,8 @@ void SetUp(QCommandLineParser& parser) {
   parser.addVersionOption();
   parser.addOptions({
       {kDataFile,
-       QStringLiteral("The data file to write and read, instead of the one beside the "
-                      "executable (the window takes it too)."),
+       QStringLiteral("The data file to write and read, instead of the one named above "
+                      "(the window takes it too)."),
        QStringLiteral("path")},
       {kRepeat,
        QStringLiteral("Run each read action N times (1 to 1000000; default 1); make "
@@ -228,8 +237,14 @@ Request Parse(const QStringList& arguments) {
 }
 
 QString HelpText() {
+  QString dataFile;
+  try {
+    dataFile = QFile::decodeName(QByteArray::fromStdString(rtl::DataFilePath()));
+  } catch (const std::exception& failure) {
+    dataFile = QStringLiteral("none (%1)").arg(QString::fromLocal8Bit(failure.what()));
+  }
   QCommandLineParser parser;
-  SetUp(parser);
+  SetUp(parser, dataFile);
   return parser.helpText();
 }
 

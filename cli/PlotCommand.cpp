@@ -50,9 +50,17 @@ std::string Facts(const SavedOutput& output, const std::vector<plot::Group>& gro
 
 std::string Ratio(double value) { return QString::number(value, 'f', 3).toStdString(); }
 
+// The saved verdict is a token; the caption says it in words.
+std::string VerdictWords(const SavedComparison& c) {
+  if (c.verdict == "a_faster") return c.a + " is faster";
+  if (c.verdict == "b_faster") return c.b + " is faster";
+  if (c.verdict == "no_difference") return "no difference at 95%";
+  return c.verdict;
+}
+
 std::string ComparisonLine(const SavedOutput& output, const SavedComparison& c) {
   return BaseName(output.path) + ": " + c.b + " took " + Ratio(c.ratio) + "× as long as " + c.a +
-         " (95% CI " + Ratio(c.ciLow) + "–" + Ratio(c.ciHigh) + "): " + c.verdict;
+         " (95% CI " + Ratio(c.ciLow) + "–" + Ratio(c.ciHigh) + "): " + VerdictWords(c);
 }
 
 // Two outputs: NEW (the second) against BASE, where they can be compared.

@@ -119,8 +119,6 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
   return result;
 }
 
-std::string DataFilePath() { return ChangeFileExt(ParamStr0(), ".txt"); }
-
 bool FileExists(const std::string& fileName) {
   struct stat st;
   return sys::Stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

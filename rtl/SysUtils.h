@@ -22,8 +22,15 @@ std::string ParamStr0();
 // a folder name does not count.
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
 
-// The data file of this program: the executable's path with ".txt".
+// The data file of this program: the executable's path with ".txt"; for an
+// installed copy, or one whose folder the user cannot write,
+// $XDG_CACHE_HOME/tailbench/tailbench.txt (~/.cache/... without it), whose
+// folder it creates when missing. Raises EInOutError when it cannot.
 std::string DataFilePath();
+
+// True when Executable is in a folder the program is installed into, by
+// `cmake --install` or by its package.
+bool InstalledCopy(const std::string& executable);
 
 // True when a file (anything but a folder) exists at fileName.
 bool FileExists(const std::string& fileName);

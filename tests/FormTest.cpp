@@ -370,3 +370,15 @@ TEST(FormDataFile, TheWindowWritesAndReadsTheDataFileItIsGiven) {
   EXPECT_THAT(form.findChild<QLabel*>("Label3")->text().toStdString(),
               MatchesRegex("1,0[0-9][0-9] kbyte"));
 }
+
+TEST_F(FormTest, TheButtonsTooltipsNameTheDataFile) {
+  const QString named = QString::fromStdString(dataFile);
+  EXPECT_EQ(window.Button("Button1")->toolTip(), "Writes the data file: " + named);
+  for (const char* button : {"Button2", "Button3"}) {
+    EXPECT_EQ(window.Button(button)->toolTip(),
+              "Reads the last mebibyte of the data file: " + named);
+  }
+  const TForm1 given(nullptr, "/srv/data/given.txt");
+  EXPECT_TRUE(
+      given.findChild<QPushButton*>("Button1")->toolTip().endsWith(": /srv/data/given.txt"));
+}

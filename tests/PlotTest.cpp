@@ -111,6 +111,31 @@ TEST_F(PlotFiles, OneBoxPerActionAndKindAndOneDotPerRun) {
               Contains("runs.json: stream 7 warm, record 5 cold; data file 52,428,800 bytes"));
 }
 
+TEST_F(PlotFiles, TheCaptionSaysASavedVerdictInWords) {
+  const struct {
+    const char* token;
+    const char* words;
+  } cases[] = {{"a_faster", "stream is faster"},
+               {"b_faster", "record is faster"},
+               {"no_difference", "no difference at 95%"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    const QJsonObject comparison{{"comparison", true}, {"a", "stream"},   {"b", "record"},
+                                 {"ratio", 1.25},      {"ci_low", 1.125}, {"ci_high", 1.5},
+                                 {"verdict", c.token}};
+    const std::string runs =
+        Write("runs.json",
+              SavedRuns() + QJsonDocument(comparison).toJson(QJsonDocument::Compact).toStdString() +
+                  "\n");
+    const std::string out = dir.Path("runs.svg");
+    ASSERT_EQ(RunProgram({"plot", runs, "-o", out}).status, 0);
+    EXPECT_THAT(Parse(ReadAll(out)).texts,
+                Contains(std::string("runs.json: record took 1.250× as long as stream (95% CI "
+                                     "1.125–1.500): ") +
+                         c.words));
+  }
+}
+
 TEST_F(PlotFiles, TheSameInputGivesTheSameBytes) {
   const std::string runs = Write("runs.json", SavedRuns());
   for (const char* extension : {".svg", ".png"}) {

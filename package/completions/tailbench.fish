@@ -1,0 +1,31 @@
+# fish completion for tailbench: options, actions and output formats, and
+# those of its compare and plot commands.
+set -l run 'not __fish_seen_subcommand_from compare plot'
+complete -c tailbench -f
+complete -c tailbench -n $run -s h -l help -d 'Display the help and the data file in use'
+complete -c tailbench -n $run -s v -l version -d 'Display version information'
+complete -c tailbench -n $run -l data-file -r -F -d 'The data file to write and read'
+complete -c tailbench -n $run -l repeat -x -d 'Run each read action N times (1 to 1000000)'
+complete -c tailbench -n $run -l duration -x -d 'Run rounds until SECONDS have passed'
+complete -c tailbench -n $run -l warmup -x -d 'Run each read action N times more first, in no figure'
+complete -c tailbench -n $run -l order -x -a 'interleaved grouped' -d 'Order of the runs'
+complete -c tailbench -n $run -l summary-only -d 'Print only the summaries and the comparison'
+complete -c tailbench -n $run -l cold -d 'Drop the data file from the page cache before every read run'
+complete -c tailbench -n $run -l format -x -a 'text json csv' -d 'Output format'
+complete -c tailbench -n $run -a make -d 'Write the data file'
+complete -c tailbench -n $run -a stream -d 'Read its last mebibyte through a file stream'
+complete -c tailbench -n $run -a record -d 'Read it through a file of one-byte records'
+complete -c tailbench -n __fish_use_subcommand -a compare -d 'Compare two saved outputs'
+complete -c tailbench -n __fish_use_subcommand -a plot -d 'Draw saved outputs'
+
+set -l compare '__fish_seen_subcommand_from compare'
+complete -c tailbench -n $compare -s h -l help -d 'Display the help of compare'
+complete -c tailbench -n $compare -s v -l version -d 'Display version information'
+complete -c tailbench -n $compare -l format -x -a 'text json' -d 'Output format'
+complete -c tailbench -n $compare -k -a '(__fish_complete_suffix .json)'
+
+set -l plot '__fish_seen_subcommand_from plot'
+complete -c tailbench -n $plot -s h -l help -d 'Display the help of plot'
+complete -c tailbench -n $plot -s v -l version -d 'Display version information'
+complete -c tailbench -n $plot -s o -l output -r -F -d 'The picture to write, .svg or .png'
+complete -c tailbench -n $plot -k -a '(__fish_complete_suffix .json)'
