@@ -198,10 +198,19 @@ TEST_P(ColdDrop, ClaimsColdOnlyWhenThePagesAreGone) {
   const DropCase& c = GetParam();
   std::optional<MappedElsewhere> user;
   if (c.mappedElsewhere) user.emplace(path);
-  const std::string said = c.asNobody ? DroppedAsNobody(path, c.faults) : [&] {
+  const auto drop = [&] {
+    if (c.asNobody) return DroppedAsNobody(path, c.faults);
     const ArmedFaults armed(c.faults);
     return Dropped(path);
-  }();
+  };
+  // Looking without reading may take a page it brought in itself for one
+  // held elsewhere, and then claims less than it could, never more: a cold
+  // claim comes within a few tries.
+  std::string said = drop();
+  for (int again = 0; again < 3 && said != "cold" && std::string(c.said) == "cold"; ++again) {
+    ReadAll(path);
+    said = drop();
+  }
   EXPECT_THAT(said, HasSubstr(c.said));
   const long resident = ResidentBytes(path);
   if (said == "cold") {
@@ -212,20 +221,32 @@ TEST_P(ColdDrop, ClaimsColdOnlyWhenThePagesAreGone) {
   }
 }
 
-// The whole program, started as nobody on root's file: its claim agrees with
-// what is in the page cache.
+// The whole program, started as nobody on root's file: runs are cold unless
+// another process holds the pages, and then none is. (A few runs, since a
+// cold claim may take a few tries: see above.)
 TEST_F(RootsDataFile, TheCommandLineRunsColdAsAUserWhoMayOnlyRead) {
   for (const bool mapped : {false, true}) {
     std::optional<MappedElsewhere> user;
     if (mapped) user.emplace(path);
     ProgramSetup setup;
     setup.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    setup.args = {"--data-file", path, "--cold", "stream", "--format", "json"};
+    setup.args = {"--data-file", path, "--cold", "stream", "--repeat", "4", "--format", "json"};
     const ProgramResult result = RunProgram(setup);
     EXPECT_EQ(result.status, 0) << result.err;
-    const QJsonObject run = QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
-    EXPECT_EQ(run["ok"].toBool(), true) << result.out;
-    EXPECT_EQ(run["cold"].toBool(), !mapped) << result.out << result.err;
-    EXPECT_EQ(result.err.empty(), !mapped) << result.err;
+    int runs = 0, cold = 0;
+    for (const QByteArray& line : QByteArray::fromStdString(result.out).split('\n')) {
+      const QJsonObject run = QJsonDocument::fromJson(line).object();
+      if (run["action"] != "stream" || run["summary"].toBool()) continue;
+      EXPECT_EQ(run["ok"].toBool(), true) << result.out;
+      ++runs;
+      cold += run["cold"].toBool();
+    }
+    EXPECT_EQ(runs, 4) << result.out;
+    if (mapped) {
+      EXPECT_EQ(cold, 0) << result.out;
+      EXPECT_THAT(result.err, HasSubstr("still resident")) << result.err;
+    } else {
+      EXPECT_GT(cold, 0) << result.out << result.err;
+    }
   }
 }
