@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "SignalHandling.h"
+
 namespace cli {
 namespace {
 
@@ -24,19 +26,10 @@ extern "C" void OnStop(int signal) {
 
 void InstallStopSignals() {
   for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    struct sigaction inherited {};
-    if (::sigaction(kStopSignals[i], nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
-      continue;
-    }
-    struct sigaction action {};
-    action.sa_handler = OnStop;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int other : kStopSignals) sigaddset(&action.sa_mask, other);
-    handled[i] = ::sigaction(kStopSignals[i], &action, nullptr) == 0;
+    handled[i] = rtl::CatchUnlessIgnored(kStopSignals[i], OnStop, SA_RESTART);
   }
   ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
+  rtl::IgnoreFileSizeLimitSignal();
 }
 
 int StopSignal() { return stopSignal; }

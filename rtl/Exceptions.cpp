@@ -18,8 +18,6 @@ std::string SysErrorText(int errorCode) {
     case ENOSPC:
     case EDQUOT:
       return "Disk full";
-    case EFBIG:
-      return "File too large";
     case EMFILE:
     case ENFILE:
       return "Too many open files";

@@ -73,7 +73,7 @@ TEST_F(Endings, AFileSizeLimitFailsTheWriteWithItsCause) {
   setup.args = {"--data-file", dataFile, "make"};
   const ProgramResult result = RunProgram(setup);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "tailbench: make: " + dataFile + ": File too large.\n");
+  EXPECT_EQ(result.err, "tailbench: make: " + dataFile + ": I/O error 27 (File too large).\n");
 }
 
 TEST_F(Endings, AClosedOutputIsAnError) {

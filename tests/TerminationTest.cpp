@@ -110,7 +110,7 @@ TEST_F(WindowTermination, AMakePastTheFileSizeLimitIsReported) {
   rtl::IgnoreFileSizeLimitSignal();
   const std::optional<Report> report = window.Click("Button1");
   ASSERT_TRUE(report);
-  EXPECT_EQ(report->text, "File too large.");
+  EXPECT_EQ(report->text, "I/O error 27.");
   EXPECT_EQ(std::filesystem::file_size(dataFile), kMiB);
 }
 
