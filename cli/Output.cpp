@@ -6,7 +6,9 @@
 #include <map>
 #include <optional>
 
+#include "Formats.h"
 #include "SysUtils.h"
+#include "Tally.h"
 
 namespace cli {
 namespace {
@@ -15,10 +17,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QString Number(double value, const std::string& separator, const char* picture = "#,##0") {
   return Q(rtl::FormatFloat(picture, value, separator));
-}
-
-QString Kibibytes(std::int32_t bytes, const std::string& separator) {
-  return Number(bytes / 1024.0, separator, "#,##0 kbyte");
 }
 
 }  // namespace
@@ -45,35 +43,6 @@ std::string TextLine(const Run& run, const std::string& separator, int runDigits
   return line.trimmed().toStdString() + "\n";
 }
 
-namespace {
-
-// stream  10 runs  min 580  median 612  mean 630  max 800 µs  heap 1,064 kbyte in every run  cold
-std::string TextLine(const Summary& summary, const std::string& separator) {
-  QString line = QStringLiteral("%1  %2 runs")
-                     .arg(Q(std::string(NameOf(summary.action))), -6)
-                     .arg(summary.runs);
-  if (summary.okRuns < summary.runs) line += QStringLiteral(", %1 completed").arg(summary.okRuns);
-  if (summary.okRuns > 0) {
-    line += QStringLiteral("  min %1  median %2  mean %3  max %4 µs")
-                .arg(Number(static_cast<double>(*summary.minUs), separator),
-                     Number(*summary.medianUs, separator), Number(*summary.meanUs, separator),
-                     Number(static_cast<double>(*summary.maxUs), separator));
-    // The figure as the window shows it: a few bytes of allocator slack that
-    // come and go do not change it.
-    const QString least = Kibibytes(*summary.minHeap, separator);
-    const QString most = Kibibytes(*summary.maxHeap, separator);
-    if (least == most) {
-      line += QStringLiteral("  heap %1 in every run").arg(least);
-    } else {
-      line += QStringLiteral("  heap %1 to %2, not the same in every run").arg(least, most);
-    }
-  }
-  if (summary.runs > 0 && summary.coldRuns == summary.runs) line += QStringLiteral("  cold");
-  return line.toStdString() + "\n";
-}
-
-}  // namespace
-
 std::string GroupSeparator() { return QLocale::system().groupSeparator().toStdString(); }
 
 std::string TextReport(std::vector<Run> runs, const std::string& separator) {
@@ -94,7 +63,10 @@ std::string TextReport(std::vector<Run> runs, const std::string& separator) {
     report += line;
   }
   for (const auto& [action, done] : byAction) {
-    if (done.size() > 1) report += TextLine(Summarize(action, done), separator);
+    if (done.size() < 2) continue;
+    Tally tally(action, done.size());
+    for (const Run& run : done) tally.Add(run);
+    report += SummaryLine(Format::Text, Summarize(tally, 0), separator);
   }
   return report;
 }

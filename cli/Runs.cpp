@@ -40,15 +40,6 @@ std::exception_ptr Make(const std::string& path, probe::Probe& probe) {
   return nullptr;
 }
 
-std::optional<double> Median(std::vector<std::int64_t> values) {
-  if (values.empty()) return std::nullopt;
-  const std::size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + middle, values.end());
-  if (values.size() % 2 == 1) return values[middle];
-  const std::int64_t below = *std::max_element(values.begin(), values.begin() + middle);
-  return (below + values[middle]) / 2.0;
-}
-
 }  // namespace
 
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
@@ -90,32 +81,6 @@ Run Measure(Action action, const std::string& path, const std::string& separator
   }
   if (raised) *raised = failure;
   return FromProbe(action, probe, time.Text(), heap.Text(), failure, path);
-}
-
-Summary Summarize(Action action, const std::vector<Run>& runs) {
-  Summary summary;
-  summary.action = action;
-  summary.runs = static_cast<int>(runs.size());
-  std::vector<std::int64_t> times;
-  for (const Run& run : runs) {
-    summary.coldRuns += run.cold;
-    if (!run.ok) continue;
-    times.push_back(*run.elapsedUs);
-    const std::int32_t heap = *run.heapGrowth;
-    summary.minHeap = std::min(summary.minHeap.value_or(heap), heap);
-    summary.maxHeap = std::max(summary.maxHeap.value_or(heap), heap);
-  }
-  summary.okRuns = static_cast<int>(times.size());
-  if (times.empty()) return summary;
-  const auto [least, most] = std::minmax_element(times.begin(), times.end());
-  summary.minUs = *least;
-  summary.maxUs = *most;
-  summary.meanUs =
-      static_cast<double>(std::accumulate(times.begin(), times.end(), std::int64_t{0})) /
-      static_cast<double>(times.size());
-  summary.medianUs = Median(std::move(times));
-  if (summary.minHeap == summary.maxHeap) summary.heapGrowth = summary.minHeap;
-  return summary;
 }
 
 }  // namespace cli

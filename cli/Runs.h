@@ -30,18 +30,6 @@ struct Run {
   std::string error;                     // the cause of a failure, as the report would show it
 };
 
-// The times of a repeated action's completed runs, in microseconds.
-struct Summary {
-  Action action = Action::Stream;
-  int runs = 0;
-  int okRuns = 0;
-  int coldRuns = 0;
-  std::optional<std::int64_t> minUs, maxUs;
-  std::optional<double> medianUs, meanUs;
-  std::optional<std::int32_t> heapGrowth;  // when every completed run had the same
-  std::optional<std::int32_t> minHeap, maxHeap;
-};
-
 // Runs Action once on the data file at Path through the code the window
 // calls, measured by the same probe; Separator groups the figures' digits.
 // Failure, when given, receives what the work raised, if anything.
@@ -51,7 +39,5 @@ Run Measure(Action action, const std::string& path, const std::string& separator
 // A run from a probe that measured it; Failure is what the work raised, if anything.
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
               const std::exception_ptr& failure, const std::string& path);
-
-Summary Summarize(Action action, const std::vector<Run>& runs);
 
 }  // namespace cli
