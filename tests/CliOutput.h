@@ -26,6 +26,7 @@ inline std::vector<QJsonObject> JsonObjects(const std::string& text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+    EXPECT_TRUE(document.isObject()) << line;
     objects.push_back(document.object());
   }
   return objects;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CliOutput.h"
 #include "DataFile.h"
 #include "Program.h"
 #include "Support.h"
@@ -24,30 +25,6 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
-
-QJsonObject Json(const std::string& line) {
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-  EXPECT_TRUE(document.isObject()) << line;
-  return document.object();
-}
-
-std::vector<QJsonObject> JsonLines(const std::string& text) {
-  std::vector<QJsonObject> objects;
-  for (const std::string& line : Lines(text)) objects.push_back(Json(line));
-  return objects;
-}
 
 // A folder with a small data file in it: its last mebibyte is the big one's.
 class CommandLine : public ::testing::Test {
@@ -114,7 +91,7 @@ TEST(CommandLineHelp, UsageErrorsSayWhatIsWrongAndTouchNothing) {
     const ProgramResult result = RunProgram(args);
     EXPECT_EQ(result.status, 2) << shown;
     EXPECT_EQ(result.out, "") << shown;
-    const std::vector<std::string> lines = Lines(result.err);
+    const std::vector<std::string> lines = OutputLines(result.err);
     ASSERT_EQ(lines.size(), 2u) << shown << result.err;
     EXPECT_THAT(lines[0], MatchesRegex("tailbench: .+")) << shown;
     EXPECT_EQ(lines[1], "Try 'tailbench --help' for more information.") << shown;
@@ -132,13 +109,13 @@ TEST_F(CommandLine, EachActionRunsAloneOrInTurn) {
     const ProgramResult result = Run(args);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_THAT(Lines(result.out), ::testing::ElementsAre(MatchesRegex(line)));
+    EXPECT_THAT(OutputLines(result.out), ::testing::ElementsAre(MatchesRegex(line)));
   }
   EXPECT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);
 
   const ProgramResult inTurn = Run({"record", "make", "stream", "record"});
   EXPECT_EQ(inTurn.status, 0);
-  const std::vector<std::string> lines = Lines(inTurn.out);
+  const std::vector<std::string> lines = OutputLines(inTurn.out);
   ASSERT_EQ(lines.size(), 4u) << inTurn.out;
   EXPECT_THAT(lines, ::testing::ElementsAre(
                          ::testing::StartsWith("record"), ::testing::StartsWith("make"),
@@ -148,7 +125,7 @@ TEST_F(CommandLine, EachActionRunsAloneOrInTurn) {
 TEST_F(CommandLine, RepeatedRunsAreSummedUpInText) {
   const ProgramResult result = Run({"stream", "--repeat", "12"});
   EXPECT_EQ(result.status, 0);
-  const std::vector<std::string> lines = Lines(result.out);
+  const std::vector<std::string> lines = OutputLines(result.out);
   ASSERT_GE(lines.size(), 13u);
   EXPECT_THAT(lines[0], MatchesRegex("stream  run  1/12 .*"));
   EXPECT_THAT(lines[11], MatchesRegex("stream  run 12/12 .*"));
@@ -157,7 +134,8 @@ TEST_F(CommandLine, RepeatedRunsAreSummedUpInText) {
                                       "mean [0-9,]+ ± [0-9,]+ µs  .*heap .+"));
   // The columns line up: every figure ends where the one above it ends,
   // whatever the action and however often it runs.
-  const std::vector<std::string> withMake = Lines(Run({"make", "stream", "--repeat", "12"}).out);
+  const std::vector<std::string> withMake =
+      OutputLines(Run({"make", "stream", "--repeat", "12"}).out);
   ASSERT_GE(withMake.size(), 14u);
   for (const std::string& line : std::vector(withMake.begin(), withMake.begin() + 13)) {
     EXPECT_EQ(line.find("msec"), lines[0].find("msec")) << line;
@@ -180,7 +158,7 @@ TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
   const ProgramResult result =
       Run({"make", "stream", "record", "--repeat", "3", "--format", "json"});
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::vector<QJsonObject> objects = JsonLines(result.out);
+  const std::vector<QJsonObject> objects = JsonObjects(result.out);
   ASSERT_EQ(objects.size(), 10u) << result.out;
   // Make first, then rounds whose order turns, then a summary each.
   const char* actions[] = {"make",   "stream", "record", "record", "stream",
@@ -261,7 +239,7 @@ TEST(CommandLineFailures, AFailedReadShowsDashesAndSaysWhyOncePerAction) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "tailbench: stream: " + file + ": Range check error.\ntailbench: record: " +
                             file + ": Range check error.\n");
-  const std::vector<QJsonObject> objects = JsonLines(result.out);
+  const std::vector<QJsonObject> objects = JsonObjects(result.out);
   ASSERT_EQ(objects.size(), 6u);
   for (const QJsonObject& run : {objects[0], objects[1], objects[2], objects[3]}) {
     EXPECT_FALSE(run["ok"].toBool());
@@ -279,7 +257,7 @@ TEST(CommandLineFailures, AMissingDataFileGivesAFailedRowForEachReadAction) {
   const ProgramResult result = RunProgram({"--data-file", dir.Path("none.txt"), "stream", "record",
                                            "--repeat", "3", "--format", "json"});
   EXPECT_EQ(result.status, 1);
-  const std::vector<QJsonObject> rows = JsonLines(result.out);
+  const std::vector<QJsonObject> rows = JsonObjects(result.out);
   ASSERT_EQ(rows.size(), 2u) << result.out;
   for (const QJsonObject& row : rows) {
     EXPECT_FALSE(row["ok"].toBool());
@@ -334,7 +312,7 @@ TEST_F(CommandLine, ColdRunsAreColdOrSaySoOnce) {
   const ProgramResult result =
       Run({"stream", "record", "--cold", "--repeat", "2", "--format", "json"});
   EXPECT_EQ(result.status, 0) << result.err;
-  std::vector<QJsonObject> objects = JsonLines(result.out);
+  std::vector<QJsonObject> objects = JsonObjects(result.out);
   std::erase_if(objects, [](const QJsonObject& o) { return o.contains("comparison"); });
   ASSERT_EQ(objects.size(), 6u);
   const bool warned = !result.err.empty();
@@ -361,7 +339,7 @@ TEST_F(CommandLine, ColdRunsOnAFileSystemThatKeepsPagesAreNotCalledCold) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_THAT(result.err, HasSubstr("these runs are not cold"));
-  for (const QJsonObject& run : JsonLines(result.out)) {
+  for (const QJsonObject& run : JsonObjects(result.out)) {
     if (!run.contains("summary") && !run.contains("comparison")) {
       EXPECT_FALSE(run["cold"].toBool());
     }
@@ -377,7 +355,7 @@ TEST_F(CommandLine, CtrlCSumsUpTheRunsSoFarAndExitsWith130) {
   const ProgramResult result = program.Finish(60s);
   EXPECT_EQ(result.status, 130) << result.err;
   EXPECT_EQ(result.err, "tailbench: interrupted\n");
-  const std::vector<QJsonObject> objects = JsonLines(result.out);
+  const std::vector<QJsonObject> objects = JsonObjects(result.out);
   ASSERT_FALSE(objects.empty());
   const QJsonObject& summary = objects.back();
   EXPECT_TRUE(summary["summary"].toBool());
