@@ -285,6 +285,7 @@ std::vector<ComparisonFigure> Figures(const TallyComparison& c) {
       {kPValue, Number(r.pValue)},
       {kVerdict, VerdictKey(r.verdict), true},
       {kHeapDifferenceBytes, Number(c.heapDifference)},
+      {kCold, Bool(c.cold)},
   };
 }
 

@@ -59,8 +59,9 @@ std::string VerdictWords(const SavedComparison& c) {
 }
 
 std::string ComparisonLine(const SavedOutput& output, const SavedComparison& c) {
-  return BaseName(output.path) + ": " + c.b + " took " + Ratio(c.ratio) + "× as long as " + c.a +
-         " (95% CI " + Ratio(c.ciLow) + "–" + Ratio(c.ciHigh) + "): " + VerdictWords(c);
+  const std::string kind = !c.cold ? "" : *c.cold ? ", cold" : ", warm";
+  return BaseName(output.path) + kind + ": " + c.b + " took " + Ratio(c.ratio) + "× as long as " +
+         c.a + " (95% CI " + Ratio(c.ciLow) + "–" + Ratio(c.ciHigh) + "): " + VerdictWords(c);
 }
 
 // Two outputs: NEW (the second) against BASE, where they can be compared.

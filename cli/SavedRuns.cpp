@@ -84,6 +84,7 @@ class LineReader {
     comparison.ratio = Number(object, "ratio");
     comparison.ciLow = Number(object, "ci_low");
     comparison.ciHigh = Number(object, "ci_high");
+    if (object.contains(QLatin1String("cold"))) comparison.cold = Bool(object, "cold");
     return comparison;
   }
 

@@ -32,6 +32,7 @@ struct SavedRun {
 // A comparison the measuring run itself printed.
 struct SavedComparison {
   std::string a, b, verdict;
+  std::optional<bool> cold;  // outputs made before comparisons said so have none
   double ratio = 1, ciLow = 1, ciHigh = 1;
 };
 

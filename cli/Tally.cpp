@@ -99,6 +99,7 @@ std::optional<TallyComparison> Compare(const Tally& a, const Tally& b, bool pair
   comparison.a = a.action();
   comparison.b = b.action();
   comparison.paired = paired;
+  comparison.cold = a.ColdRuns() > 0 && a.ColdRuns() == a.Runs() && b.ColdRuns() == b.Runs();
   if (a.MinHeap() && b.MinHeap())
     comparison.heapDifference = std::int64_t{*b.MinHeap()} - std::int64_t{*a.MinHeap()};
   try {

@@ -69,6 +69,7 @@ bool ManyOutliers(const TallySummary& summary);
 struct TallyComparison {
   Action a = Action::Stream, b = Action::Record;
   bool paired = true;
+  bool cold = false;  // every run of both was a checked cold read
   double confidence = 0.95;
   stats::Comparison result;
   std::optional<std::int64_t> heapDifference;  // B's least heap growth less A's

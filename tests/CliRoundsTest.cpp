@@ -178,6 +178,7 @@ TEST_F(Rounds, CsvIsOneTableWithItsSummariesAndComparison) {
   EXPECT_THAT(comparison["verdict"].toString().toStdString(),
               MatchesRegex("a_faster|b_faster|no_difference"));
   EXPECT_EQ(comparison["method"].toString(), "paired");
+  EXPECT_EQ(comparison["cold"].toString(), "false");
 }
 
 TEST_F(Rounds, SummaryOnlyPrintsNoRunInAnyFormat) {

@@ -114,25 +114,28 @@ TEST_F(PlotFiles, OneBoxPerActionAndKindAndOneDotPerRun) {
 TEST_F(PlotFiles, TheCaptionSaysASavedVerdictInWords) {
   const struct {
     const char* token;
+    QJsonValue cold;  // undefined: an output from before comparisons said
+    const char* kind;
     const char* words;
-  } cases[] = {{"a_faster", "stream is faster"},
-               {"b_faster", "record is faster"},
-               {"no_difference", "no difference at 95%"}};
+  } cases[] = {{"a_faster", QJsonValue::Undefined, "", "stream is faster"},
+               {"b_faster", true, ", cold", "record is faster"},
+               {"no_difference", false, ", warm", "no difference at 95%"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.token);
-    const QJsonObject comparison{{"comparison", true}, {"a", "stream"},   {"b", "record"},
-                                 {"ratio", 1.25},      {"ci_low", 1.125}, {"ci_high", 1.5},
-                                 {"verdict", c.token}};
+    QJsonObject comparison{{"comparison", true}, {"a", "stream"},   {"b", "record"},
+                           {"ratio", 1.25},      {"ci_low", 1.125}, {"ci_high", 1.5},
+                           {"verdict", c.token}};
+    if (!c.cold.isUndefined()) comparison.insert("cold", c.cold);
     const std::string runs =
         Write("runs.json",
               SavedRuns() + QJsonDocument(comparison).toJson(QJsonDocument::Compact).toStdString() +
                   "\n");
     const std::string out = dir.Path("runs.svg");
     ASSERT_EQ(RunProgram({"plot", runs, "-o", out}).status, 0);
-    EXPECT_THAT(Parse(ReadAll(out)).texts,
-                Contains(std::string("runs.json: record took 1.250× as long as stream (95% CI "
-                                     "1.125–1.500): ") +
-                         c.words));
+    EXPECT_THAT(
+        Parse(ReadAll(out)).texts,
+        Contains(std::string("runs.json") + c.kind +
+                 ": record took 1.250× as long as stream (95% CI 1.125–1.500): " + c.words));
   }
 }
 
