@@ -164,7 +164,7 @@ class ZshCompletion(unittest.TestCase):
         return re.search(rf"^{name}\(\) {{\n(.*?)^}}", self.text, re.M | re.S).group(1)
 
     def options(self, name):
-        # An option spec: an optional '(exclusions)', the names, then '[description]'.
+        # A zsh option entry: an optional '(exclusions)', the names, then '[description]'.
         specs = [re.sub(r"^\s*'?\([^)]*\)'?", "", line).split("[", 1)[0]
                  for line in self.function(name).splitlines() if "[" in line]
         return options_in(" ".join(specs))
