@@ -170,3 +170,30 @@ TEST(EndingsRuns, ARunWithAnErrorIsNotOk) {
   EXPECT_TRUE(run.elapsedUs);
   EXPECT_EQ(run.fileSize, 123);
 }
+
+// On a terminal, runs that last over a second show one progress line on
+// stderr, redrawn in place at most ten times a second and erased at the end;
+// the results on stdout hold none of it.
+TEST_F(Endings, ATerminalShowsProgressAndErasesIt) {
+  const std::string out = dir.Path("out.txt"), transcript = dir.Path("terminal.txt");
+  const std::string command = "script -qec '" + ProgramPath() + " --data-file " + dataFile +
+                              " stream record --duration 1.6 > " + out + "' " + transcript +
+                              " > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string text = ReadAll(transcript);
+  // Between script's own first and last lines: what the program drew there.
+  const std::size_t begin = text.find('\n') + 1, end = text.rfind("\nScript done");
+  ASSERT_NE(end, std::string::npos) << text;
+  const std::string drawn = text.substr(begin, end - begin);
+  const std::string erase = "\r\033[K";
+  ASSERT_TRUE(drawn.starts_with(erase)) << drawn;
+  EXPECT_TRUE(drawn.ends_with(erase)) << "the line is erased at the end: " << drawn;
+  EXPECT_EQ(drawn.find('\n'), std::string::npos) << "one line, redrawn in place";
+  EXPECT_THAT(drawn, HasSubstr(" runs  1 s spent, "));
+  EXPECT_THAT(drawn, HasSubstr("median  stream "));
+  std::size_t draws = 0;
+  for (std::size_t at = drawn.find(erase); at != std::string::npos; at = drawn.find(erase, at + 1))
+    ++draws;
+  EXPECT_LE(draws, 10u) << "0.6 s of drawing, ten times a second at most, and the erasing";
+  EXPECT_EQ(ReadAll(out).find('\033'), std::string::npos);
+}
