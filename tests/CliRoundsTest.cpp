@@ -156,16 +156,7 @@ TEST_F(Rounds, TheTextComparisonStatesTheVerdict) {
 TEST_F(Rounds, CsvIsOneTableWithItsSummariesAndComparison) {
   const ProgramResult result = Run({"stream", "record", "--repeat", "3", "--format", "csv"});
   ASSERT_EQ(result.status, 0) << result.err;
-  const std::string csvFile = dir.Path("out.csv"), jsonFile = dir.Path("rows.json");
-  WriteAll(csvFile, result.out);
-  const std::string read =
-      "/usr/bin/python3 -c 'import csv, json, sys; "
-      "json.dump(list(csv.DictReader(open(sys.argv[1], newline=\"\", encoding=\"utf-8\"))), "
-      "open(sys.argv[2], \"w\"))' " +
-      csvFile + " " + jsonFile;
-  ASSERT_EQ(std::system(read.c_str()), 0);
-  const QJsonArray rows =
-      QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(jsonFile))).array();
+  const QJsonArray rows = CsvRowsAsPythonReadsThem(result.out, dir.Path(""), true);
   std::string kinds;
   for (const auto& row : rows) kinds += row.toObject()["kind"].toString().left(1).toStdString();
   EXPECT_EQ(kinds, "rrrrrrssc");

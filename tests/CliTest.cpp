@@ -206,16 +206,7 @@ TEST(CommandLineCsv, APathWithACommaAndAQuoteRoundTrips) {
   const ProgramResult result =
       RunProgram({"--data-file", file, "make", "stream", "--format", "csv"});
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::string csvFile = dir.Path("out.csv"), jsonFile = dir.Path("rows.json");
-  WriteAll(csvFile, result.out);
-  const std::string read =
-      "python3 -c 'import csv, json, sys; "
-      "json.dump(list(csv.reader(open(sys.argv[1], newline=\"\"))), "
-      "open(sys.argv[2], \"w\"))' '" +
-      csvFile + "' '" + jsonFile + "'";
-  ASSERT_EQ(std::system(read.c_str()), 0);
-  const QJsonArray rows =
-      QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(jsonFile))).array();
+  const QJsonArray rows = CsvRowsAsPythonReadsThem(result.out, dir.Path(""), false);
   ASSERT_EQ(rows.size(), 3);
   const QJsonArray header = rows[0].toArray();
   EXPECT_EQ(header[0].toString(), "kind");
