@@ -4,7 +4,7 @@ BUILD      := build
 ASAN_BUILD := build-asan
 GENERATOR  := Ninja
 PREFIX     ?= /usr/local
-SOURCES     = $(shell find app cli rtl stats plot probe textutil tailread tests bench package -name '*.cpp' -o -name '*.h')
+SOURCES     = $(shell find app cli session report saved rtl stats plot probe textutil tailread tests bench package -name '*.cpp' -o -name '*.h')
 
 .PHONY: all deps build install deb run test bench startup-cli startup-time format format-check test-asan clean
 

@@ -7,6 +7,6 @@
 
 void ShowException(QWidget* parent, const std::exception_ptr& failure) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                  QString::fromStdString(cli::MessageOf(failure)), QMessageBox::Ok, parent);
+                  QString::fromStdString(session::MessageOf(failure)), QMessageBox::Ok, parent);
   box.exec();
 }

@@ -4,18 +4,15 @@
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <functional>
 
-#include "BusyCursor.h"
 #include "ErrorReport.h"
-#include "Failure.h"
-#include "Output.h"
 #include "Probe.h"
-#include "Runs.h"
-#include "SysUtils.h"
-#include "TailRead.h"
-#include "TextUtil.h"
+#include "TextReport.h"
+#include "Words.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -31,6 +28,7 @@ class LabelCaption final : public probe::Caption {
     label_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     label_->adjustSize();
   }
+  std::string Text() const override { return label_->text().toStdString(); }
 
  private:
   QLabel* label_;
@@ -47,43 +45,17 @@ QFont GothicFont() {
   return font;
 }
 
-// The run's time in microseconds, for the time label's tooltip; empty for a
-// run that failed before it had figures.
-QString MicrosText(const probe::Probe& probe, const std::string& separator) {
-  const auto& figures = probe.Result();
-  if (!figures) return {};
-  return QString::fromStdString(
-      rtl::FormatFloat("#,##0 µs", static_cast<double>(figures->elapsedUs), separator));
-}
+// The application-wide busy cursor, for as long as a click's work runs.
+class OverrideCursor final : public session::Cursor {
+ public:
+  void Busy() override { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  void Default() override { QGuiApplication::restoreOverrideCursor(); }
+};
 
-// A click that failed before it made a run.
-cli::Run FailedRun(cli::Action action, std::string error) {
-  cli::Run run;
-  run.action = action;
-  run.error = std::move(error);
-  return run;
-}
-
-// Without a data file the click changes nothing and makes no run. The range
-// error the record method lets out is kept with the run before it is reported.
-void ReadClick(tailread::ReadMethod method, cli::Action action, const std::string& path,
-               QLabel* timeLabel, QLabel* heapLabel, std::vector<cli::Run>& runs) {
-  if (!rtl::FileExists(path)) return;
-  const std::string separator = cli::GroupSeparator();
-  const BusyCursor busy;
-  LabelCaption time(timeLabel);
-  LabelCaption heap(heapLabel);
-  probe::Probe probe(time, heap, separator);
-  std::exception_ptr failure, escaped;
-  try {
-    failure = method(path, probe, {});
-  } catch (...) {
-    failure = escaped = std::current_exception();
-  }
-  timeLabel->setToolTip(MicrosText(probe, separator));
-  runs.push_back(cli::FromProbe(action, probe, timeLabel->text().toStdString(),
-                                heapLabel->text().toStdString(), failure, path));
-  if (escaped) std::rethrow_exception(escaped);
+// The user's locale's separators, which the figures are grouped with.
+report::Numbers UserNumbers() {
+  const QLocale locale = QLocale::system();
+  return {locale.groupSeparator().toStdString(), locale.decimalPoint().toStdString()};
 }
 
 // The buttons say which file they write and read: where that is depends on
@@ -104,12 +76,12 @@ void NameDataFile(Ui::TForm1& ui, const std::function<std::string()>& dataFile) 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent, std::string dataFile)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), dataFile_(std::move(dataFile)) {
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), clicks_(std::move(dataFile)) {
   ui->setupUi(this);
   setFont(GothicFont());
   for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4}) label->adjustSize();
   move(kDesignedPosition);
-  NameDataFile(*ui, [this] { return DataFile(); });
+  NameDataFile(*ui, [this] { return clicks_.DataFile(); });
   connect(ui->Button1, &QPushButton::clicked, this, [this] { Button1Click(ui->Button1); });
   connect(ui->Button2, &QPushButton::clicked, this, [this] { Button2Click(ui->Button2); });
   connect(ui->Button3, &QPushButton::clicked, this, [this] { Button3Click(ui->Button3); });
@@ -119,50 +91,38 @@ TForm1::TForm1(QWidget* parent, std::string dataFile)
 
 TForm1::~TForm1() = default;
 
-std::string TForm1::DataFile() const { return dataFile_.empty() ? rtl::DataFilePath() : dataFile_; }
-
-// The make-file action measures nothing it shows: its run is timed for the
-// report alone.
 void TForm1::Button1Click(QObject*) {
-  Recorded(cli::Action::Make, [this] {
-    const BusyCursor busy;
-    std::exception_ptr failure;
-    runs_.push_back(cli::Measure(cli::Action::Make, DataFile(), cli::GroupSeparator(), &failure));
-    if (failure) std::rethrow_exception(failure);
+  RunReported(this, [this] {
+    OverrideCursor cursor;
+    clicks_.Make(cursor, UserNumbers().group);
   });
 }
 
-void TForm1::Button2Click(QObject*) {
-  Recorded(cli::Action::Stream, [this] {
-    ReadClick(tailread::StreamTailRead, cli::Action::Stream, DataFile(), ui->Label1, ui->Label3,
-              runs_);
-  });
-}
+void TForm1::Button2Click(QObject*) { ReadClick(session::Action::Stream, ui->Label1, ui->Label3); }
 
-void TForm1::Button3Click(QObject*) {
-  Recorded(cli::Action::Record, [this] {
-    ReadClick(tailread::RecordTailRead, cli::Action::Record, DataFile(), ui->Label2, ui->Label4,
-              runs_);
-  });
-}
+void TForm1::Button3Click(QObject*) { ReadClick(session::Action::Record, ui->Label2, ui->Label4); }
 
-template <class Work>
-void TForm1::Recorded(cli::Action action, Work work) {
+// The time label's tooltip holds the run's time in microseconds, even when
+// the method let an error out; a run without figures clears it.
+void TForm1::ReadClick(session::Action action, QLabel* time, QLabel* heap) {
   RunReported(this, [&] {
-    const std::size_t before = runs_.size();
-    try {
-      work();
-    } catch (...) {
-      if (runs_.size() == before) {
-        runs_.push_back(FailedRun(action, cli::MessageOf(std::current_exception())));
-      }
-      throw;
-    }
+    const report::Numbers numbers = UserNumbers();
+    OverrideCursor cursor;
+    LabelCaption timeCaption(time), heapCaption(heap);
+    const std::size_t before = clicks_.Runs().size();
+    const auto tooltip = qScopeGuard([&] {
+      if (clicks_.Runs().size() == before) return;
+      const session::Run& run = clicks_.Runs().back();
+      time->setToolTip(run.elapsedNs ? QString::fromStdString(report::Microseconds(
+                                           static_cast<double>(*run.elapsedNs), numbers))
+                                     : QString());
+    });
+    clicks_.Read(action, cursor, timeCaption, heapCaption, numbers.group);
   });
 }
 
 void TForm1::CopyReport() const {
-  if (runs_.empty()) return;
+  if (clicks_.Runs().empty()) return;
   QGuiApplication::clipboard()->setText(
-      QString::fromStdString(cli::TextReport(runs_, cli::GroupSeparator())));
+      QString::fromStdString(report::TextReport(clicks_.Runs(), UserNumbers())));
 }

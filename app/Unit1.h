@@ -3,15 +3,12 @@
 #include <QWidget>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "Clicks.h"
+
+class QLabel;
 namespace Ui {
 class TForm1;
-}
-#include "Options.h"
-
-namespace cli {
-struct Run;
 }
 
 // The main window: three buttons and their result labels, laid out in Unit1.ui.
@@ -32,16 +29,12 @@ class TForm1 : public QWidget {
   // Reads the data file's last mebibyte through a record file.
   void Button3Click(QObject* Sender);
 
-  // Runs one click's work behind the error report; a failure that left it
-  // before it had made a run is kept as a failed run of the action.
-  template <class Work>
-  void Recorded(cli::Action action, Work work);
-  std::string DataFile() const;
+  // Reads by Action's method, showing the figures in Time and Heap.
+  void ReadClick(session::Action action, QLabel* time, QLabel* heap);
   // Puts the runs made in this window on the clipboard as a text report:
   // every click that made a run, in order, a failed one with its cause.
   void CopyReport() const;
 
   std::unique_ptr<Ui::TForm1> ui;
-  std::string dataFile_;
-  std::vector<cli::Run> runs_;
+  session::Clicks clicks_;
 };

@@ -63,6 +63,7 @@ class Fd {
 class NullCaption final : public probe::Caption {
  public:
   void SetText(std::string_view) override {}
+  std::string Text() const override { return {}; }
 };
 
 // Finish writes the heap label last, so the moment it is written closes the
@@ -70,6 +71,7 @@ class NullCaption final : public probe::Caption {
 class FinishCaption final : public probe::Caption {
  public:
   void SetText(std::string_view) override { finishedAt_ = Clock::now(); }
+  std::string Text() const override { return {}; }
   std::optional<Clock::time_point> FinishedAt() const { return finishedAt_; }
 
  private:

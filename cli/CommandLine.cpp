@@ -1,18 +1,26 @@
 #include "CommandLine.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <exception>
 #include <string>
 
 #include "Failure.h"
 #include "Session.h"
+#include "Signals.h"
 #include "SysUtils.h"
+#include "Writer.h"
 
 namespace cli {
 namespace {
+
+int Status(const session::Ending& ending, const Console& console) {
+  if (ending.outputFailed) return console.FailedStatus();
+  if (ending.signal != 0) {
+    Complain(session::StopWords(ending.signal));
+    return 128 + ending.signal;
+  }
+  return ending.failed ? kExitFailed : kExitOk;
+}
 
 int RunActions(const Options& options) {
   // A path given stays as given: made absolute, one in a folder deeper than
@@ -22,34 +30,27 @@ int RunActions(const Options& options) {
     try {
       path = rtl::DataFilePath();
     } catch (const std::exception&) {
-      Complain("cannot tell where the data file goes: " + MessageOf(std::current_exception()) +
-               " Name it with --data-file.");
+      Complain("cannot tell where the data file goes: " +
+               session::MessageOf(std::current_exception()) + " Name it with --data-file.");
       return kExitFailed;
     }
   }
-  return RunSession(options, path);
+  const report::Numbers numbers = UserNumbers();
+  Console console;
+  report::Writer writer(options.format, numbers, options.summaryOnly, console);
+  const session::Ending ending = session::RunSession(options.plan, path, numbers.group, writer);
+  return Status(ending, console);
 }
 
 }  // namespace
-
-void KeepOutputClosed() noexcept {
-  // Read-only, the descriptor stays taken, so no file the program opens
-  // becomes its output, and every write fails as on a closed one.
-  const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (readOnly < 0) return;
-  if (readOnly != STDOUT_FILENO) {
-    ::dup2(readOnly, STDOUT_FILENO);
-    ::close(readOnly);
-  }
-}
 
 int Main(const Request& request, int argc, char** argv) {
   const QCoreApplication application(argc, argv);
   switch (request.kind) {
     case Request::Kind::Help:
-      return Printer().Print(HelpText().toStdString()) ? kExitOk : kExitFailed;
+      return WriteOutput(HelpText().toStdString()) == kExitOk ? kExitOk : kExitFailed;
     case Request::Kind::Version:
-      return Printer().Print(VersionText().toStdString() + "\n") ? kExitOk : kExitFailed;
+      return WriteOutput(VersionText().toStdString() + "\n") == kExitOk ? kExitOk : kExitFailed;
     case Request::Kind::UsageError:
       Complain(request.error.toLatin1().toStdString());
       std::fputs("Try 'tailbench --help' for more information.\n", stderr);

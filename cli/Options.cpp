@@ -115,7 +115,7 @@ std::optional<double> Seconds(const QString& text) {
   });
   bool ok = false;
   const double value = plain ? text.toDouble(&ok) : 0;
-  if (!ok || !(value > 0) || value > kMaxDuration) return std::nullopt;
+  if (!ok || !(value > 0) || value > session::kMaxDuration) return std::nullopt;
   return value;
 }
 
@@ -127,18 +127,6 @@ Request UsageError(QString error) {
 }
 
 }  // namespace
-
-std::string_view NameOf(Action action) {
-  switch (action) {
-    case Action::Make:
-      return "make";
-    case Action::Stream:
-      return "stream";
-    case Action::Record:
-      return "record";
-  }
-  return "?";
-}
 
 Request Parse(const QStringList& arguments) {
   QCommandLineParser parser;
@@ -155,15 +143,14 @@ Request Parse(const QStringList& arguments) {
   }
 
   Options& options = request.options;
+  session::Plan& plan = options.plan;
   for (const QString& name : parser.positionalArguments()) {
-    const Action known[] = {Action::Make, Action::Stream, Action::Record};
-    const auto* action = std::find_if(std::begin(known), std::end(known),
-                                      [&](Action a) { return name.toStdString() == NameOf(a); });
-    if (action == std::end(known)) {
+    const auto action = session::ActionNamed(name.toStdString());
+    if (!action) {
       return UsageError(
           QStringLiteral("Unknown action '%1': choose make, stream or record.").arg(name));
     }
-    options.actions.push_back(*action);
+    plan.actions.push_back(*action);
   }
   if (parser.isSet(kDataFile)) {
     const QString path = parser.value(kDataFile);
@@ -172,59 +159,60 @@ Request Parse(const QStringList& arguments) {
   }
   if (parser.isSet(kRepeat)) {
     const QString text = parser.value(kRepeat);
-    const auto repeat = WholeNumber(text, 1, kMaxRepeat);
+    const auto repeat = WholeNumber(text, 1, session::kMaxRepeat);
     if (!repeat) {
       return UsageError(
           QStringLiteral("--repeat takes a whole number from 1 to 1000000, not '%1'.").arg(text));
     }
-    options.repeat = *repeat;
+    plan.repeat = *repeat;
   }
   if (parser.isSet(kDuration)) {
     if (parser.isSet(kRepeat))
       return UsageError(QStringLiteral("--duration and --repeat exclude each other."));
     const QString text = parser.value(kDuration);
-    options.duration = Seconds(text);
-    if (!options.duration) {
+    plan.duration = Seconds(text);
+    if (!plan.duration) {
       return UsageError(
           QStringLiteral("--duration takes seconds above 0, up to 1000000, not '%1'.").arg(text));
     }
   }
   if (parser.isSet(kWarmup)) {
     const QString text = parser.value(kWarmup);
-    const auto warmup = WholeNumber(text, 0, kMaxWarmup);
+    const auto warmup = WholeNumber(text, 0, session::kMaxWarmup);
     if (!warmup) {
       return UsageError(
           QStringLiteral("--warmup takes a whole number from 0 to 10000, not '%1'.").arg(text));
     }
-    options.warmup = *warmup;
+    plan.warmup = *warmup;
   }
   if (parser.isSet(kOrder)) {
     const QString order = parser.value(kOrder);
     if (order == QLatin1String("interleaved")) {
-      options.order = Order::Interleaved;
+      plan.order = session::Order::Interleaved;
     } else if (order == QLatin1String("grouped")) {
-      options.order = Order::Grouped;
+      plan.order = session::Order::Grouped;
     } else {
       return UsageError(
           QStringLiteral("Unknown order '%1': choose interleaved or grouped.").arg(order));
     }
   }
   options.summaryOnly = parser.isSet(kSummaryOnly);
-  options.cold = parser.isSet(kCold);
+  plan.summed = options.summaryOnly;
+  plan.cold = parser.isSet(kCold);
   if (parser.isSet(kFormat)) {
     const QString format = parser.value(kFormat);
     if (format == QLatin1String("text")) {
-      options.format = Format::Text;
+      options.format = report::Format::Text;
     } else if (format == QLatin1String("json")) {
-      options.format = Format::Json;
+      options.format = report::Format::Json;
     } else if (format == QLatin1String("csv")) {
-      options.format = Format::Csv;
+      options.format = report::Format::Csv;
     } else {
       return UsageError(
           QStringLiteral("Unknown format '%1': choose text, json or csv.").arg(format));
     }
   }
-  if (options.actions.empty()) {
+  if (plan.actions.empty()) {
     for (const QString& name :
          {kRepeat, kCold, kFormat, kWarmup, kDuration, kOrder, kSummaryOnly}) {
       if (parser.isSet(name)) {

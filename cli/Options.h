@@ -7,31 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "Formats.h"
+#include "Session.h"
+
 namespace cli {
 
-enum class Action { Make, Stream, Record };
-enum class Format { Text, Json, Csv };
-// Interleaved: every round runs each read action once, in an order that
-// turns from round to round. Grouped: all runs of one action, then the next.
-enum class Order { Interleaved, Grouped };
-
-// The name an action goes by on the command line and in the output.
-std::string_view NameOf(Action action);
-
-inline constexpr int kMaxRepeat = 1'000'000;
-inline constexpr int kMaxWarmup = 10'000;
-inline constexpr double kMaxDuration = 1'000'000;  // seconds
-
 struct Options {
-  std::vector<Action> actions;  // none: open the window
-  std::string dataFile;         // empty: the one beside the executable
-  int repeat = 1;
-  int warmup = 0;                  // unmeasured runs of each read action first
-  std::optional<double> duration;  // seconds: rounds until spent, instead of repeat
-  Order order = Order::Interleaved;
-  bool cold = false;
+  session::Plan plan;    // no actions: open the window
+  std::string dataFile;  // empty: the one beside the executable
   bool summaryOnly = false;
-  Format format = Format::Text;
+  report::Format format = report::Format::Text;
 };
 
 // What a command line asks for.

@@ -1,18 +1,13 @@
 #include "Subcommands.h"
 
-#include <signal.h>
-
 #include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "CommandLine.h"
-#include "Compare.h"
-#include "Failure.h"
+#include "Console.h"
 #include "Options.h"
-#include "PlotCommand.h"
 
 namespace cli {
 
@@ -44,27 +39,6 @@ std::optional<int> ParseSubcommand(QCommandLineParser& parser, const char* comma
   }
   if (parser.isSet(versionOption)) return WriteOutput(VersionText().toStdString() + "\n");
   return std::nullopt;
-}
-
-int UsageError(const char* command, const std::string& what) {
-  std::fprintf(stderr, "tailbench %s: %s\nTry 'tailbench %s --help' for more information.\n",
-               command, what.c_str(), command);
-  return kExitUsage;
-}
-
-int InputFailure(const char* command, const std::string& what) {
-  std::fprintf(stderr, "tailbench %s: %s\n", command, what.c_str());
-  return kExitUsage;
-}
-
-int WriteOutput(const std::string& text) {
-  ::signal(SIGPIPE, SIG_IGN);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
-    return kExitOk;
-  if (errno == EPIPE) return kExitBrokenPipe;
-  std::fprintf(stderr, "tailbench: cannot write the output: %s\n",
-               ReportText(std::strerror(errno)).c_str());
-  return kExitFailed;
 }
 
 std::string LocalPath(const QString& argument) { return argument.toLatin1().toStdString(); }

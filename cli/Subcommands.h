@@ -15,6 +15,10 @@ namespace cli {
 // otherwise.
 std::optional<int> RunSubcommand(int argc, char** argv);
 
+// Each command; Argv[1] is its name. Returns the exit status.
+int CompareMain(int argc, char** argv);
+int PlotMain(int argc, char** argv);
+
 // Parses the command's arguments (Argv without the command's name) with its
 // options already added, handling --help and --version. Returns the status
 // when the command is done (help, version, a usage error), nothing when it
@@ -23,12 +27,6 @@ std::optional<int> ParseSubcommand(QCommandLineParser& parser, const char* comma
                                    char** argv,
                                    const std::function<QString(QCommandLineParser&)>& help);
 
-// "tailbench COMMAND: WHAT" and a hint at --help on stderr; status 2.
-int UsageError(const char* command, const std::string& what);
-// "tailbench COMMAND: WHAT" on stderr, for input that cannot be used; status 2.
-int InputFailure(const char* command, const std::string& what);
-// Writes Text to standard output; the exit status (a reader that went away is 141).
-int WriteOutput(const std::string& text);
 // The bytes of an argument the parser decoded a byte a character.
 std::string LocalPath(const QString& argument);
 

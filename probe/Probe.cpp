@@ -1,6 +1,6 @@
 #include "Probe.h"
 
-#include <ctime>
+#include <chrono>
 #include <utility>
 
 #include "Checked.h"
@@ -18,10 +18,10 @@ class SystemMetersImpl final : public Meters {
 
 }  // namespace
 
-std::int64_t Meters::Micros() const {
-  timespec now;
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1'000;
+std::int64_t Meters::Nanos() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 const Meters& SystemMeters() {
@@ -37,20 +37,20 @@ Probe::Probe(Caption& timeLabel, Caption& heapLabel, std::string separator, cons
 
 void Probe::Start() {
   result_.reset();
-  fileSize_.reset();
+  notes_ = {};
   timeLabel_.SetText("---");
   startTick_ = meters_.Ticks();
-  startUs_ = meters_.Micros();
+  startNs_ = meters_.Nanos();
   startHeap_ = meters_.HeapInUse();
 }
 
 void Probe::Finish() {
   const std::uint32_t elapsed = rtl::CheckedSub(meters_.Ticks(), startTick_);
-  const std::int64_t elapsedUs = meters_.Micros() - startUs_;
+  const std::int64_t elapsedNs = meters_.Nanos() - startNs_;
   timeLabel_.SetText(rtl::FormatFloat("#,##0 msec", elapsed, separator_));
   const std::int32_t growth = rtl::CheckedSub(meters_.HeapInUse(), startHeap_);
   heapLabel_.SetText(rtl::FormatFloat("#,##0 kbyte", growth / 1024.0, separator_));
-  result_ = Figures{elapsed, elapsedUs, growth};
+  result_ = Figures{elapsed, elapsedNs, growth};
 }
 
 }  // namespace probe

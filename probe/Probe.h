@@ -11,6 +11,8 @@ namespace probe {
 class Caption {
  public:
   virtual void SetText(std::string_view text) = 0;
+  // The text it shows, as UTF-8.
+  virtual std::string Text() const = 0;
 
  protected:
   ~Caption() = default;
@@ -21,9 +23,9 @@ class Meters {
  public:
   virtual std::uint32_t Ticks() const = 0;     // milliseconds, wrapping
   virtual std::int32_t HeapInUse() const = 0;  // bytes
-  // A monotonic clock in microseconds, read beside the tick count for a
+  // A monotonic clock in nanoseconds, read beside the tick count for a
   // figure finer than the window shows.
-  virtual std::int64_t Micros() const;
+  virtual std::int64_t Nanos() const;
 
  protected:
   ~Meters() = default;
@@ -35,8 +37,19 @@ const Meters& SystemMeters();
 // What one measured run came to.
 struct Figures {
   std::uint32_t elapsedMs;
-  std::int64_t elapsedUs;
+  std::int64_t elapsedNs;
   std::int32_t heapGrowth;  // bytes
+};
+
+// What a read method found of the file it read, noted as it went: the size
+// it worked from, what it read, and the size once it was done, so that a
+// caller can tell a read whose file changed under it.
+struct ReadNotes {
+  std::optional<std::int64_t> fileSize;  // when the read began
+  std::optional<std::int64_t> expected;  // the bytes the read asked for
+  std::optional<std::int64_t> bytesRead;
+  std::optional<std::int64_t> lines;    // in the list the read filled
+  std::optional<std::int64_t> endSize;  // once the figures were taken
 };
 
 // Measures one run of a read method: the elapsed milliseconds and the heap
@@ -55,10 +68,10 @@ class Probe {
   void Finish();
   // The figures of the run since the last Start, once Finish has completed.
   const std::optional<Figures>& Result() const noexcept { return result_; }
-  // The size of the file the run worked from, as the run itself found it:
-  // a size read after the run may be one neither run saw.
-  void NoteFileSize(std::int64_t size) noexcept { fileSize_ = size; }
-  const std::optional<std::int64_t>& FileSize() const noexcept { return fileSize_; }
+  // What the run found of its file, as it found it: a size read after the
+  // run may be one the run never saw. Cleared by Start.
+  ReadNotes& Notes() noexcept { return notes_; }
+  const ReadNotes& Notes() const noexcept { return notes_; }
 
  private:
   Caption& timeLabel_;
@@ -67,9 +80,9 @@ class Probe {
   const Meters& meters_;
   std::uint32_t startTick_ = 0;
   std::int32_t startHeap_ = 0;
-  std::int64_t startUs_ = 0;
+  std::int64_t startNs_ = 0;
   std::optional<Figures> result_;
-  std::optional<std::int64_t> fileSize_;
+  ReadNotes notes_;
 };
 
 }  // namespace probe

@@ -1,10 +1,11 @@
 #include "Exceptions.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace rtl {
 
-std::string SysErrorText(int errorCode) {
+const char* KnownErrorText(int errorCode) noexcept {
   switch (errorCode) {
     case ENOENT:
       return "File not found";
@@ -25,9 +26,16 @@ std::string SysErrorText(int errorCode) {
     case EINVAL:
       return "Invalid filename";
     default:
-      return "I/O error " + std::to_string(errorCode);
+      return nullptr;
   }
 }
+
+std::string SysErrorText(int errorCode) {
+  const char* known = KnownErrorText(errorCode);
+  return known ? known : "I/O error " + std::to_string(errorCode);
+}
+
+std::string SystemWords(int errorCode) { return std::strerror(errorCode); }
 
 EInOutError::EInOutError(int errorCode)
     : Exception(SysErrorText(errorCode)), errorCode_(errorCode) {}

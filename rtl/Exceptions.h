@@ -46,12 +46,29 @@ class EIntOverflow : public Exception {
   EIntOverflow() : Exception("Integer overflow") {}
 };
 
+// A file the record method found empty: there is nothing to read.
+class EFileEmpty : public Exception {
+ public:
+  EFileEmpty() : Exception("File is empty") {}
+};
+
+// A file that changed while it was read: what was read is not its tail.
+class EFileChanged : public Exception {
+ public:
+  EFileChanged() : Exception("The data file changed during the read") {}
+};
+
 class ERangeError : public Exception {
  public:
   ERangeError() : Exception("Range check error") {}
 };
 
-// The short text the run-time library gives for an operating system error code.
+// The short text the run-time library gives for an operating system error code:
+// its own words, or "I/O error N" for a code it has none for.
 std::string SysErrorText(int errorCode);
+// The run-time library's own words for a code, or null for one it has none for.
+const char* KnownErrorText(int errorCode) noexcept;
+// The operating system's own words for an error code ("Illegal seek").
+std::string SystemWords(int errorCode);
 
 }  // namespace rtl

@@ -20,6 +20,9 @@ class TFileStream {
   explicit TFileStream(const std::string& fileName);
 
   std::int64_t Size();
+  // The file's size as it is now, asked anew: another process may have
+  // changed it since Size first looked.
+  std::int64_t SizeNow() const { return handle_.Size(); }
   std::int64_t Position() const noexcept { return position_; }
   // Moves to offset bytes from the beginning; returns the new position.
   std::int64_t Seek(std::int64_t offset);

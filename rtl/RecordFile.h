@@ -25,6 +25,8 @@ class RecordFile {
   void Seek(std::int64_t recordNo);
   // Reads up to count records into buffer; returns how many whole records it got.
   std::size_t BlockRead(void* buffer, std::size_t count);
+  // The file's size in bytes, asked anew.
+  std::int64_t FileSize() const { return handle_.Size(); }
   void Close();
   bool IsOpen() const noexcept { return handle_.IsOpen(); }
 

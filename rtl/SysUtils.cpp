@@ -119,9 +119,12 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
   return result;
 }
 
-bool FileExists(const std::string& fileName) {
+bool FileExists(const std::string& fileName) { return FileLookup(fileName) == 0; }
+
+int FileLookup(const std::string& fileName) noexcept {
   struct stat st;
-  return sys::Stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  if (sys::Stat(fileName.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? EISDIR : 0;
 }
 
 std::uint32_t GetTickCount() {

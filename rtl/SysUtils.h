@@ -34,6 +34,9 @@ bool InstalledCopy(const std::string& executable);
 
 // True when a file (anything but a folder) exists at fileName.
 bool FileExists(const std::string& fileName);
+// 0 when a file exists at fileName; otherwise why not: EISDIR for a folder,
+// or the error number of the failed lookup (ENOENT where nothing is).
+int FileLookup(const std::string& fileName) noexcept;
 
 // Milliseconds since the system started; wraps to 0 after 2^32 ms.
 std::uint32_t GetTickCount();

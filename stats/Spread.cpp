@@ -36,6 +36,11 @@ Spread Describe(std::span<const double> sample) {
   return spread;
 }
 
+double Median(std::span<const double> sample) {
+  if (sample.empty()) return 0;
+  return Percentile(detail::Sorted(sample), 50);
+}
+
 Outliers TukeyOutliers(std::span<const double> sample) {
   Outliers outliers;
   if (sample.empty()) return outliers;
@@ -44,8 +49,10 @@ Outliers TukeyOutliers(std::span<const double> sample) {
   const double range = q3 - q1;
   outliers.lowFence = q1 - 1.5 * range;
   outliers.highFence = q3 + 1.5 * range;
+  outliers.severeLowFence = q1 - 3 * range;
+  outliers.severeHighFence = q3 + 3 * range;
   for (const double value : sorted) {
-    if (value < q1 - 3 * range || value > q3 + 3 * range)
+    if (value < outliers.severeLowFence || value > outliers.severeHighFence)
       ++outliers.severe;
     else if (value < outliers.lowFence || value > outliers.highFence)
       ++outliers.mild;

@@ -26,11 +26,15 @@ Spread Describe(std::span<const double> sample);
 // same rule.
 double Percentile(std::span<const double> sorted, double p);
 
+// The median of Sample, in any order, by the same rule; 0 for an empty one.
+double Median(std::span<const double> sample);
+
 // Tukey's fences: a value beyond 1.5 interquartile ranges outside the
 // quartiles is an outlier, mild up to 3 ranges, severe beyond.
 struct Outliers {
   std::size_t mild = 0, severe = 0;
-  double lowFence = 0, highFence = 0;  // the 1.5-range fences
+  double lowFence = 0, highFence = 0;              // the 1.5-range fences
+  double severeLowFence = 0, severeHighFence = 0;  // the 3-range fences
   std::size_t Total() const { return mild + severe; }
 };
 Outliers TukeyOutliers(std::span<const double> sample);

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "Checked.h"
+#include "Exceptions.h"
 #include "FileStream.h"
+#include "ReadLock.h"
 #include "RecordFile.h"
 #include "StringList.h"
 #include "SysUtils.h"
@@ -13,17 +15,32 @@
 namespace tailread {
 namespace {
 
+// The size once the figures are taken, outside the timed work; a failure to
+// ask leaves it unknown rather than failing a read that went well.
+template <class SizeNow>
+void NoteEndSize(const SizeNow& sizeNow, probe::ReadNotes& notes) noexcept {
+  try {
+    notes.endSize = sizeNow();
+  } catch (...) {
+  }
+}
+
 // Locals are released in reverse order, so the stream goes before the list,
 // and only what was created is released.
 void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+  probe::ReadNotes& notes = probe.Notes();
   rtl::TStringList list;
   rtl::TFileStream stream(path);
   const std::int64_t size = stream.Size();
-  probe.NoteFileSize(size);
+  notes.fileSize = size;
   const std::int64_t offset = std::max<std::int64_t>(size - kTailSize, 0);
+  notes.expected = size - offset;
   stream.Seek(rtl::RangeChecked<std::int32_t>(offset));
   list.LoadFromStream(stream);
   probe.Finish();
+  notes.bytesRead = stream.Position() - offset;
+  notes.lines = static_cast<std::int64_t>(list.Count());
+  NoteEndSize([&] { return stream.SizeNow(); }, notes);
   if (sink) sink(list);
 }
 
@@ -33,17 +50,22 @@ void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& si
 // zeroed, so the text ends where the data does.
 void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe,
                 const ListSink& sink) {
+  probe::ReadNotes& notes = probe.Notes();
   rtl::TStringList list;
   rtl::RecordFile file(path);
   file.Reset(1);
   const std::int64_t offset = size >= kTailSize ? size - kTailSize : 0;
   const auto count = static_cast<std::size_t>(size - offset);
+  notes.expected = static_cast<std::int64_t>(count);
   const auto buffer = std::make_unique_for_overwrite<char[]>(count + 1);
   file.Seek(offset);
   const std::size_t got = file.BlockRead(buffer.get(), count);
   std::memset(buffer.get() + got, 0, count + 1 - got);
   list.SetText(buffer.get());
   probe.Finish();
+  notes.bytesRead = static_cast<std::int64_t>(got);
+  notes.lines = static_cast<std::int64_t>(list.Count());
+  NoteEndSize([&] { return file.FileSize(); }, notes);
   if (sink) sink(list);
   file.Close();
 }
@@ -63,13 +85,17 @@ std::exception_ptr StreamTailRead(const std::string& path, probe::Probe& probe,
 
 std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
                                   const ListSink& sink) {
+  // Held from before the size is looked at until the action ends; opened
+  // before the timed work, which it does not lengthen.
+  const rtl::ReadLock hold(path);
   probe.Start();
+  if (hold.WriterHolds()) return std::make_exception_ptr(rtl::EFileInUse());
   rtl::TSearchRec entry;
   const int found = rtl::FindFirst(path, rtl::faAnyFile, entry);
   if (found != 0) return std::make_exception_ptr(rtl::EInOutError(found));
-  probe.NoteFileSize(entry.Size);
+  probe.Notes().fileSize = entry.Size;
   const auto size = rtl::RangeChecked<std::uint32_t>(entry.Size);
-  if (size == 0) return std::make_exception_ptr(rtl::Exception("File is empty"));
+  if (size == 0) return std::make_exception_ptr(rtl::EFileEmpty());
   try {
     RecordWork(path, size, probe, sink);
   } catch (...) {

@@ -10,6 +10,8 @@
 
 #include "CliOutput.h"
 #include "Escape.h"
+#include "Exceptions.h"
+#include "HeldCaption.h"
 #include "Program.h"
 #include "Runs.h"
 #include "Support.h"
@@ -147,27 +149,27 @@ TEST(EndingsEscape, BytesThatAreNoUtf8AreShownAsEscapes) {
       {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
   };
-  for (const auto& [bytes, shown] : cases) EXPECT_EQ(cli::ShownText(bytes), shown) << shown;
+  for (const auto& [bytes, shown] : cases) EXPECT_EQ(report::ShownText(bytes), shown) << shown;
   std::string json;
-  cli::AppendJsonString(json, "a\"\\\n\xff");
+  report::AppendJsonString(json, "a\"\\\n\xff");
   EXPECT_EQ(json, R"("a\"\\\u000a\\xff")");
 }
 
 // A run that raised after its figures were taken keeps them, and is no success.
 TEST(EndingsRuns, ARunWithAnErrorIsNotOk) {
-  struct Label final : probe::Caption {
-    void SetText(std::string_view) override {}
-  } time, heap;
+  probe::HeldCaption time, heap;
   probe::Probe probe(time, heap, ",");
   probe.Start();
-  probe.NoteFileSize(123);
+  probe.Notes().fileSize = 123;
   probe.Finish();
-  const cli::Run run =
-      cli::FromProbe(cli::Action::Record, probe, "0 msec", "2,048 kbyte",
-                     std::make_exception_ptr(std::runtime_error("I/O error 5")), "x");
-  EXPECT_FALSE(run.ok);
-  EXPECT_EQ(run.error, "I/O error 5.");
-  EXPECT_TRUE(run.elapsedUs);
+  const session::Run run =
+      session::FromProbe(session::Action::Record, probe, "0 msec", "2,048 kbyte",
+                         std::make_exception_ptr(rtl::EInOutError(5)), "x");
+  ASSERT_FALSE(run.Ok());
+  EXPECT_EQ(run.failure->reason, session::Reason::Io);
+  EXPECT_EQ(run.failure->error, 5);
+  EXPECT_EQ(run.failure->message, "I/O error 5.");
+  EXPECT_TRUE(run.elapsedNs);
   EXPECT_EQ(run.fileSize, 123);
 }
 

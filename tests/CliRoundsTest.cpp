@@ -96,10 +96,11 @@ TEST_F(Rounds, SummariesCarryTheSpread) {
   EXPECT_LE(s["median_us"].toDouble(), s["p90_us"].toDouble());
   EXPECT_LE(s["p90_us"].toDouble(), s["p99_us"].toDouble());
   EXPECT_LE(s["p99_us"].toDouble(), s["max_us"].toDouble());
-  // A first run shown apart is the first run's own time and left out of the rest.
+  // A first run shown apart is the first run's own time, over twice the
+  // median of the rest (a later run may still take longer).
   if (!s["first_run_us"].isNull()) {
     EXPECT_EQ(s["first_run_us"].toDouble(), objects[0]["elapsed_us"].toDouble());
-    EXPECT_LT(s["max_us"].toDouble(), s["first_run_us"].toDouble());
+    EXPECT_GT(s["first_run_us"].toDouble(), 2 * s["median_us"].toDouble());
   }
 }
 
@@ -119,6 +120,9 @@ runs = [r for r in rows if "summary" not in r and "comparison" not in r]
 by_round = {}
 for r in runs:
     by_round.setdefault(r["round"], {})[r["action"]] = r["elapsed_us"]
+# A first run the summaries set apart is left out of the comparison too.
+if any(r.get("first_run_us") is not None for r in rows if r.get("summary")):
+    del by_round[1]
 ratios = np.array([t["record"] / t["stream"] for t in by_round.values()])
 n = len(ratios)
 k = max([j for j in range(0, n // 2 + 1) if j == 0 or stats.binom.cdf(j - 1, n, 0.5) <= 0.025])
@@ -147,7 +151,7 @@ TEST_F(Rounds, TheTextComparisonStatesTheVerdict) {
   EXPECT_THAT(
       lines[2],
       MatchesRegex("record took [0-9.]+× as long as stream"
-                   "(: no difference at 95% \\(CI [0-9.]+–[0-9.]+, p [0-9.e-]+, 10 rounds\\)|"
+                   "(: no difference at 95% \\(CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9|10) rounds\\)|"
                    " \\(95% CI [0-9.]+–[0-9.]+, p [0-9.e-]+, 10 rounds\\): "
                    "(stream|record) is faster); record's heap grew 1,0[0-9]{2} kbyte more "
                    "than stream's"));

@@ -209,16 +209,22 @@ TEST(CommandLineCsv, APathWithACommaAndAQuoteRoundTrips) {
   const QJsonArray rows = CsvRowsAsPythonReadsThem(result.out, dir.Path(""), false);
   ASSERT_EQ(rows.size(), 3);
   const QJsonArray header = rows[0].toArray();
+  const auto column = [&](const char* name) {
+    for (qsizetype i = 0; i < header.size(); ++i)
+      if (header[i].toString() == QLatin1String(name)) return i;
+    ADD_FAILURE() << "no column " << name;
+    return qsizetype{0};
+  };
   EXPECT_EQ(header[0].toString(), "kind");
-  EXPECT_EQ(header[12].toString(), "data_file");
   for (int row : {1, 2}) {
     const QJsonArray fields = rows[row].toArray();
     ASSERT_EQ(fields.size(), header.size());
     EXPECT_EQ(fields[0].toString(), "run");
-    EXPECT_EQ(fields[12].toString().toStdString(), file);
-    EXPECT_EQ(fields[6].toString(), "true");
+    EXPECT_EQ(fields[column("data_file")].toString().toStdString(), file);
+    EXPECT_EQ(fields[column("ok")].toString(), "true");
   }
-  EXPECT_THAT(rows[2].toArray()[8].toString().toStdString(), MatchesRegex("1,0[0-9][0-9] kbyte"));
+  EXPECT_THAT(rows[2].toArray()[column("heap_text")].toString().toStdString(),
+              MatchesRegex("1,0[0-9][0-9] kbyte"));
 }
 
 TEST(CommandLineFailures, AFailedReadShowsDashesAndSaysWhyOncePerAction) {

@@ -76,13 +76,13 @@ class CompareFiles : public ::testing::Test {
   TempDir dir;
 };
 
-cli::SavedOutput Saved(const std::string& path, std::vector<cli::SavedRun> runs) {
+saved::SavedOutput Saved(const std::string& path, std::vector<saved::SavedRun> runs) {
   return {path, std::move(runs), {}};
 }
 
-cli::SavedRun SavedRun(std::string action, double us, bool cold = false, bool warmup = false,
-                       bool ok = true) {
-  cli::SavedRun run;
+saved::SavedRun SavedRun(std::string action, double us, bool cold = false, bool warmup = false,
+                         bool ok = true) {
+  saved::SavedRun run;
   run.action = std::move(action);
   run.ok = ok;
   if (ok) run.elapsedUs = us;
@@ -95,7 +95,7 @@ cli::SavedRun SavedRun(std::string action, double us, bool cold = false, bool wa
 }  // namespace
 
 TEST(CompareOutputs, ComparesOnlyMeasuredOkRunsOfTheSameKind) {
-  std::vector<cli::SavedRun> base, next;
+  std::vector<saved::SavedRun> base, next;
   for (const double t : kTimes) {
     base.push_back(SavedRun("stream", t));
     base.push_back(SavedRun("stream", t * 10, true));
@@ -109,24 +109,24 @@ TEST(CompareOutputs, ComparesOnlyMeasuredOkRunsOfTheSameKind) {
   base.push_back(SavedRun("make", 5e5));
   next.push_back(SavedRun("make", 1));
   base.push_back(SavedRun("record", 100));
-  const auto comparisons = cli::CompareOutputs(Saved("a", base), Saved("b", next));
+  const auto comparisons = saved::CompareOutputs(Saved("a", base), Saved("b", next));
   ASSERT_EQ(comparisons.size(), 2u);
-  const cli::ActionComparison& warm = comparisons[0];
+  const saved::ActionComparison& warm = comparisons[0];
   EXPECT_EQ(warm.action, "stream");
   EXPECT_FALSE(warm.cold);
   EXPECT_EQ(warm.baseRuns, kTimes.size());
   EXPECT_EQ(warm.newRuns, kTimes.size());
   EXPECT_DOUBLE_EQ(warm.result.ratio, 2);
-  EXPECT_EQ(cli::VerdictText(warm.result.verdict), "NEW is slower");
+  EXPECT_EQ(warm.result.verdict, stats::Verdict::AFaster);
   EXPECT_EQ(*warm.newHeap - *warm.baseHeap, 0);
-  const cli::ActionComparison& cold = comparisons[1];
+  const saved::ActionComparison& cold = comparisons[1];
   EXPECT_TRUE(cold.cold);
   EXPECT_DOUBLE_EQ(cold.result.ratio, 1);
-  EXPECT_EQ(cli::VerdictText(cold.result.verdict), "no difference at 95%");
+  EXPECT_EQ(cold.result.verdict, stats::Verdict::NoDifference);
 }
 
 TEST(CompareOutputs, RefusesWhatCannotBeCompared) {
-  std::vector<cli::SavedRun> warm, cold, four, record;
+  std::vector<saved::SavedRun> warm, cold, four, record;
   for (const double t : kTimes) {
     warm.push_back(SavedRun("stream", t));
     cold.push_back(SavedRun("stream", t, true));
@@ -137,7 +137,7 @@ TEST(CompareOutputs, RefusesWhatCannotBeCompared) {
   four.push_back(SavedRun("stream", 0, false, false, false));
   struct Case {
     const char* name;
-    std::vector<cli::SavedRun> base, next;
+    std::vector<saved::SavedRun> base, next;
     const char* message;
   } cases[] = {
       {"warm against cold", warm, cold, "stream: a has only warm runs and b only cold ones"},
@@ -148,9 +148,9 @@ TEST(CompareOutputs, RefusesWhatCannotBeCompared) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      cli::CompareOutputs(Saved("a", c.base), Saved("b", c.next));
+      saved::CompareOutputs(Saved("a", c.base), Saved("b", c.next));
       ADD_FAILURE() << "compared";
-    } catch (const cli::InputError& error) {
+    } catch (const saved::InputError& error) {
       EXPECT_THAT(error.what(), HasSubstr(c.message));
     }
   }
@@ -167,7 +167,7 @@ TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
   EXPECT_THAT(text.out, HasSubstr("stream warm: NEW took 0.500× as long as BASE"));
   EXPECT_THAT(text.out, HasSubstr("): NEW is faster\n"));
   EXPECT_THAT(text.out, HasSubstr("heap -1,089,536 bytes"));
-  EXPECT_THAT(text.out, HasSubstr("): no difference at 95%\n"));
+  EXPECT_THAT(text.out, HasSubstr(": no difference at 95% (CI "));
 
   const ProgramResult json = Compare(base, next, {"--format", "json"});
   ASSERT_EQ(json.status, 0) << json.err;
@@ -183,10 +183,15 @@ TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
   EXPECT_TRUE(objects[0]["comparison"].toBool());
   EXPECT_DOUBLE_EQ(objects[0]["ratio"].toDouble(), 0.5);
   EXPECT_LT(objects[0]["ci_high"].toDouble(), 1);
-  EXPECT_EQ(objects[0]["verdict"].toString(), "NEW is faster");
+  // The words of a run's own comparison line: BASE is a, NEW is b.
+  EXPECT_EQ(objects[0]["verdict"].toString(), "b_faster");
+  EXPECT_EQ(objects[0]["method"].toString(), "unpaired");
+  EXPECT_EQ(objects[0]["n"].toInt(), 10);
+  EXPECT_DOUBLE_EQ(objects[0]["confidence"].toDouble(), 0.95);
+  EXPECT_THAT(objects[0]["text"].toString().toStdString(), HasSubstr("NEW is faster"));
   EXPECT_EQ(objects[0]["heap_difference_bytes"].toInteger(), -1089536);
   EXPECT_EQ(objects[0]["base_runs"].toInt(), 10);
-  EXPECT_EQ(objects[1]["verdict"].toString(), "no difference at 95%");
+  EXPECT_EQ(objects[1]["verdict"].toString(), "no_difference");
   EXPECT_LT(objects[0]["p_value"].toDouble(), 0.01);
 }
 

@@ -28,7 +28,8 @@ TEST(ReportText, AddsAFullStopAfterACharacterThatSortsAfterIt) {
       {"ファイル", "ファイル."},
       {"", ""},
   };
-  for (const auto& [message, text] : cases) EXPECT_EQ(cli::ReportText(message), text) << message;
+  for (const auto& [message, text] : cases)
+    EXPECT_EQ(session::ReportText(message), text) << message;
 }
 
 TEST(RunReported, EveryKindOfExceptionEndsInTheReport) {

@@ -117,8 +117,11 @@ const FaultCase kFaults[] = {
 
     {"RecordExistsStat", Action::Record, {Call::Stat, 1, EIO}, Outcome::Untouched},
     {"RecordSearch", Action::Record, {Call::Stat, 2, EIO}, Outcome::Dashes},
-    {"RecordOpen", Action::Record, {Call::Open, 1, EACCES}, Outcome::Dashes},
-    {"RecordInUse", Action::Record, {Call::Flock, 1, EWOULDBLOCK}, Outcome::Dashes},
+    // The hold against writers is only a guard: without it the read goes on.
+    {"RecordHoldOpen", Action::Record, {Call::Open, 1, EACCES}, Outcome::Figures},
+    {"RecordWriterHolds", Action::Record, {Call::Flock, 1, EWOULDBLOCK}, Outcome::Dashes},
+    {"RecordOpen", Action::Record, {Call::Open, 2, EACCES}, Outcome::Dashes},
+    {"RecordInUse", Action::Record, {Call::Flock, 2, EWOULDBLOCK}, Outcome::Dashes},
     {"RecordSeek", Action::Record, {Call::Lseek, 1, EINVAL}, Outcome::Dashes},
     {"RecordRead", Action::Record, {Call::Read, 1, EIO}, Outcome::Dashes},
     {"RecordShortRead", Action::Record, {Call::Read, 1, 0, 1}, Outcome::Figures},
@@ -135,6 +138,7 @@ class ArmedFault {
 class NullCaption final : public probe::Caption {
  public:
   void SetText(std::string_view) override {}
+  std::string Text() const override { return {}; }
 };
 
 // Runs the action below the window, where no label text can move the heap.

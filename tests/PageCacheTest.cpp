@@ -36,9 +36,9 @@ constexpr uid_t kNobody = 65534;
 // "failed: " and the failure.
 std::string Dropped(const std::string& path) {
   try {
-    const std::optional<std::string> kept = cli::DropFromPageCache(path);
+    const std::optional<std::string> kept = session::DropFromPageCache(path);
     return kept ? *kept : "cold";
-  } catch (const cli::WriteOutFailed& e) {
+  } catch (const session::WriteOutFailed& e) {
     return std::string("failed: ") + e.what();
   }
 }

@@ -154,23 +154,23 @@ TEST_F(PlotFiles, TheSameInputGivesTheSameBytes) {
 }
 
 TEST(PlotInput, TwoOutputsAreComparedInTheCaption) {
-  std::vector<cli::SavedOutput> outputs(2);
+  std::vector<saved::SavedOutput> outputs(2);
   outputs[0].path = "/a/base.json";
   outputs[1].path = "new.json";
   for (int i = 0; i < 10; ++i)
     for (int side = 0; side < 2; ++side) {
-      cli::SavedRun run;
+      saved::SavedRun run;
       run.action = "stream";
       run.ok = true;
       run.elapsedUs = (100 + i) * (side ? 2 : 1);
       outputs[side].runs.push_back(run);
     }
-  const plot::PlotInput input = cli::PlotInputOf(outputs);
+  const plot::PlotInput input = saved::PlotInputOf(outputs);
   ASSERT_EQ(input.groups.size(), 2u);
   EXPECT_EQ(input.groups[0].file, "base.json");
-  EXPECT_THAT(input.caption, Contains(HasSubstr("new.json against base.json, stream warm: "
-                                                "2.000× (95% CI")));
-  EXPECT_THAT(input.caption, Contains(HasSubstr("NEW is slower")));
+  EXPECT_THAT(input.caption, Contains(HasSubstr("new.json against base.json, stream warm: NEW took "
+                                                "2.000× as long as BASE (95% CI")));
+  EXPECT_THAT(input.caption, Contains(HasSubstr("): BASE is faster")));
 }
 
 TEST_F(PlotFiles, BadInputAndUnwritablePicturesLeaveNoFile) {

@@ -45,6 +45,7 @@ class LoggingCaption final : public probe::Caption {
     text = t;
     log_.push_back(name_ + "=" + text);
   }
+  std::string Text() const override { return text; }
   std::string text;
 
  private:
@@ -162,7 +163,7 @@ TEST(Probe, ResultHoldsTheFiguresOfTheLastCompletedRunOnly) {
   ASSERT_TRUE(probe.Result());
   EXPECT_EQ(probe.Result()->elapsedMs, 250u);
   EXPECT_EQ(probe.Result()->heapGrowth, 3 * 1024);
-  EXPECT_GE(probe.Result()->elapsedUs, 0);
+  EXPECT_GE(probe.Result()->elapsedNs, 0);
 
   probe.Start();  // a run whose tick counter wraps never completes
   EXPECT_FALSE(probe.Result());

@@ -39,6 +39,7 @@ class RecordingCaption final : public probe::Caption {
     text = t;
     history.push_back(text);
   }
+  std::string Text() const override { return text; }
   std::string text;
   std::vector<std::string> history;
 };

@@ -40,9 +40,13 @@ class BothMethods : public ::testing::TestWithParam<MethodCase> {
   const std::string path = dir.Path("data.txt");
 };
 
+// Besides the facts the work needs, each method asks the size once more
+// after its figures are taken, to tell a file that changed under it; the
+// record method holds the file against writers on a descriptor of its own
+// from before it looks at the size.
 //                         Open Stat Fstat Lseek Read Write Close
-constexpr std::array<int, 7> kStreamCalls{1, 0, 1, 1, 1, 0, 1};
-constexpr std::array<int, 7> kRecordCalls{1, 1, 0, 1, 1, 0, 1};
+constexpr std::array<int, 7> kStreamCalls{1, 0, 2, 1, 1, 0, 1};
+constexpr std::array<int, 7> kRecordCalls{2, 1, 1, 1, 1, 0, 2};
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, BothMethods,
@@ -179,10 +183,11 @@ TEST(RecordTailRead, AFileThatShrankAfterTheSearchEndsWhereItsDataEnds) {
   TempDir dir;
   const std::string path = dir.Path("data.txt");
   textutil::MakeTextFile(path, 2);
-  // Between the directory search and the open, the file loses all but ten
-  // lines of its last mebibyte.
+  // Between the directory search and the open (the second: the first holds
+  // the file against writers), the file loses all but ten lines of its last
+  // mebibyte.
   rtl::sys::Inject(
-      {Call::Open, 1, 0, -1, [&] { ASSERT_EQ(::truncate(path.c_str(), kMiB + 10 * 1024), 0); }});
+      {Call::Open, 2, 0, -1, [&] { ASSERT_EQ(::truncate(path.c_str(), kMiB + 10 * 1024), 0); }});
   const ReadOutcome outcome = RunMethod(tailread::RecordTailRead, path);
   rtl::sys::ClearFault();
   EXPECT_EQ(outcome.lines, std::vector<std::string>(10, kDataLine));

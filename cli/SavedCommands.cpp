@@ -1,0 +1,134 @@
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "Compare.h"
+#include "Console.h"
+#include "Module.h"
+#include "PlotCommand.h"
+#include "SavedRuns.h"
+#include "Subcommands.h"
+
+// `tailbench compare` and `tailbench plot`: the commands over saved outputs.
+namespace cli {
+namespace {
+
+using saved::ActionComparison;
+using saved::InputError;
+using saved::ReadSavedOutput;
+using saved::SavedOutput;
+
+QString CompareHelp(QCommandLineParser& parser) {
+  return parser.helpText() +
+         QStringLiteral(
+             "\nReads two outputs of tailbench --format json (warm-up runs left out) and, for\n"
+             "each read action in both, warm with warm and cold with cold, says how long NEW\n"
+             "took against BASE: the Hodges-Lehmann estimate of the ratio with its 95%\n"
+             "Mann-Whitney interval, the verdict (\"NEW is faster\", \"NEW is slower\" or\n"
+             "\"no difference at 95%\") and the difference of the median heap growth.\n"
+             "Each action needs at least 5 ok runs in each file.\n"
+             "Exit status: 0 compared, 1 the output could not be written, 2 a usage error or\n"
+             "input that cannot be compared.\n");
+}
+
+QString PlotHelp(QCommandLineParser& parser) {
+  return parser.helpText() +
+         QStringLiteral(
+             "\nDraws the runs of one or more outputs of tailbench --format json: for each\n"
+             "file, action and kind (warm or cold), a box from the first to the third\n"
+             "quartile with the median and whiskers to the furthest runs within 1.5\n"
+             "interquartile ranges, and every run as a dot; warm-up runs are hollow grey\n"
+             "dots. The axis is in microseconds, logarithmic when the runs spread widely.\n"
+             "The caption gives the runs, the data file's size and the comparisons (with\n"
+             "two files, the second against the first, as tailbench compare says it).\n"
+             "The same input gives the same bytes.\n"
+             "Exit status: 0 drawn, 1 the picture could not be written (no file is left),\n"
+             "2 a usage error or input that cannot be read.\n");
+}
+
+}  // namespace
+
+int CompareMain(int argc, char** argv) {
+  const QCoreApplication application(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Compares the runs of two saved outputs: is NEW faster than BASE?"));
+  const QCommandLineOption format(QStringLiteral("format"),
+                                  QStringLiteral("text (default) or json (a JSON object a line)."),
+                                  QStringLiteral("format"), QStringLiteral("text"));
+  parser.addOption(format);
+  parser.addPositionalArgument(QStringLiteral("BASE.json"),
+                               QStringLiteral("The runs compared with (tailbench --format json)."));
+  parser.addPositionalArgument(QStringLiteral("NEW.json"), QStringLiteral("The runs compared."));
+  const std::optional<int> done = ParseSubcommand(parser, "compare", argc, argv, CompareHelp);
+  if (done) return *done;
+  const QString formatName = parser.value(format);
+  if (formatName != QLatin1String("text") && formatName != QLatin1String("json"))
+    return UsageError("compare",
+                      "unknown --format " + formatName.toStdString() + " (text or json)");
+  const QStringList files = parser.positionalArguments();
+  if (files.size() != 2) return UsageError("compare", "needs two files, BASE.json and NEW.json");
+  try {
+    const SavedOutput base = ReadSavedOutput(LocalPath(files[0]));
+    const SavedOutput next = ReadSavedOutput(LocalPath(files[1]));
+    const std::vector<ActionComparison> comparisons = saved::CompareOutputs(base, next);
+    std::string text;
+    const report::Numbers numbers = UserNumbers();
+    for (const ActionComparison& c : comparisons) {
+      text += formatName == QLatin1String("json") ? ComparisonJson(c, base, next, numbers)
+                                                  : ComparisonText(c, numbers);
+    }
+    return WriteOutput(text);
+  } catch (const InputError& error) {
+    return InputFailure("compare", error.what());
+  }
+}
+
+int PlotMain(int argc, char** argv) {
+  QStringList files;
+  QString output;
+  {
+    // Only for the parsing: the drawing module makes the application it needs.
+    const QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Draws saved runs as a picture, SVG or PNG by the output's extension."));
+    const QCommandLineOption outputOption(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("The picture to write: FILE.svg or FILE.png."), QStringLiteral("FILE"));
+    parser.addOption(outputOption);
+    parser.addPositionalArgument(QStringLiteral("RUNS.json"),
+                                 QStringLiteral("Outputs of tailbench --format json."),
+                                 QStringLiteral("RUNS.json..."));
+    if (const std::optional<int> done = ParseSubcommand(parser, "plot", argc, argv, PlotHelp))
+      return *done;
+    files = parser.positionalArguments();
+    output = parser.value(outputOption);
+  }
+  if (files.isEmpty()) return UsageError("plot", "needs at least one saved output, RUNS.json");
+  if (output.isEmpty()) return UsageError("plot", "needs the picture to write, -o FILE");
+  if (!output.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
+      !output.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+    return UsageError("plot", "-o " + LocalPath(output) + ": the name must end in .svg or .png");
+  std::vector<SavedOutput> outputs;
+  try {
+    for (const QString& file : files) outputs.push_back(ReadSavedOutput(LocalPath(file)));
+  } catch (const InputError& error) {
+    return InputFailure("plot", error.what());
+  }
+  const plot::PlotInput input = saved::PlotInputOf(outputs);
+  std::string error;
+  try {
+    const auto write = reinterpret_cast<plot::WritePlotFunction>(
+        rtl::LoadModuleSymbol("tailbench-plot", plot::kWritePlotSymbol));
+    if (write(input, LocalPath(output), error)) return kExitOk;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  std::fprintf(stderr, "tailbench plot: %s\n", error.c_str());
+  return kExitFailed;
+}
+
+}  // namespace cli

@@ -1,0 +1,183 @@
+#include "Cells.h"
+
+#include <cmath>
+
+namespace report {
+namespace {
+
+constexpr std::array<std::string_view, kColumns> kColumnNames = {"kind",
+                                                                 "version",
+                                                                 "action",
+                                                                 "run",
+                                                                 "runs",
+                                                                 "round",
+                                                                 "warmup",
+                                                                 "ok",
+                                                                 "time_text",
+                                                                 "heap_text",
+                                                                 "elapsed_us",
+                                                                 "heap_growth_bytes",
+                                                                 "cold",
+                                                                 "data_file",
+                                                                 "file_size",
+                                                                 "bytes_read",
+                                                                 "lines",
+                                                                 "error",
+                                                                 "reason",
+                                                                 "error_number",
+                                                                 "ok_runs",
+                                                                 "warmup_runs",
+                                                                 "min_us",
+                                                                 "median_us",
+                                                                 "mean_us",
+                                                                 "max_us",
+                                                                 "stddev_us",
+                                                                 "p90_us",
+                                                                 "p99_us",
+                                                                 "outliers_mild",
+                                                                 "outliers_severe",
+                                                                 "first_run_us",
+                                                                 "b",
+                                                                 "method",
+                                                                 "ratio",
+                                                                 "ci_low",
+                                                                 "ci_high",
+                                                                 "confidence",
+                                                                 "p_value",
+                                                                 "verdict",
+                                                                 "heap_difference_bytes",
+                                                                 "text"};
+
+struct ReasonWords {
+  session::Reason reason;
+  std::string_view token;
+};
+constexpr std::array kReasons = {
+    ReasonWords{session::Reason::NoDataFile, "no_data_file"},
+    ReasonWords{session::Reason::FileInUse, "file_in_use"},
+    ReasonWords{session::Reason::Io, "io"},
+    ReasonWords{session::Reason::FileEmpty, "file_empty"},
+    ReasonWords{session::Reason::FileChanged, "file_changed"},
+    ReasonWords{session::Reason::Range, "range"},
+    ReasonWords{session::Reason::Overflow, "overflow"},
+    ReasonWords{session::Reason::WriteOut, "write_out"},
+    ReasonWords{session::Reason::OutOfMemory, "out_of_memory"},
+    ReasonWords{session::Reason::Other, "other"},
+};
+
+template <class T>
+Value Optional(const std::optional<T>& value) {
+  if (!value) return {};
+  return static_cast<std::int64_t>(*value);
+}
+
+Value Optional(const std::optional<std::string>& text) {
+  if (!text) return {};
+  return std::string_view(*text);
+}
+
+// Nanoseconds as microseconds, for a statistic; nothing without runs.
+Value Micros(double nanoseconds, bool any) {
+  if (!any || !std::isfinite(nanoseconds)) return {};
+  return nanoseconds / 1000;
+}
+
+Value Figure(double value) {
+  if (!std::isfinite(value)) return {};
+  return value;
+}
+
+// The heap growth when it was the same in every completed run.
+Value SameHeap(const session::TallySummary& summary) {
+  if (!summary.minHeap || summary.minHeap != summary.maxHeap) return {};
+  return std::int64_t{*summary.minHeap};
+}
+
+}  // namespace
+
+std::string_view ColumnName(Column column) { return kColumnNames[column]; }
+
+std::string_view ComparisonKey(Column column) {
+  if (column == kRuns) return "n";
+  if (column == kAction) return "a";
+  return ColumnName(column);
+}
+
+std::string_view ReasonToken(session::Reason reason) {
+  for (const ReasonWords& words : kReasons)
+    if (words.reason == reason) return words.token;
+  return "other";
+}
+
+std::array<Cell, kRunCells> RunCells(const session::Run& run) {
+  const session::Failure* failure = run.failure ? &*run.failure : nullptr;
+  return {{
+      {kAction, NameOf(run.action)},
+      {kRun, std::int64_t{run.run}},
+      // Runs that go on until a time is spent have no count.
+      {kRuns, run.runs > 0 ? Value(std::int64_t{run.runs}) : Value()},
+      {kRound, std::int64_t{run.round}},
+      {kWarmup, run.warmup},
+      {kOk, run.Ok()},
+      {kTimeText, std::string_view(run.timeText)},
+      {kHeapText, Optional(run.heapText)},
+      {kElapsedUs, run.elapsedNs ? Value(Nanoseconds{*run.elapsedNs}) : Value()},
+      {kHeapGrowthBytes, Optional(run.heapGrowth)},
+      {kCold, run.cold},
+      {kDataFile, std::string_view(run.dataFile)},
+      {kFileSize, Optional(run.fileSize)},
+      {kBytesRead, Optional(run.bytesRead)},
+      {kLines, Optional(run.lines)},
+      {kError, failure ? Value(std::string_view(failure->message)) : Value()},
+      {kReason, failure ? Value(ReasonToken(failure->reason)) : Value()},
+      {kErrorNumber,
+       failure && failure->error != 0 ? Value(std::int64_t{failure->error}) : Value()},
+      {kVersion, std::int64_t{kFormatVersion}},
+      {kKind, std::string_view("run")},
+  }};
+}
+
+std::vector<Cell> SummaryCells(const session::TallySummary& summary) {
+  const stats::Spread& s = summary.spread;
+  const bool any = s.n > 0;
+  return {
+      {kAction, NameOf(summary.action)},
+      {kRuns, static_cast<std::int64_t>(summary.runs)},
+      {kOkRuns, static_cast<std::int64_t>(summary.okRuns)},
+      {kWarmupRuns, std::int64_t{summary.warmupRuns}},
+      {kMinUs, Micros(s.min, any)},
+      {kMedianUs, Micros(s.median, any)},
+      {kMeanUs, Micros(s.mean, any)},
+      {kMaxUs, Micros(s.max, any)},
+      {kStddevUs, Micros(s.stddev, any)},
+      {kP90Us, Micros(s.p90, any)},
+      {kP99Us, Micros(s.p99, any)},
+      {kOutliersMild, static_cast<std::int64_t>(summary.outliers.mild)},
+      {kOutliersSevere, static_cast<std::int64_t>(summary.outliers.severe)},
+      {kFirstRunUs, summary.firstApartNs ? Micros(*summary.firstApartNs, true) : Value()},
+      {kHeapGrowthBytes, SameHeap(summary)},
+      {kVersion, std::int64_t{kFormatVersion}},
+  };
+}
+
+std::vector<Cell> ComparisonCells(const session::TallyComparison& c, std::string text) {
+  const stats::Comparison& r = c.result;
+  return {
+      {kAction, NameOf(c.a)},
+      {kB, NameOf(c.b)},
+      {kRuns, static_cast<std::int64_t>(r.n)},
+      {kMethod, std::string_view(c.paired ? "paired" : "unpaired")},
+      {kRatio, Figure(r.ratio)},
+      {kCiLow, Figure(r.ciLow)},
+      {kCiHigh, Figure(r.ciHigh)},
+      {kConfidence, c.confidence},
+      {kPValue, Figure(r.pValue)},
+      {kVerdict, VerdictToken(r.verdict)},
+      {kHeapDifferenceBytes, Optional(c.heapDifference)},
+      {kCold, c.cold},
+      {kText, std::move(text)},
+      {kVersion, std::int64_t{kFormatVersion}},
+  };
+}
+
+}  // namespace report

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Runs.h"
+#include "Tally.h"
+#include "Words.h"
+
+// The one table of what the machine-readable outputs say of a run, a summary
+// and a comparison: each a list of cells, a column and its value. JSON and
+// CSV read the same lists, so a field is named once.
+namespace report {
+
+// The columns of every kind of line, in the order CSV gives them; a line
+// leaves empty what is not its own.
+enum Column {
+  kKind,
+  kVersion,
+  kAction,
+  kRun,
+  kRuns,
+  kRound,
+  kWarmup,
+  kOk,
+  kTimeText,
+  kHeapText,
+  kElapsedUs,
+  kHeapGrowthBytes,
+  kCold,
+  kDataFile,
+  kFileSize,
+  kBytesRead,
+  kLines,
+  kError,
+  kReason,
+  kErrorNumber,
+  kOkRuns,
+  kWarmupRuns,
+  kMinUs,
+  kMedianUs,
+  kMeanUs,
+  kMaxUs,
+  kStddevUs,
+  kP90Us,
+  kP99Us,
+  kOutliersMild,
+  kOutliersSevere,
+  kFirstRunUs,
+  kB,
+  kMethod,
+  kRatio,
+  kCiLow,
+  kCiHigh,
+  kConfidence,
+  kPValue,
+  kVerdict,
+  kHeapDifferenceBytes,
+  kText,
+  kColumns
+};
+
+// The name of a column in the CSV header and, mostly, as a JSON key.
+std::string_view ColumnName(Column column);
+
+// The JSON key of a column in a comparison line, which names its two sides
+// a and b and its count n.
+std::string_view ComparisonKey(Column column);
+
+// The format version every machine-readable line carries.
+inline constexpr int kFormatVersion = 2;
+
+// Nanoseconds, written as microseconds with three decimals.
+struct Nanoseconds {
+  std::int64_t value;
+};
+
+// A cell's value: nothing (null, or an empty CSV field), a truth, a whole
+// number, a time, a number, or text.
+using Value = std::variant<std::monostate, bool, std::int64_t, Nanoseconds, double,
+                           std::string_view, std::string>;
+
+struct Cell {
+  Column column;
+  Value value;
+};
+
+inline constexpr std::size_t kRunCells = 20;
+std::array<Cell, kRunCells> RunCells(const session::Run& run);
+std::vector<Cell> SummaryCells(const session::TallySummary& summary);
+// Text: the comparison in words, as the text format says it.
+std::vector<Cell> ComparisonCells(const session::TallyComparison& comparison, std::string text);
+
+// Appends Value as JSON.
+void AppendJsonValue(std::string& out, const Value& value);
+
+// The token of a failure's reason ("file_changed").
+std::string_view ReasonToken(session::Reason reason);
+
+}  // namespace report

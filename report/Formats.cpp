@@ -1,0 +1,36 @@
+#include "Formats.h"
+
+#include <algorithm>
+#include <array>
+
+namespace report {
+namespace {
+
+constexpr std::array kFormats = {
+    FormatInfo{Format::Text, "text", "text (default)", MakeText},
+    FormatInfo{Format::Json, "json",
+               "json (a JSON object a line: one a run, then a summary per repeated read action "
+               "and the comparison)",
+               MakeJson},
+    FormatInfo{Format::Csv, "csv",
+               "csv (one table: a header, then a row a run, summary and comparison)", MakeCsv},
+};
+
+}  // namespace
+
+std::span<const FormatInfo> Formats() { return kFormats; }
+
+std::optional<Format> FormatNamed(std::string_view name) {
+  const auto* info = std::find_if(kFormats.begin(), kFormats.end(),
+                                  [&](const FormatInfo& f) { return f.name == name; });
+  if (info == kFormats.end()) return std::nullopt;
+  return info->format;
+}
+
+std::unique_ptr<LineFormat> MakeFormat(Format format, const Numbers& numbers) {
+  for (const FormatInfo& info : kFormats)
+    if (info.format == format) return info.make(numbers);
+  return MakeText(numbers);
+}
+
+}  // namespace report

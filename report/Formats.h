@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Runs.h"
+#include "Tally.h"
+#include "Words.h"
+
+// The output formats of the runs, a line at a time so that a reader sees
+// each run as it ends. Text groups the digits of figures as the window does;
+// JSON gives an object a line; CSV is one table whose first column, "kind",
+// tells run, summary and comparison rows apart. A format is one file of its
+// own and a row of the table in Formats.cpp.
+namespace report {
+
+enum class Format { Text, Json, Csv };
+
+class LineFormat {
+ public:
+  virtual ~LineFormat() = default;
+  // What comes before the first line (CSV's header).
+  virtual std::string Header() const { return {}; }
+  // RunDigits: the digits the run counters of text take at the least, so
+  // that the lines of all actions line up.
+  virtual void AppendRun(std::string& out, const session::Run& run, int runDigits) const = 0;
+  virtual std::string Summary(const session::TallySummary& summary) const = 0;
+  virtual std::string Comparison(const session::TallyComparison& comparison) const = 0;
+  // What comes after the summaries and comparisons.
+  virtual std::string Notes(const std::vector<session::TallySummary>&) const { return {}; }
+};
+
+struct FormatInfo {
+  Format format;
+  std::string_view name;  // on the command line
+  std::string_view help;
+  std::unique_ptr<LineFormat> (*make)(const Numbers& numbers);
+};
+
+std::span<const FormatInfo> Formats();
+std::optional<Format> FormatNamed(std::string_view name);
+std::unique_ptr<LineFormat> MakeFormat(Format format, const Numbers& numbers);
+
+// Each format's maker, in its own file.
+std::unique_ptr<LineFormat> MakeText(const Numbers& numbers);
+std::unique_ptr<LineFormat> MakeJson(const Numbers& numbers);
+std::unique_ptr<LineFormat> MakeCsv(const Numbers& numbers);
+
+}  // namespace report

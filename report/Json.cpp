@@ -1,0 +1,77 @@
+#include <string>
+
+#include "Cells.h"
+#include "Escape.h"
+#include "Formats.h"
+#include "Text.h"
+
+namespace report {
+
+void AppendJsonValue(std::string& out, const Value& value) {
+  struct Writer {
+    std::string& out;
+    void operator()(std::monostate) const { out += "null"; }
+    void operator()(bool b) const { out += b ? "true" : "false"; }
+    void operator()(std::int64_t n) const { AppendNumber(out, n); }
+    void operator()(Nanoseconds ns) const { out += MicrosecondsField(ns.value); }
+    void operator()(double d) const { AppendNumber(out, d); }
+    void operator()(std::string_view text) const { AppendJsonString(out, text); }
+    void operator()(const std::string& text) const { AppendJsonString(out, text); }
+  };
+  std::visit(Writer{out}, value);
+}
+
+namespace {
+
+template <class Cells, class Key>
+void AppendObject(std::string& out, std::string_view flag, const Cells& cells, Key key) {
+  out += '{';
+  if (!flag.empty()) {
+    out += '"';
+    out += flag;
+    out += "\":true,";
+  }
+  bool first = true;
+  for (const Cell& cell : cells) {
+    if (cell.column == kKind) continue;
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += key(cell.column);
+    out += "\":";
+    AppendJsonValue(out, cell.value);
+  }
+  out += "}\n";
+}
+
+class Json final : public LineFormat {
+ public:
+  explicit Json(const Numbers& numbers) : numbers_(numbers) {}
+
+  void AppendRun(std::string& out, const session::Run& run, int) const override {
+    AppendObject(out, {}, RunCells(run), ColumnName);
+  }
+  std::string Summary(const session::TallySummary& summary) const override {
+    std::string out;
+    AppendObject(out, "summary", SummaryCells(summary), ColumnName);
+    return out;
+  }
+  std::string Comparison(const session::TallyComparison& comparison) const override {
+    std::string out;
+    AppendObject(out, "comparison",
+                 ComparisonCells(comparison, ComparisonSentence(comparison, numbers_)),
+                 ComparisonKey);
+    return out;
+  }
+
+ private:
+  Numbers numbers_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineFormat> MakeJson(const Numbers& numbers) {
+  return std::make_unique<Json>(numbers);
+}
+
+}  // namespace report

@@ -1,0 +1,155 @@
+#include "Text.h"
+
+#include <algorithm>
+
+#include "Formats.h"
+
+namespace report {
+namespace {
+
+std::size_t Columns(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Text padded with spaces to Width columns, on the left (right-aligned) or
+// on the right.
+std::string PadLeft(std::string_view text, std::size_t width) {
+  const std::size_t columns = Columns(text);
+  return std::string(width > columns ? width - columns : 0, ' ') + std::string(text);
+}
+std::string PadRight(std::string_view text, std::size_t width) {
+  const std::size_t columns = Columns(text);
+  return std::string(text) + std::string(width > columns ? width - columns : 0, ' ');
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+std::string Name(session::Action action) { return std::string(NameOf(action)); }
+
+std::string Outliers(const stats::Outliers& outliers, const Numbers& numbers) {
+  const std::size_t total = outliers.Total();
+  if (total == 0) return "  no outliers";
+  std::string text = "  " + Count(total, numbers) + (total == 1 ? " outlier" : " outliers");
+  if (outliers.severe > 0) text += " (" + Count(outliers.severe, numbers) + " severe)";
+  return text;
+}
+
+// The figure as the window shows it: a few bytes of allocator slack that
+// come and go do not change it.
+std::string Heap(const session::TallySummary& summary, const Numbers& numbers) {
+  const std::string least = Kibibytes(*summary.minHeap, numbers);
+  const std::string most = Kibibytes(*summary.maxHeap, numbers);
+  if (least == most) return "  heap " + least + " in every run";
+  return "  heap " + least + " to " + most + ", not the same in every run";
+}
+
+std::string HeapDifference(const session::TallyComparison& c, const Numbers& numbers) {
+  const std::int64_t d = *c.heapDifference;
+  const std::string magnitude = Kibibytes(d < 0 ? -d : d, numbers);
+  if (magnitude == Kibibytes(0, numbers)) return "; the heap grew the same in both";
+  return "; " + Name(c.b) + "'s heap grew " + magnitude + (d > 0 ? " more" : " less") + " than " +
+         Name(c.a) + "'s";
+}
+
+// "1,000 rounds", "200 runs each, grouped", "5,217 and 5,272 runs, grouped".
+std::string Runs(const session::TallyComparison& c, const Numbers& numbers) {
+  if (c.paired) return Count(c.result.n, numbers) + " rounds";
+  if (c.runsA == c.runsB) return Count(c.runsA, numbers) + " runs each, grouped";
+  return Count(c.runsA, numbers) + " and " + Count(c.runsB, numbers) + " runs, grouped";
+}
+
+class Text final : public LineFormat {
+ public:
+  explicit Text(const Numbers& numbers) : numbers_(numbers) {}
+
+  void AppendRun(std::string& out, const session::Run& run, int runDigits) const override {
+    out += TextLine(run, numbers_, runDigits);
+  }
+  std::string Summary(const session::TallySummary& summary) const override {
+    return TextSummary(summary, numbers_);
+  }
+  std::string Comparison(const session::TallyComparison& comparison) const override {
+    return ComparisonSentence(comparison, numbers_) + "\n";
+  }
+  std::string Notes(const std::vector<session::TallySummary>& summaries) const override;
+
+ private:
+  Numbers numbers_;
+};
+
+std::string Text::Notes(const std::vector<session::TallySummary>& summaries) const {
+  std::string notes, many;
+  bool firstApart = false;
+  for (const session::TallySummary& summary : summaries) {
+    firstApart = firstApart || summary.firstApartNs;
+    if (!ManyOutliers(summary)) continue;
+    many += (many.empty() ? "" : " and ") + Count(summary.outliers.Total(), numbers_) + " of " +
+            Count(summary.spread.n, numbers_) + " " + Name(summary.action) + " runs";
+  }
+  if (firstApart) notes += "The first run paid for fresh memory; --warmup 1 leaves it out.\n";
+  if (!many.empty()) {
+    notes += "Warning: " + many +
+             " were outliers by Tukey's fences: other work disturbed the runs, so the figures "
+             "may not hold.\n";
+  }
+  return notes;
+}
+
+}  // namespace
+
+std::string TextLine(const session::Run& run, const Numbers& numbers, int runDigits) {
+  const std::size_t digits = static_cast<std::size_t>(
+      std::max(runDigits, static_cast<int>(std::to_string(run.runs).size())));
+  // Runs that go on until a time is spent have no count to show.
+  const std::string runs = run.runs > 0 ? std::to_string(run.runs) : "?";
+  std::string line = PadRight(Name(run.action), 6) + "  run " +
+                     PadLeft(std::to_string(run.run), digits) + "/" + PadRight(runs, digits) +
+                     "  " + PadLeft(run.timeText, 11) + "  " +
+                     PadLeft(run.heapText.value_or(""), 13) + "  ";
+  if (run.elapsedNs) {
+    line += PadLeft(Microseconds(static_cast<double>(*run.elapsedNs), numbers), 12);
+    if (!run.Ok()) line += "  failed";
+  } else {
+    line += "failed";
+  }
+  if (run.cold) line += "  cold";
+  if (run.warmup) line += "  warm-up";
+  return Trimmed(line) + "\n";
+}
+
+std::string TextSummary(const session::TallySummary& summary, const Numbers& numbers) {
+  const stats::Spread& s = summary.spread;
+  std::string line =
+      PadRight(Name(summary.action), 6) + "  " + Count(summary.runs, numbers) + " runs";
+  if (summary.warmupRuns > 0) line += " + " + Count(summary.warmupRuns, numbers) + " warm-up";
+  if (summary.okRuns < summary.runs) line += ", " + Count(summary.okRuns, numbers) + " completed";
+  if (summary.firstApartNs)
+    line += "  first " + Microseconds(*summary.firstApartNs, numbers) + ", then";
+  if (s.n > 0) {
+    const auto g = [&](double ns) { return Grouped(ns / 1000, numbers); };
+    line += "  min " + g(s.min) + "  median " + g(s.median) + "  p90 " + g(s.p90) + "  p99 " +
+            g(s.p99) + "  max " + g(s.max) + "  mean " + g(s.mean) + " ± " + g(s.stddev) + " µs";
+    line += Outliers(summary.outliers, numbers) + Heap(summary, numbers);
+  }
+  if (summary.runs > 0 && summary.coldRuns == summary.runs) line += "  cold";
+  return line + "\n";
+}
+
+std::string ComparisonSentence(const session::TallyComparison& c, const Numbers& numbers) {
+  std::string line = report::ComparisonSentence(NameOf(c.a), NameOf(c.b), c.result, c.confidence,
+                                                Runs(c, numbers), numbers);
+  if (c.heapDifference) line += HeapDifference(c, numbers);
+  return line;
+}
+
+std::unique_ptr<LineFormat> MakeText(const Numbers& numbers) {
+  return std::make_unique<Text>(numbers);
+}
+
+}  // namespace report

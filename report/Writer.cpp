@@ -1,0 +1,35 @@
+#include "Writer.h"
+
+namespace report {
+
+Writer::Writer(Format format, const Numbers& numbers, bool summaryOnly, LineSink& sink)
+    : format_(MakeFormat(format, numbers)), summaryOnly_(summaryOnly), sink_(sink) {}
+
+bool Writer::Begin() { return Write(format_->Header()); }
+
+bool Writer::OnRun(const session::Run& run, int runDigits) {
+  if (summaryOnly_) return true;
+  line_.clear();
+  format_->AppendRun(line_, run, runDigits);
+  return Write(line_);
+}
+
+bool Writer::OnNothingToRead(const session::Run& row, int runDigits) {
+  line_.clear();
+  format_->AppendRun(line_, row, runDigits);
+  return Write(line_);
+}
+
+bool Writer::OnSummary(const session::TallySummary& summary) {
+  return Write(format_->Summary(summary));
+}
+
+bool Writer::OnComparison(const session::TallyComparison& comparison) {
+  return Write(format_->Comparison(comparison));
+}
+
+bool Writer::End(const std::vector<session::TallySummary>& summaries) {
+  return Write(format_->Notes(summaries));
+}
+
+}  // namespace report

@@ -1,0 +1,36 @@
+#include "Actions.h"
+
+#include <algorithm>
+#include <array>
+
+namespace session {
+namespace {
+
+constexpr std::array kActions = {
+    ActionInfo{Action::Make, "make", "write the data file", nullptr},
+    ActionInfo{Action::Stream, "stream", "read its last mebibyte through a file stream",
+               tailread::StreamTailRead},
+    ActionInfo{Action::Record, "record",
+               "read it through a file of one-byte records in one block read",
+               tailread::RecordTailRead},
+};
+
+}  // namespace
+
+std::span<const ActionInfo> Actions() { return kActions; }
+
+const ActionInfo& InfoOf(Action action) {
+  return *std::find_if(kActions.begin(), kActions.end(),
+                       [&](const ActionInfo& info) { return info.action == action; });
+}
+
+std::string_view NameOf(Action action) { return InfoOf(action).name; }
+
+std::optional<Action> ActionNamed(std::string_view name) {
+  const auto* info = std::find_if(kActions.begin(), kActions.end(),
+                                  [&](const ActionInfo& i) { return i.name == name; });
+  if (info == kActions.end()) return std::nullopt;
+  return info->action;
+}
+
+}  // namespace session

@@ -1,0 +1,87 @@
+#include "Progress.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace session {
+namespace {
+
+constexpr auto kFirstAfter = std::chrono::seconds(1);
+constexpr auto kEvery = std::chrono::milliseconds(100);
+constexpr std::string_view kErase = "\r\033[K";
+
+double Seconds(Progress::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::string Span(double seconds) {
+  const auto whole = static_cast<long long>(std::lround(std::max(seconds, 0.0)));
+  if (whole < 60) return std::to_string(whole) + " s";
+  return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+}
+
+// The longest start of Text, cut on a character boundary, that takes at most
+// Columns columns (one a character).
+std::string_view Fitted(std::string_view text, std::size_t columns) {
+  std::size_t at = 0;
+  for (std::size_t shown = 0; at < text.size(); ++shown) {
+    if (shown == columns) break;
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return text.substr(0, at);
+}
+
+// Columns, so that the line never wraps: a wrapped line could not be erased.
+std::size_t TerminalWidth() {
+  winsize size{};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col - 1;
+  return 79;
+}
+
+void WriteAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n <= 0) return;  // a progress line that cannot be drawn is no failure
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+Progress::Progress(bool enabled, std::size_t total, std::optional<double> duration)
+    : enabled_(enabled), total_(total), duration_(duration) {}
+
+Progress::~Progress() { Hide(); }
+
+bool Progress::Due(Clock::time_point now) const {
+  return enabled_ && now - start_ >= kFirstAfter && now - last_ >= kEvery;
+}
+
+void Progress::Draw(Clock::time_point now, std::size_t done, const std::string& tail) {
+  last_ = now;
+  const double spent = Seconds(now - start_);
+  std::string line;
+  double left;
+  if (total_ > 0) {
+    line = std::to_string(done) + "/" + std::to_string(total_) + " runs";
+    left = done > 0 ? spent * static_cast<double>(total_ - done) / static_cast<double>(done) : 0;
+  } else {
+    line = std::to_string(done) + " runs";
+    left = duration_.value_or(spent) - spent;
+  }
+  line += "  " + Span(spent) + " spent, " + Span(left) + " left  " + tail;
+  WriteAll(std::string(kErase) + std::string(Fitted(line, TerminalWidth())));
+  shown_ = true;
+}
+
+void Progress::Hide() {
+  if (!shown_) return;
+  WriteAll(kErase);
+  shown_ = false;
+}
+
+}  // namespace session

@@ -1,0 +1,291 @@
+#include "Session.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "Exceptions.h"
+#include "PageCache.h"
+#include "Progress.h"
+#include "Signals.h"
+#include "SysUtils.h"
+
+namespace session {
+namespace {
+
+// One read action as given, with its runs so far.
+struct Slot {
+  Slot(Action action, std::size_t expected) : tally(action, expected) {}
+  Tally tally;
+  bool reported = false;  // its failure was said
+};
+
+bool Stopped() { return StopSignal() != 0; }
+
+// Why a read finds nothing to read at Path, or nothing when a file is there.
+// Only a path where nothing is, or a folder, is "no data file": any other
+// failure to look is said as it is.
+std::optional<Failure> NoFile(const std::string& path) {
+  const int why = rtl::FileLookup(path);
+  if (why == 0) return std::nullopt;
+  if (why == ENOENT || why == ENOTDIR || why == EISDIR)
+    return Failure{Reason::NoDataFile, why, "No data file."};
+  return Failure{Reason::Io, why, ReportText(rtl::SysErrorText(why))};
+}
+
+std::string Name(Action action) { return std::string(NameOf(action)); }
+
+class Session {
+ public:
+  Session(const Plan& plan, std::string path, std::string separator, Listener& listener)
+      : plan_(plan),
+        path_(std::move(path)),
+        separator_(std::move(separator)),
+        listener_(listener),
+        outputIsTerminal_(::isatty(STDOUT_FILENO) == 1) {
+    for (const Action action : plan_.actions) {
+      if (action != Action::Make) ++reads_;
+    }
+    interleaved_ =
+        plan_.order == Order::Interleaved && reads_ >= 2 && (plan_.repeat > 1 || Timed());
+    const std::size_t planned = Timed() ? 0 : static_cast<std::size_t>(plan_.repeat);
+    const std::size_t total =
+        Timed() ? 0 : (planned + static_cast<std::size_t>(plan_.warmup)) * reads_;
+    progress_ = std::make_unique<Progress>(::isatty(STDERR_FILENO) == 1, total, plan_.duration);
+  }
+
+  Ending RunAll() {
+    ending_.outputFailed =
+        !(listener_.Begin() && (interleaved_ ? RunInterleaved() : RunInTurn()) && Finish());
+    progress_->Hide();
+    ending_.signal = StopSignal();
+    return ending_;
+  }
+
+ private:
+  bool Timed() const { return plan_.duration.has_value(); }
+  int Planned() const { return Timed() ? 0 : plan_.repeat; }
+
+  // Before a line goes to a terminal that also shows the progress line.
+  void MakeRoom() {
+    if (outputIsTerminal_) progress_->Hide();
+  }
+
+  void Say(const std::string& message) {
+    progress_->Hide();
+    listener_.Say(message);
+  }
+
+  bool Tell(const Run& run) {
+    MakeRoom();
+    return listener_.OnRun(run, runDigits_);
+  }
+
+  // Makes first, then every read action once a round.
+  bool RunInterleaved() {
+    for (const Action action : plan_.actions) {
+      if (Stopped()) return true;
+      if (action == Action::Make && !RunMake()) return false;
+    }
+    for (const Action action : plan_.actions) {
+      if (action != Action::Make) slots_.emplace_back(action, Planned());
+    }
+    if (const auto why = NoFile(path_)) {
+      for (Slot& slot : slots_) {
+        if (!NoDataFile(slot.tally.action(), *why)) return false;
+      }
+      slots_.clear();
+      return true;
+    }
+    std::vector<Slot*> all;
+    for (Slot& slot : slots_) all.push_back(&slot);
+    return RunRounds(all, true) && RunRounds(all, false);
+  }
+
+  // Each action in the order given, all of its runs at once.
+  bool RunInTurn() {
+    slots_.reserve(reads_);
+    for (const Action action : plan_.actions) {
+      if (Stopped()) return true;
+      if (action == Action::Make) {
+        if (!RunMake()) return false;
+        continue;
+      }
+      Slot& slot = slots_.emplace_back(action, Planned());
+      if (const auto why = NoFile(path_)) {
+        slots_.pop_back();
+        if (!NoDataFile(action, *why)) return false;
+        continue;
+      }
+      if (!RunRounds({&slot}, true) || !RunRounds({&slot}, false)) return false;
+    }
+    return true;
+  }
+
+  // Warm-up rounds, or the measured ones: each round runs every slot once,
+  // starting one further along than the round before (A B, B A, A B...), so
+  // that none always goes first.
+  bool RunRounds(const std::vector<Slot*>& group, bool warmup) {
+    const int rounds = warmup ? plan_.warmup : Timed() ? kMaxRepeat : plan_.repeat;
+    // In turn, each action gets its share of the time.
+    const double seconds =
+        plan_.duration.value_or(0) / static_cast<double>(interleaved_ ? 1 : reads_);
+    const auto start = Progress::Clock::now();
+    const std::size_t count = group.size();
+    for (int round = 1; round <= rounds; ++round) {
+      if (!warmup && Timed() &&
+          std::chrono::duration<double>(Progress::Clock::now() - start).count() >= seconds) {
+        break;
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        if (Stopped()) return true;
+        Slot& slot = *group[(static_cast<std::size_t>(round) - 1 + i) % count];
+        if (!RunRead(slot, round, warmup)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool RunRead(Slot& slot, int round, bool warmup) {
+    const Action action = slot.tally.action();
+    const bool cold = plan_.cold && DropCached();
+    Run run = Measure(action, path_, separator_);
+    run.run = round;
+    run.runs = warmup ? plan_.warmup : Planned();
+    run.round = warmup ? 0 : round;
+    run.warmup = warmup;
+    run.cold = cold;
+    if (!run.Ok()) {
+      ending_.failed = true;
+      if (!std::exchange(slot.reported, true)) SayFailure(run);
+    }
+    if (!warmup) slot.tally.Add(run);
+    ++done_;
+    if (!Tell(run)) return false;
+    ShowProgress();
+    return true;
+  }
+
+  bool RunMake() {
+    Run run = Measure(Action::Make, path_, separator_);
+    if (!run.Ok()) {
+      ending_.failed = true;
+      SayFailure(run);
+    }
+    return Tell(run);
+  }
+
+  void SayFailure(const Run& run) {
+    const Failure& failure = *run.failure;
+    std::string error = WithSystemWords(failure);
+    // A file cannot be made in a folder that is not there: say which.
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    std::error_code ignored;
+    if (run.action == Action::Make && failure.reason == Reason::Io && failure.error == ENOENT &&
+        !folder.empty() && !std::filesystem::exists(folder, ignored)) {
+      error.pop_back();
+      error += " (no folder " + folder.string() + ").";
+    }
+    Say(Name(run.action) + ": " + path_ + ": " + error);
+  }
+
+  // Like the window, a read finds no data file before it starts, so no run
+  // is made; the row says so, for a reader that counts on one per action.
+  bool NoDataFile(Action action, const Failure& why) {
+    if (why.reason == Reason::NoDataFile) {
+      Say(Name(action) + ": no data file at " + path_);
+    } else {
+      Say(Name(action) + ": " + path_ + ": " + WithSystemWords(why));
+    }
+    ending_.failed = true;
+    Run run;
+    run.action = action;
+    run.runs = Planned();
+    run.dataFile = path_;
+    run.failure = why;
+    MakeRoom();
+    return listener_.OnNothingToRead(run, runDigits_);
+  }
+
+  void ShowProgress() {
+    const auto now = Progress::Clock::now();
+    if (!progress_->Due(now)) return;
+    std::string tail = "median";
+    for (const Slot& slot : slots_) {
+      if (const auto median = slot.tally.RecentMedian()) {
+        tail += "  " + Name(slot.tally.action()) + " " +
+                rtl::FormatFloat("#,##0 µs", *median / 1000, separator_);
+      }
+    }
+    progress_->Draw(now, done_, tail);
+  }
+
+  // The dropping is done before the run starts, so it is not timed. A
+  // write-out that failed is a failure of the run, said each time.
+  bool DropCached() {
+    std::optional<std::string> kept;
+    try {
+      kept = DropFromPageCache(path_);
+    } catch (const WriteOutFailed& e) {
+      ending_.failed = true;
+      Say("the data file could not be written out before its pages were dropped (" + path_ + ": " +
+          e.what() + "); the run that follows is not cold");
+      return false;
+    }
+    if (!kept) return true;
+    if (!std::exchange(warnedWarm_, true)) {
+      Say("the data file's pages stay in the page cache (" + path_ + ": " + *kept +
+          "); these runs are not cold");
+    }
+    return false;
+  }
+
+  // Summaries and comparisons of the runs made, however the runs ended.
+  bool Finish() {
+    const bool summed = plan_.repeat > 1 || Timed() || plan_.summed;
+    std::vector<TallySummary> summaries;
+    for (const Slot& slot : slots_) {
+      if (slot.tally.Runs() == 0 || !summed) continue;
+      summaries.push_back(Summarize(slot.tally, plan_.warmup));
+      MakeRoom();
+      if (!listener_.OnSummary(summaries.back())) return false;
+    }
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      for (std::size_t j = i + 1; j < slots_.size(); ++j) {
+        const auto comparison = Compare(slots_[i].tally, slots_[j].tally, interleaved_);
+        MakeRoom();
+        if (comparison && !listener_.OnComparison(*comparison)) return false;
+      }
+    }
+    MakeRoom();
+    return listener_.End(summaries);
+  }
+
+  const Plan& plan_;
+  const std::string path_;
+  const std::string separator_;
+  Listener& listener_;
+  const bool outputIsTerminal_;
+  std::size_t reads_ = 0;
+  bool interleaved_ = false;
+  const int runDigits_ = static_cast<int>(std::to_string(plan_.duration ? 1 : plan_.repeat).size());
+  std::vector<Slot> slots_;
+  std::unique_ptr<Progress> progress_;
+  std::size_t done_ = 0;
+  Ending ending_;
+  bool warnedWarm_ = false;
+};
+
+}  // namespace
+
+Ending RunSession(const Plan& plan, const std::string& path, const std::string& separator,
+                  Listener& listener) {
+  InstallStopSignals();
+  return Session(plan, path, separator, listener).RunAll();
+}
+
+}  // namespace session

@@ -1,0 +1,143 @@
+#include "Tally.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace session {
+namespace {
+
+constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+
+// The first run counts only when it completed: a failed first run leaves
+// the next one to stand for the steady state.
+bool FirstRunApart(const Tally& tally) {
+  const std::span<const double> times = tally.Times();
+  if (times.empty() || std::isnan(times.front())) return false;
+  if (tally.OkRuns() == tally.Runs()) return FirstApart(times);
+  const std::vector<double> completed = tally.OkTimes();
+  return FirstApart(completed);
+}
+
+}  // namespace
+
+Tally::Tally(Action action, std::size_t expected) : action_(action) { times_.reserve(expected); }
+
+void Tally::Add(const Run& run) {
+  coldRuns_ += run.cold;
+  if (!run.Ok() || !run.elapsedNs) {
+    times_.push_back(kMissing);
+    return;
+  }
+  const auto time = static_cast<double>(*run.elapsedNs);
+  times_.push_back(time);
+  ++okRuns_;
+  recent_[recentCount_++ % recent_.size()] = time;
+  if (run.heapGrowth) {
+    minHeap_ = std::min(minHeap_.value_or(*run.heapGrowth), *run.heapGrowth);
+    maxHeap_ = std::max(maxHeap_.value_or(*run.heapGrowth), *run.heapGrowth);
+  }
+}
+
+std::vector<double> Tally::OkTimes() const {
+  std::vector<double> ok;
+  ok.reserve(okRuns_);
+  std::copy_if(times_.begin(), times_.end(), std::back_inserter(ok),
+               [](double t) { return !std::isnan(t); });
+  return ok;
+}
+
+std::optional<double> Tally::RecentMedian() const {
+  const std::size_t count = std::min(recentCount_, recent_.size());
+  if (count == 0) return std::nullopt;
+  std::array<double, std::tuple_size_v<decltype(recent_)>> sorted = recent_;
+  std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count));
+  return stats::Percentile(std::span(sorted.data(), count), 50);
+}
+
+TallySummary Summarize(const Tally& tally, int warmupRuns) {
+  TallySummary summary;
+  summary.action = tally.action();
+  summary.runs = tally.Runs();
+  summary.okRuns = tally.OkRuns();
+  summary.coldRuns = tally.ColdRuns();
+  summary.warmupRuns = warmupRuns;
+  summary.minHeap = tally.MinHeap();
+  summary.maxHeap = tally.MaxHeap();
+  // Most often every run completed and the times are used where they lie.
+  std::vector<double> copy;
+  std::span<const double> sample = tally.Times();
+  if (tally.OkRuns() != tally.Runs()) {
+    copy = tally.OkTimes();
+    sample = copy;
+  }
+  if (FirstRunApart(tally)) {
+    summary.firstApartNs = sample.front();
+    sample = sample.subspan(1);
+  }
+  summary.spread = stats::Describe(sample);
+  summary.outliers = stats::TukeyOutliers(sample);
+  return summary;
+}
+
+bool FirstApart(std::span<const double> times) {
+  if (times.size() < kLeastForFirstApart) return false;
+  const std::span<const double> rest = times.subspan(1);
+  return times.front() > stats::TukeyOutliers(rest).severeHighFence &&
+         times.front() > kFirstApartFactor * stats::Median(rest);
+}
+
+bool ManyOutliers(const TallySummary& summary) {
+  return summary.spread.n > 0 && static_cast<double>(summary.outliers.Total()) >
+                                     kManyOutliers * static_cast<double>(summary.spread.n);
+}
+
+std::optional<TallyComparison> Compare(const Tally& a, const Tally& b, bool paired) {
+  TallyComparison comparison;
+  comparison.a = a.action();
+  comparison.b = b.action();
+  comparison.paired = paired;
+  comparison.cold = a.ColdRuns() > 0 && a.ColdRuns() == a.Runs() && b.ColdRuns() == b.Runs();
+  if (a.MinHeap() && b.MinHeap())
+    comparison.heapDifference = std::int64_t{*b.MinHeap()} - std::int64_t{*a.MinHeap()};
+  try {
+    // A first run the summaries set apart is left out here too.
+    const bool apartA = FirstRunApart(a), apartB = FirstRunApart(b);
+    if (!paired) {
+      const std::vector<double> timesA = a.OkTimes(), timesB = b.OkTimes();
+      const auto sampleA = std::span(timesA).subspan(apartA ? 1 : 0);
+      const auto sampleB = std::span(timesB).subspan(apartB ? 1 : 0);
+      comparison.runsA = sampleA.size();
+      comparison.runsB = sampleB.size();
+      comparison.result = stats::CompareUnpaired(sampleA, sampleB, comparison.confidence);
+      return comparison;
+    }
+    // Only the rounds both completed pair up; an interruption may have
+    // ended the last round half way.
+    const std::size_t skip = apartA || apartB ? 1 : 0;
+    const std::size_t rounds = std::min(a.Runs(), b.Runs());
+    if (rounds <= skip) return std::nullopt;
+    std::span<const double> first = a.Times().subspan(skip, rounds - skip),
+                            second = b.Times().subspan(skip, rounds - skip);
+    std::vector<double> keptA, keptB;
+    const auto missing = [](double t) { return std::isnan(t); };
+    if (std::any_of(first.begin(), first.end(), missing) ||
+        std::any_of(second.begin(), second.end(), missing)) {
+      for (std::size_t i = 0; i < first.size(); ++i) {
+        if (missing(first[i]) || missing(second[i])) continue;
+        keptA.push_back(first[i]);
+        keptB.push_back(second[i]);
+      }
+      first = keptA;
+      second = keptB;
+    }
+    comparison.runsA = comparison.runsB = first.size();
+    comparison.result = stats::ComparePaired(first, second, comparison.confidence);
+    return comparison;
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;  // too few runs, or a time of zero
+  }
+}
+
+}  // namespace session

@@ -1,0 +1,96 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "Words.h"
+
+namespace {
+
+using report::Numbers;
+
+const Numbers kEnglish{",", "."};
+const Numbers kGerman{".", ","};
+
+struct IntervalCase {
+  const char* name;
+  double ratio, low, high;
+  const char* shown;  // "ratio low–high"
+};
+
+void PrintTo(const IntervalCase& c, std::ostream* os) { *os << c.name; }
+
+class Intervals : public ::testing::TestWithParam<IntervalCase> {};
+
+// A bound that excludes 1 never prints as 1, and an interval of some width
+// never prints as none; the bounds are rounded outwards.
+INSTANTIATE_TEST_SUITE_P(
+    Words, Intervals,
+    ::testing::Values(
+        IntervalCase{"Plain", 1.0312, 1.0123, 1.0571, "1.031 1.012–1.058"},
+        IntervalCase{"LowJustAboveOne", 1.0100, 1.0003, 1.02, "1.0100 1.0003–1.0200"},
+        IntervalCase{"HighJustBelowOne", 0.99, 0.98, 0.99999, "0.99000 0.98000–0.99999"},
+        IntervalCase{"NarrowAroundOne", 1.0, 0.99995, 1.00004, "1.000 0.999–1.001"},
+        IntervalCase{"Narrow", 1.006, 1.00601, 1.00609, "1.006 1.006–1.007"},
+        IntervalCase{"ExactlyOne", 1, 1, 1, "1.000 1.000–1.000"},
+        IntervalCase{"Large", 123456.7, 120000.2, 130000.9, "123,457 120,000–130,001"},
+        IntervalCase{"Huge", 1.6e300, 1e300, 2e300, "1.6e+300 1e+300–2e+300"}),
+    [](const ::testing::TestParamInfo<IntervalCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_P(Intervals, RoundOutwardsAndKeepTheVerdict) {
+  const IntervalCase& c = GetParam();
+  const report::RatioText shown = report::RatioWithInterval(c.ratio, c.low, c.high, kEnglish);
+  EXPECT_EQ(shown.ratio + " " + shown.low + "–" + shown.high, c.shown);
+}
+
+TEST(Words, EveryNumberOfALineFollowsTheLocale) {
+  const report::RatioText shown = report::RatioWithInterval(1234.5, 1000.25, 1100.75, kGerman);
+  EXPECT_EQ(shown.ratio, "1.234,500");
+  EXPECT_EQ(report::PValue(0.0042, kGerman), "0,0042");
+  EXPECT_EQ(report::Count(1000000, kGerman), "1.000.000");
+  EXPECT_EQ(report::Microseconds(1329000, kGerman), "1.329 µs");
+}
+
+TEST(Words, PValues) {
+  EXPECT_EQ(report::PValue(0.69, kEnglish), "0.69");
+  EXPECT_EQ(report::PValue(4.2e-6, kEnglish), "4.2e-06");
+  EXPECT_EQ(report::PValue(1e-300, kEnglish), "1e-300");
+  EXPECT_EQ(report::PValue(0, kEnglish), "< 1e-300");
+  EXPECT_EQ(report::PValue(std::numeric_limits<double>::denorm_min(), kEnglish), "< 1e-300");
+}
+
+TEST(Words, VerdictTokensReadBack) {
+  for (const auto verdict :
+       {stats::Verdict::AFaster, stats::Verdict::BFaster, stats::Verdict::NoDifference})
+    EXPECT_EQ(report::VerdictOfToken(report::VerdictToken(verdict)), verdict);
+  EXPECT_EQ(report::VerdictOfToken("NEW is faster"), std::nullopt);
+  EXPECT_EQ(report::VerdictSentence(stats::Verdict::AFaster, "stream", "record", 0.95),
+            "stream is faster");
+  EXPECT_EQ(report::VerdictSentence(stats::Verdict::NoDifference, "a", "b", 0.9),
+            "no difference at 90%");
+}
+
+TEST(Words, TheSentenceAgreesWithItsInterval) {
+  stats::Comparison result;
+  result.n = 200;
+  result.ratio = 1.004;
+  result.ciLow = 1.0003;
+  result.ciHigh = 1.0071;
+  result.pValue = 3e-5;
+  result.verdict = stats::Verdict::AFaster;
+  EXPECT_EQ(report::ComparisonSentence("stream", "record", result, 0.95, "200 rounds", kEnglish),
+            "record took 1.0040× as long as stream (95% CI 1.0003–1.0071, p 3e-05, 200 rounds): "
+            "stream is faster");
+}
+
+TEST(Words, MicrosecondsFieldsAreExact) {
+  EXPECT_EQ(report::MicrosecondsField(0), "0.000");
+  EXPECT_EQ(report::MicrosecondsField(140123), "140.123");
+  EXPECT_EQ(report::MicrosecondsField(5), "0.005");
+  EXPECT_EQ(report::MicrosecondsField(9'007'199'254'740'993), "9007199254740.993");
+}
+
+}  // namespace
