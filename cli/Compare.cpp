@@ -108,8 +108,9 @@ std::vector<ActionComparison> CompareOutputs(const SavedOutput& base, const Save
   return comparisons;
 }
 
-std::string VerdictText(stats::Verdict verdict) {
-  switch (verdict) {
+std::string VerdictText(std::optional<stats::Verdict> verdict) {
+  if (!verdict) return "too few runs for a 95% interval";
+  switch (*verdict) {
     case stats::Verdict::BFaster:
       return "NEW is faster";
     case stats::Verdict::AFaster:
@@ -138,11 +139,14 @@ QString SignedBytes(std::int64_t value, const std::string& separator) {
 //   BASE 200 runs, median 189 µs; NEW 200 runs, median 121 µs; heap +0 bytes
 std::string TextOf(const ActionComparison& c, const std::string& separator) {
   const stats::Comparison& r = c.result;
-  QString text =
-      QStringLiteral("%1 %2: NEW took %3× as long as BASE (95% CI %4–%5, p %6): %7\n")
-          .arg(QString::fromStdString(c.action), QLatin1String(KindName(c.cold)), Ratio(r.ratio),
-               Ratio(r.ciLow), Ratio(r.ciHigh), QString::number(r.pValue, 'g', 2),
-               QString::fromStdString(VerdictText(r.verdict)));
+  const QString interval =
+      r.interval
+          ? QStringLiteral("95% CI %1–%2, ").arg(Ratio(r.interval->low), Ratio(r.interval->high))
+          : QString();
+  QString text = QStringLiteral("%1 %2: NEW took %3× as long as BASE (%4p %5): %6\n")
+                     .arg(QString::fromStdString(c.action), QLatin1String(KindName(c.cold)),
+                          Ratio(r.ratio), interval, QString::number(r.pValue, 'g', 2),
+                          QString::fromStdString(VerdictText(r.verdict)));
   text += QStringLiteral("  BASE %1 runs, median %2; NEW %3 runs, median %4")
               .arg(c.baseRuns)
               .arg(Microseconds(c.baseMedianUs, separator))
@@ -170,10 +174,12 @@ std::string JsonOf(const ActionComparison& c, const SavedOutput& base, const Sav
       {"base_median_us", c.baseMedianUs},
       {"new_median_us", c.newMedianUs},
       {"ratio", r.ratio},
-      {"ci_low", r.ciLow},
-      {"ci_high", r.ciHigh},
+      {"ci_low", r.interval ? QJsonValue(r.interval->low) : QJsonValue(QJsonValue::Null)},
+      {"ci_high", r.interval ? QJsonValue(r.interval->high) : QJsonValue(QJsonValue::Null)},
       {"p_value", r.pValue},
-      {"verdict", QString::fromStdString(VerdictText(r.verdict))},
+      {"verdict", r.verdict ? QJsonValue(QString::fromStdString(VerdictText(r.verdict)))
+                            : QJsonValue(QJsonValue::Null)},
+      {"n_needed", static_cast<qint64>(r.needed)},
       {"heap_difference_bytes",
        c.baseHeap && c.newHeap ? JsonOf(*c.newHeap - *c.baseHeap) : JsonOf(std::nullopt)},
   };

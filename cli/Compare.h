@@ -29,8 +29,9 @@ struct ActionComparison {
 // fewer than kLeastRunsToCompare ok runs.
 std::vector<ActionComparison> CompareOutputs(const SavedOutput& base, const SavedOutput& next);
 
-// "NEW is faster", "NEW is slower" or "no difference at 95%".
-std::string VerdictText(stats::Verdict verdict);
+// "NEW is faster", "NEW is slower" or "no difference at 95%"; without a
+// verdict, that there were too few runs for one.
+std::string VerdictText(std::optional<stats::Verdict> verdict);
 
 // The command; Argv[1] is "compare". Returns the exit status.
 int CompareMain(int argc, char** argv);

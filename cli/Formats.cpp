@@ -49,6 +49,8 @@ enum Column {
   kConfidence,
   kPValue,
   kVerdict,
+  kReason,
+  kNeeded,
   kHeapDifferenceBytes,
   kColumns
 };
@@ -87,6 +89,8 @@ constexpr std::array<const char*, kColumns> kColumnNames = {"kind",
                                                             "confidence",
                                                             "p_value",
                                                             "verdict",
+                                                            "reason",
+                                                            "n_needed",
                                                             "heap_difference_bytes"};
 
 std::string Name(Action action) { return std::string(NameOf(action)); }
@@ -279,11 +283,13 @@ std::vector<ComparisonFigure> Figures(const TallyComparison& c) {
       {kRuns, Number(static_cast<std::int64_t>(r.n))},
       {kMethod, Method(c), true},
       {kRatio, Number(r.ratio)},
-      {kCiLow, Number(r.ciLow)},
-      {kCiHigh, Number(r.ciHigh)},
+      {kCiLow, r.interval ? Number(r.interval->low) : ""},
+      {kCiHigh, r.interval ? Number(r.interval->high) : ""},
       {kConfidence, Number(c.confidence)},
       {kPValue, Number(r.pValue)},
-      {kVerdict, VerdictKey(r.verdict), true},
+      {kVerdict, r.verdict ? VerdictKey(*r.verdict) : "", true},
+      {kReason, r.verdict ? "" : "too_few_runs", true},
+      {kNeeded, Number(static_cast<std::int64_t>(r.needed))},
       {kHeapDifferenceBytes, Number(c.heapDifference)},
       {kCold, Bool(c.cold)},
   };
@@ -347,22 +353,32 @@ QString Ratio(double value, int decimals) { return QString::number(value, 'f', d
 std::string TextComparison(const TallyComparison& c, const std::string& separator) {
   const stats::Comparison& r = c.result;
   // Two decimals, or three where two would show the interval's ends as one.
-  const int decimals = r.ciHigh - r.ciLow < 0.02 ? 3 : 2;
+  const int decimals = r.interval && r.interval->high - r.interval->low < 0.02 ? 3 : 2;
   const QString a = Q(Name(c.a)), b = Q(Name(c.b));
-  const QString interval =
-      QStringLiteral("CI %1–%2, p %3, %4 %5")
-          .arg(Ratio(r.ciLow, decimals), Ratio(r.ciHigh, decimals),
-               QString::number(r.pValue, 'g', 2))
+  const QString sample =
+      QStringLiteral("p %1, %2 %3")
+          .arg(QString::number(r.pValue, 'g', 2))
           .arg(r.n)
           .arg(c.paired ? QStringLiteral("rounds") : QStringLiteral("runs each, grouped"));
   const int percent = static_cast<int>(std::lround(c.confidence * 100));
   QString line = QStringLiteral("%1 took %2× as long as %3").arg(b, Ratio(r.ratio, decimals), a);
-  if (r.verdict == stats::Verdict::NoDifference) {
-    line += QStringLiteral(": no difference at %1% (%2)").arg(percent).arg(interval);
-  } else {
-    line += QStringLiteral(" (%1% %2): %3 is faster")
+  if (!r.interval || !r.verdict) {
+    line += QStringLiteral(": too few %1 for a %2% interval: %3 or more%4 needed (%5)")
+                .arg(c.paired ? QStringLiteral("rounds") : QStringLiteral("runs"))
                 .arg(percent)
-                .arg(interval, r.verdict == stats::Verdict::AFaster ? a : b);
+                .arg(r.needed)
+                .arg(c.paired ? QString() : QStringLiteral(" each"), sample);
+  } else {
+    const QString interval =
+        QStringLiteral("CI %1–%2, %3")
+            .arg(Ratio(r.interval->low, decimals), Ratio(r.interval->high, decimals), sample);
+    if (*r.verdict == stats::Verdict::NoDifference) {
+      line += QStringLiteral(": no difference at %1% (%2)").arg(percent).arg(interval);
+    } else {
+      line += QStringLiteral(" (%1% %2): %3 is faster")
+                  .arg(percent)
+                  .arg(interval, *r.verdict == stats::Verdict::AFaster ? a : b);
+    }
   }
   if (c.heapDifference) {
     const std::int64_t d = *c.heapDifference;
@@ -428,7 +444,7 @@ std::string ComparisonLine(Format format, const TallyComparison& comparison,
       JsonObject object;
       object.Raw("comparison", "true");
       for (const auto& [column, value, text] : Figures(comparison)) {
-        if (text) {
+        if (text && !value.empty()) {
           object.String(JsonKey(column), value);
         } else {
           object.Raw(JsonKey(column), value);

@@ -55,13 +55,21 @@ std::string VerdictWords(const SavedComparison& c) {
   if (c.verdict == "a_faster") return c.a + " is faster";
   if (c.verdict == "b_faster") return c.b + " is faster";
   if (c.verdict == "no_difference") return "no difference at 95%";
+  if (c.verdict.empty()) return "too few rounds for a 95% interval";
   return c.verdict;
 }
 
 std::string ComparisonLine(const SavedOutput& output, const SavedComparison& c) {
   const std::string kind = !c.cold ? "" : *c.cold ? ", cold" : ", warm";
+  const std::string interval =
+      c.ciLow && c.ciHigh ? " (95% CI " + Ratio(*c.ciLow) + "–" + Ratio(*c.ciHigh) + ")" : "";
   return BaseName(output.path) + kind + ": " + c.b + " took " + Ratio(c.ratio) + "× as long as " +
-         c.a + " (95% CI " + Ratio(c.ciLow) + "–" + Ratio(c.ciHigh) + "): " + VerdictWords(c);
+         c.a + interval + ": " + VerdictWords(c);
+}
+
+std::string Interval(const stats::Comparison& r) {
+  if (!r.interval) return "";
+  return " (95% CI " + Ratio(r.interval->low) + "–" + Ratio(r.interval->high) + ")";
 }
 
 // Two outputs: NEW (the second) against BASE, where they can be compared.
@@ -70,8 +78,7 @@ void AddComparison(const SavedOutput& base, const SavedOutput& next, plot::PlotI
     for (const ActionComparison& c : CompareOutputs(base, next)) {
       input.caption.push_back(BaseName(next.path) + " against " + BaseName(base.path) + ", " +
                               c.action + (c.cold ? " cold: " : " warm: ") + Ratio(c.result.ratio) +
-                              "× (95% CI " + Ratio(c.result.ciLow) + "–" + Ratio(c.result.ciHigh) +
-                              "): " + VerdictText(c.result.verdict));
+                              "×" + Interval(c.result) + ": " + VerdictText(c.result.verdict));
     }
   } catch (const InputError& error) {
     input.caption.push_back(std::string("no comparison: ") + error.what());
