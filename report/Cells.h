@@ -60,6 +60,7 @@ enum Column {
   kPValue,
   kVerdict,
   kHeapDifferenceBytes,
+  kNeeded,
   kText,
   kColumns
 };

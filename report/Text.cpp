@@ -142,8 +142,9 @@ std::string TextSummary(const session::TallySummary& summary, const Numbers& num
 }
 
 std::string ComparisonSentence(const session::TallyComparison& c, const Numbers& numbers) {
-  std::string line = report::ComparisonSentence(NameOf(c.a), NameOf(c.b), c.result, c.confidence,
-                                                Runs(c, numbers), numbers);
+  std::string line =
+      report::ComparisonSentence(NameOf(c.a), NameOf(c.b), c.result, c.confidence, Runs(c, numbers),
+                                 c.paired ? "rounds" : "runs each", numbers);
   if (c.heapDifference) line += HeapDifference(c, numbers);
   return line;
 }

@@ -147,13 +147,26 @@ std::string PValue(double p, const Numbers& numbers) {
 }
 
 std::string ComparisonSentence(std::string_view a, std::string_view b, const stats::Comparison& r,
-                               double confidence, std::string_view detail, const Numbers& numbers) {
-  const RatioText shown = RatioWithInterval(r.ratio, r.ciLow, r.ciHigh, numbers);
-  std::string interval = "CI " + shown.low + "–" + shown.high + ", p " + PValue(r.pValue, numbers);
-  if (!detail.empty()) interval += ", " + std::string(detail);
-  std::string line = std::string(b) + " took " + shown.ratio + "× as long as " + std::string(a);
-  const std::string verdict = VerdictSentence(r.verdict, a, b, confidence);
-  if (r.verdict == stats::Verdict::NoDifference)
+                               double confidence, std::string_view detail, std::string_view unit,
+                               const Numbers& numbers) {
+  std::string sample = "p " + PValue(r.pValue, numbers);
+  if (!detail.empty()) sample += ", " + std::string(detail);
+  const std::string took = std::string(b) + " took ";
+  const std::string than = "× as long as " + std::string(a);
+  if (!r.interval || !r.verdict) {
+    // "runs each": "too few runs for a 95% interval: 4 or more each needed".
+    const std::size_t space = unit.find(' ');
+    const std::string each = space == std::string_view::npos ? "" : std::string(unit.substr(space));
+    return took + Ratio(r.ratio, numbers) + than + ": too few " +
+           std::string(unit.substr(0, space)) + " for a " + ConfidenceText(confidence) +
+           " interval: " + Count(r.needed, numbers) + " or more" + each + " needed (" + sample +
+           ")";
+  }
+  const RatioText shown = RatioWithInterval(r.ratio, r.interval->low, r.interval->high, numbers);
+  const std::string interval = "CI " + shown.low + "–" + shown.high + ", " + sample;
+  const std::string verdict = VerdictSentence(*r.verdict, a, b, confidence);
+  const std::string line = took + shown.ratio + than;
+  if (*r.verdict == stats::Verdict::NoDifference)
     return line + ": " + verdict + " (" + interval + ")";
   return line + " (" + ConfidenceText(confidence) + " " + interval + "): " + verdict;
 }

@@ -104,9 +104,10 @@ std::vector<ActionComparison> CompareOutputs(const SavedOutput& base, const Save
 }
 
 std::string ComparisonText(const ActionComparison& c, const report::Numbers& numbers) {
-  std::string text = c.action + " " + KindName(c.cold) + ": " +
-                     report::ComparisonSentence("BASE", "NEW", c.result, kConfidence, {}, numbers) +
-                     "\n";
+  std::string text =
+      c.action + " " + KindName(c.cold) + ": " +
+      report::ComparisonSentence("BASE", "NEW", c.result, kConfidence, {}, "runs each", numbers) +
+      "\n";
   text += "  BASE " + report::Count(c.baseRuns, numbers) + " runs, median " +
           report::Microseconds(c.baseMedianUs * 1000, numbers) + "; NEW " +
           report::Count(c.newRuns, numbers) + " runs, median " +
@@ -128,11 +129,15 @@ std::string ComparisonJson(const ActionComparison& c, const SavedOutput& base,
       {report::kRuns, static_cast<std::int64_t>(r.n)},
       {report::kMethod, std::string_view("unpaired")},
       {report::kRatio, number(r.ratio)},
-      {report::kCiLow, number(r.ciLow)},
-      {report::kCiHigh, number(r.ciHigh)},
+      {report::kCiLow, r.interval ? number(r.interval->low) : report::Value()},
+      {report::kCiHigh, r.interval ? number(r.interval->high) : report::Value()},
       {report::kConfidence, kConfidence},
       {report::kPValue, number(r.pValue)},
-      {report::kVerdict, report::VerdictToken(r.verdict)},
+      {report::kVerdict,
+       r.verdict ? report::Value(report::VerdictToken(*r.verdict)) : report::Value()},
+      {report::kReason,
+       r.verdict ? report::Value() : report::Value(std::string_view("too_few_runs"))},
+      {report::kNeeded, static_cast<std::int64_t>(r.needed)},
       {report::kHeapDifferenceBytes,
        c.baseHeap && c.newHeap ? report::Value(*c.newHeap - *c.baseHeap) : report::Value()},
   };

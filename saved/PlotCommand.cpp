@@ -50,13 +50,17 @@ std::string Facts(const SavedOutput& output, const std::vector<plot::Group>& gro
 // A comparison a measuring run saved, in the words it was printed with.
 std::string ComparisonLine(const SavedOutput& output, const SavedComparison& c) {
   const std::string kind = !c.cold ? "" : *c.cold ? ", cold" : ", warm";
-  const report::RatioText shown =
-      report::RatioWithInterval(c.ratio, c.ciLow, c.ciHigh, kPictureNumbers);
+  const std::string took = BaseName(output.path) + kind + ": " + c.b + " took ";
   const auto verdict = report::VerdictOfToken(c.verdict);
-  return BaseName(output.path) + kind + ": " + c.b + " took " + shown.ratio + "× as long as " +
-         c.a + " (" + report::ConfidenceText(kSavedConfidence) + " CI " + shown.low + "–" +
-         shown.high + "): " +
-         (verdict ? report::VerdictSentence(*verdict, c.a, c.b, kSavedConfidence) : c.verdict);
+  if (!c.ciLow || !c.ciHigh || !verdict) {
+    return took + report::Ratio(c.ratio, kPictureNumbers) + "× as long as " + c.a +
+           ": too few rounds for a " + report::ConfidenceText(kSavedConfidence) + " interval";
+  }
+  const report::RatioText shown =
+      report::RatioWithInterval(c.ratio, *c.ciLow, *c.ciHigh, kPictureNumbers);
+  return took + shown.ratio + "× as long as " + c.a + " (" +
+         report::ConfidenceText(kSavedConfidence) + " CI " + shown.low + "–" + shown.high +
+         "): " + report::VerdictSentence(*verdict, c.a, c.b, kSavedConfidence);
 }
 
 // Two outputs: NEW (the second) against BASE, where they can be compared.
@@ -66,7 +70,7 @@ void AddComparison(const SavedOutput& base, const SavedOutput& next, plot::PlotI
       input.caption.push_back(BaseName(next.path) + " against " + BaseName(base.path) + ", " +
                               c.action + (c.cold ? " cold: " : " warm: ") +
                               report::ComparisonSentence("BASE", "NEW", c.result, kSavedConfidence,
-                                                         {}, kPictureNumbers));
+                                                         {}, "runs each", kPictureNumbers));
     }
   } catch (const InputError& error) {
     input.caption.push_back(std::string("no comparison: ") + error.what());

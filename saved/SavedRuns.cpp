@@ -80,10 +80,11 @@ class LineReader {
     SavedComparison comparison;
     comparison.a = String(object, "a");
     comparison.b = String(object, "b");
-    comparison.verdict = String(object, "verdict");
+    // Too few rounds for the confidence: no interval and no verdict.
+    if (!Field(object, "verdict").isNull()) comparison.verdict = String(object, "verdict");
     comparison.ratio = Number(object, "ratio");
-    comparison.ciLow = Number(object, "ci_low");
-    comparison.ciHigh = Number(object, "ci_high");
+    if (!Field(object, "ci_low").isNull()) comparison.ciLow = Number(object, "ci_low");
+    if (!Field(object, "ci_high").isNull()) comparison.ciHigh = Number(object, "ci_high");
     if (object.contains(QLatin1String("cold"))) comparison.cold = Bool(object, "cold");
     return comparison;
   }

@@ -31,9 +31,10 @@ struct SavedRun {
 
 // A comparison the measuring run itself printed.
 struct SavedComparison {
-  std::string a, b, verdict;
-  std::optional<bool> cold;  // outputs made before comparisons said so have none
-  double ratio = 1, ciLow = 1, ciHigh = 1;
+  std::string a, b, verdict;  // no verdict: too few rounds for one
+  std::optional<bool> cold;   // outputs made before comparisons said so have none
+  double ratio = 1;
+  std::optional<double> ciLow, ciHigh;
 };
 
 struct SavedOutput {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
-#include <string_view>
 
 // The statistics of a set of run times: plain functions over samples, no I/O.
 // Every function is deterministic: the same samples give the same figures.
@@ -41,24 +41,36 @@ Outliers TukeyOutliers(std::span<const double> sample);
 
 enum class Verdict { NoDifference, BFaster, AFaster };
 
+// Where the ratio lies with the confidence asked.
+struct Interval {
+  double low = 1, high = 1;
+};
+
 // How long B took against A, as the ratio B / A of their times.
 struct Comparison {
   std::size_t n = 0;  // pairs (paired) or the smaller sample (unpaired)
   double ratio = 1;   // the estimate
-  double ciLow = 1, ciHigh = 1;
-  double pValue = 1;                        // the test's two-sided p-value
-  Verdict verdict = Verdict::NoDifference;  // from the interval: 1 inside it is no difference
+  double pValue = 1;  // the test's two-sided p-value
+  // The least n whose distribution-free interval reaches the confidence: 6
+  // pairs at 95%; for two samples, what the smaller needs with the larger
+  // kept as it is (at 95%: 2 with 8 or more, 3 with 5 or more, 4 with 4).
+  // Below it there is neither an interval nor a verdict: the widest interval
+  // such samples give would hold the ratio less often than the confidence
+  // says.
+  std::size_t needed = 0;
+  std::optional<Interval> interval;
+  std::optional<Verdict> verdict;  // from the interval: 1 inside it is no difference
 };
-// When the samples are too small for any interval to reach the confidence
-// (fewer than 6 rounds at 95%, for instance), the interval spans the widest
-// one the samples give and the verdict is NoDifference.
 
 // Round by round: A[i] and B[i] were measured in the same round. The ratio
 // is the median of the rounds' ratios B[i] / A[i]; its interval is the
 // distribution-free one for a median, from the binomial distribution of the
 // order statistics; the p-value is Wilcoxon's signed-rank test on the log
-// ratios (normal approximation with tie correction, zeros dropped). Needs
-// a.size() == b.size() >= 2 and positive times; throws std::invalid_argument
+// ratios (normal approximation with tie correction, zeros dropped). Rounds
+// whose ratios are equal or reciprocal tie exactly: with whole-number times
+// (below 2^63) the ratios are compared as fractions, otherwise as the
+// quotient of the larger time by the smaller. Needs a.size() == b.size() >=
+// 2, positive times and 0 < confidence < 1; throws std::invalid_argument
 // otherwise.
 Comparison ComparePaired(std::span<const double> a, std::span<const double> b,
                          double confidence = 0.95);
@@ -66,11 +78,14 @@ Comparison ComparePaired(std::span<const double> a, std::span<const double> b,
 // Two independent samples (A the base, B the new one). The ratio is the
 // exponent of the Hodges-Lehmann estimate of the shift of the log times (the
 // median of all differences log b - log a); its interval is Mann-Whitney's
-// for that shift (its bound ranks from the normal approximation without tie
-// correction, rounded to the wider side); the p-value is the Mann-Whitney U test's (normal
-// approximation with tie correction). Needs at least 2 positive times in
-// each; throws std::invalid_argument otherwise. Memory grows with the
-// samples, not with their product.
+// for that shift, its bound ranks from the exact distribution of the
+// statistic up to 64 times in all, beyond from the normal approximation
+// without continuity correction, rounded to the wider side (which never
+// claims more than the exact one would); the p-value is the Mann-Whitney U
+// test's (normal approximation with tie correction on equal times). Needs at
+// least 2 positive times in each and 0 < confidence < 1; throws
+// std::invalid_argument otherwise. Memory grows with the samples, not with
+// their product.
 Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
                            double confidence = 0.95);
 

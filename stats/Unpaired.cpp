@@ -48,6 +48,7 @@ Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
                            double confidence) {
   if (a.size() < 2 || b.size() < 2)
     throw std::invalid_argument("an unpaired comparison needs at least 2 times in each sample");
+  detail::CheckConfidence(confidence);
   const std::vector<double> logA = SortedLogs(a), logB = SortedLogs(b);
   const std::size_t pairs = logA.size() * logB.size();
   Comparison comparison;
@@ -55,15 +56,15 @@ Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
   double shift = detail::PairwiseDifference(logA, logB, (pairs + 1) / 2);
   if (pairs % 2 == 0) shift = (shift + detail::PairwiseDifference(logA, logB, pairs / 2 + 1)) / 2;
   comparison.ratio = std::exp(shift);
-  const std::size_t k = detail::MannWhitneyBoundRank(logA.size(), logB.size(), confidence);
-  // Too few times for any interval to reach the confidence: the widest one
-  // the samples give, and no verdict drawn from it.
-  const std::size_t low = k == 0 ? 1 : k;
-  comparison.ciLow = std::exp(detail::PairwiseDifference(logA, logB, low));
-  comparison.ciHigh = std::exp(detail::PairwiseDifference(logA, logB, pairs + 1 - low));
+  comparison.needed = detail::LeastSamples(a.size(), b.size(), confidence);
+  // Equal times tie on the times themselves, never on their logarithms.
   const std::vector<double> sortedA = detail::Sorted(a), sortedB = detail::Sorted(b);
   comparison.pValue = RankSumP(sortedA, sortedB);
-  comparison.verdict = detail::VerdictOf(comparison.ciLow, comparison.ciHigh, k != 0);
+  const std::size_t k = detail::MannWhitneyBoundRank(logA.size(), logB.size(), confidence);
+  if (k == 0) return comparison;
+  comparison.interval = Interval{std::exp(detail::PairwiseDifference(logA, logB, k)),
+                                 std::exp(detail::PairwiseDifference(logA, logB, pairs + 1 - k))};
+  comparison.verdict = detail::VerdictOf(*comparison.interval);
   return comparison;
 }
 

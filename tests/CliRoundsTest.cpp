@@ -112,6 +112,7 @@ TEST_F(Rounds, TheComparisonAgreesWithSciPyOnTheRunsItPrinted) {
   WriteAll(runs, result.out);
   WriteAll(check, R"(
 import json, sys
+from fractions import Fraction
 import numpy as np
 from scipy import stats
 rows = [json.loads(l) for l in open(sys.argv[1])]
@@ -127,7 +128,13 @@ ratios = np.array([t["record"] / t["stream"] for t in by_round.values()])
 n = len(ratios)
 k = max([j for j in range(0, n // 2 + 1) if j == 0 or stats.binom.cdf(j - 1, n, 0.5) <= 0.025])
 s = np.sort(ratios)
-p = stats.wilcoxon(np.log(ratios), zero_method="wilcox", correction=False, method="approx").pvalue
+# Equal and reciprocal ratios tie exactly: rank the exact fractions of the
+# times as printed, signed by which took longer.
+exact = [(Fraction(repr(t["stream"])), Fraction(repr(t["record"]))) for t in by_round.values()]
+magnitudes = [max(x, y) / min(x, y) for x, y in exact]
+order = {m: i + 1 for i, m in enumerate(sorted(set(magnitudes)))}
+signed = [0 if x == y else order[m] * (1 if y > x else -1) for (x, y), m in zip(exact, magnitudes)]
+p = stats.wilcoxon(signed, zero_method="wilcox", correction=False, method="approx").pvalue
 expect = {"n": n, "ratio": np.median(ratios), "ci_low": s[k - 1], "ci_high": s[n - k], "p_value": p}
 bad = [f"{key}: {comparison[key]} != {value}" for key, value in expect.items()
        if abs(comparison[key] - value) > 1e-9 * max(1, abs(value))]
@@ -157,6 +164,40 @@ TEST_F(Rounds, TheTextComparisonStatesTheVerdict) {
                    "than stream's"));
 }
 
+// Below the rounds (or runs each) a 95% interval needs, the comparison has
+// neither interval nor verdict and says how many are needed; from there on
+// it has both. A first run set apart leaves one fewer, hence the margins.
+TEST_F(Rounds, TooFewRoundsForAnIntervalSayHowManyAreNeeded) {
+  const struct {
+    std::vector<std::string> args;
+    int needed;
+    const char* words;  // empty where there is a verdict
+  } cases[] = {
+      {{"--repeat", "5"}, 6, "too few rounds for a 95% interval: 6 or more needed (p "},
+      {{"--repeat", "7"}, 6, ""},
+      // A sample that lost its first run needs its partner to grow instead.
+      {{"--repeat", "3", "--order", "grouped"}, 0, "too few runs for a 95% interval: "},
+      {{"--repeat", "5", "--order", "grouped"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"stream", "record"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    const std::vector<QJsonObject> objects = Json(args);
+    const auto found = std::find_if(objects.begin(), objects.end(),
+                                    [](const QJsonObject& o) { return o["comparison"].toBool(); });
+    ASSERT_NE(found, objects.end());
+    const QJsonObject& comparison = *found;
+    const bool tooFew = *c.words != '\0';
+    for (const char* key : {"ci_low", "ci_high", "verdict"})
+      EXPECT_EQ(comparison[key].isNull(), tooFew) << key;
+    EXPECT_EQ(comparison["reason"].toString(), tooFew ? "too_few_runs" : "");
+    EXPECT_EQ(comparison["reason"].isNull(), !tooFew);
+    if (c.needed > 0) EXPECT_EQ(comparison["n_needed"].toInt(), c.needed);
+    if (tooFew) EXPECT_THAT(comparison["text"].toString().toStdString(), HasSubstr(c.words));
+  }
+}
+
 TEST_F(Rounds, CsvIsOneTableWithItsSummariesAndComparison) {
   const ProgramResult result = Run({"stream", "record", "--repeat", "3", "--format", "csv"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -170,8 +211,11 @@ TEST_F(Rounds, CsvIsOneTableWithItsSummariesAndComparison) {
   EXPECT_FALSE(summary["median_us"].toString().isEmpty());
   EXPECT_EQ(comparison["action"].toString(), "stream");
   EXPECT_EQ(comparison["b"].toString(), "record");
-  EXPECT_THAT(comparison["verdict"].toString().toStdString(),
-              MatchesRegex("a_faster|b_faster|no_difference"));
+  // Three rounds are too few for a 95% interval: its cells stay empty.
+  EXPECT_EQ(comparison["verdict"].toString(), "");
+  EXPECT_EQ(comparison["ci_low"].toString(), "");
+  EXPECT_EQ(comparison["reason"].toString(), "too_few_runs");
+  EXPECT_EQ(comparison["n_needed"].toString(), "6");
   EXPECT_EQ(comparison["method"].toString(), "paired");
   EXPECT_EQ(comparison["cold"].toString(), "false");
 }

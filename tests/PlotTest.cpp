@@ -139,6 +139,26 @@ TEST_F(PlotFiles, TheCaptionSaysASavedVerdictInWords) {
   }
 }
 
+// A run of too few rounds saved its comparison with no interval and no verdict.
+TEST_F(PlotFiles, TheCaptionSaysASavedComparisonHadTooFewRounds) {
+  const QJsonObject comparison{{"comparison", true},
+                               {"a", "stream"},
+                               {"b", "record"},
+                               {"ratio", 1.25},
+                               {"ci_low", QJsonValue::Null},
+                               {"ci_high", QJsonValue::Null},
+                               {"verdict", QJsonValue::Null},
+                               {"cold", false}};
+  const std::string runs = Write(
+      "runs.json",
+      SavedRuns() + QJsonDocument(comparison).toJson(QJsonDocument::Compact).toStdString() + "\n");
+  const std::string out = dir.Path("runs.svg");
+  ASSERT_EQ(RunProgram({"plot", runs, "-o", out}).status, 0);
+  EXPECT_THAT(Parse(ReadAll(out)).texts,
+              Contains("runs.json, warm: record took 1.250× as long as stream: too few rounds for "
+                       "a 95% interval"));
+}
+
 TEST_F(PlotFiles, TheSameInputGivesTheSameBytes) {
   const std::string runs = Write("runs.json", SavedRuns());
   for (const char* extension : {".svg", ".png"}) {

@@ -69,9 +69,25 @@ void ExpectClose(double expected, double actual, const char* what) {
   EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
 }
 
-stats::Verdict ExpectedVerdict(double low, double high, bool reachesConfidence) {
-  if (!reachesConfidence || (low <= 1 && high >= 1)) return stats::Verdict::NoDifference;
-  return high < 1 ? stats::Verdict::BFaster : stats::Verdict::AFaster;
+// The figures after the ratio: the interval (NaN for none), the p-value and
+// the least n that gives an interval.
+void ExpectComparison(const Reference& c, const stats::Comparison& r) {
+  ExpectClose(c.expected[0], r.ratio, "ratio");
+  ExpectClose(c.expected[3], r.pValue, "p-value");
+  EXPECT_EQ(r.needed, static_cast<std::size_t>(c.expected[4]));
+  const double low = c.expected[1], high = c.expected[2];
+  if (std::isnan(low)) {
+    EXPECT_FALSE(r.interval) << "an interval of " << r.interval->low << " to " << r.interval->high;
+    EXPECT_FALSE(r.verdict);
+    return;
+  }
+  ASSERT_TRUE(r.interval);
+  ExpectClose(low, r.interval->low, "interval's low end");
+  ExpectClose(high, r.interval->high, "interval's high end");
+  const stats::Verdict verdict = high < 1  ? stats::Verdict::BFaster
+                                 : low > 1 ? stats::Verdict::AFaster
+                                           : stats::Verdict::NoDifference;
+  EXPECT_EQ(r.verdict, verdict);
 }
 
 TEST(StatsReference, DescribeAndOutliersAgreeWithNumpy) {
@@ -97,11 +113,7 @@ TEST(StatsReference, PairedAgreesWithScipy) {
     SCOPED_TRACE(c.name);
     const stats::Comparison r = stats::ComparePaired(c.a, c.b);
     EXPECT_EQ(r.n, c.a.size());
-    ExpectClose(c.expected[0], r.ratio, "ratio");
-    ExpectClose(c.expected[1], r.ciLow, "ciLow");
-    ExpectClose(c.expected[2], r.ciHigh, "ciHigh");
-    ExpectClose(c.expected[3], r.pValue, "p-value");
-    EXPECT_EQ(r.verdict, ExpectedVerdict(c.expected[1], c.expected[2], c.expected[4] > 0));
+    ExpectComparison(c, r);
   }
 }
 
@@ -110,11 +122,7 @@ TEST(StatsReference, UnpairedAgreesWithBruteForce) {
     SCOPED_TRACE(c.name);
     const stats::Comparison r = stats::CompareUnpaired(c.a, c.b);
     EXPECT_EQ(r.n, std::min(c.a.size(), c.b.size()));
-    ExpectClose(c.expected[0], r.ratio, "ratio");
-    ExpectClose(c.expected[1], r.ciLow, "ciLow");
-    ExpectClose(c.expected[2], r.ciHigh, "ciHigh");
-    ExpectClose(c.expected[3], r.pValue, "p-value");
-    EXPECT_EQ(r.verdict, ExpectedVerdict(c.expected[1], c.expected[2], c.expected[4] > 0));
+    ExpectComparison(c, r);
   }
 }
 
@@ -138,6 +146,7 @@ TEST(Stats, ComparisonsRefuseSamplesTheyCannotCompare) {
     const char* name;
     std::vector<double> a, b;
     bool paired;
+    double confidence = 0.95;
   } cases[] = {
       {"paired sizes differ", {1, 2, 3}, {1, 2}, true},
       {"paired one round", {1}, {2}, true},
@@ -148,13 +157,17 @@ TEST(Stats, ComparisonsRefuseSamplesTheyCannotCompare) {
       {"unpaired empty", {1, 2}, {}, false},
       {"unpaired zero time", {1, 2}, {0, 3}, false},
       {"unpaired NaN", {nan, 2, 3}, {1, 3}, false},
+      {"paired confidence 1", {1, 2}, {2, 3}, true, 1},
+      {"paired confidence 0", {1, 2}, {2, 3}, true, 0},
+      {"unpaired confidence NaN", {1, 2}, {2, 3}, false, nan},
+      {"unpaired confidence 95", {1, 2}, {2, 3}, false, 95},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.paired)
-      EXPECT_THROW(stats::ComparePaired(c.a, c.b), std::invalid_argument);
+      EXPECT_THROW(stats::ComparePaired(c.a, c.b, c.confidence), std::invalid_argument);
     else
-      EXPECT_THROW(stats::CompareUnpaired(c.a, c.b), std::invalid_argument);
+      EXPECT_THROW(stats::CompareUnpaired(c.a, c.b, c.confidence), std::invalid_argument);
   }
 }
 
@@ -170,15 +183,55 @@ TEST(Stats, VerdictNamesTheFasterSide) {
   EXPECT_EQ(stats::ComparePaired(a, a).pValue, 1);
 }
 
-TEST(Stats, TooFewRunsForTheConfidenceGiveNoVerdict) {
+TEST(Stats, TooFewRunsGiveNoIntervalButTheEstimateAndHowManyAreNeeded) {
   // Every round says B is twice as slow, but five rounds cannot reach 95%.
   const std::vector<double> a{10, 11, 12, 13, 14}, b{20, 22, 24, 26, 28};
   const stats::Comparison paired = stats::ComparePaired(a, b);
-  EXPECT_EQ(paired.verdict, stats::Verdict::NoDifference);
-  EXPECT_DOUBLE_EQ(paired.ciLow, 2);
-  const std::vector<double> two{10, 11}, twoSlower{20, 22};
-  EXPECT_EQ(stats::CompareUnpaired(two, twoSlower).verdict, stats::Verdict::NoDifference);
-  EXPECT_EQ(stats::ComparePaired(a, b, 0.5).verdict, stats::Verdict::AFaster);
+  EXPECT_FALSE(paired.interval);
+  EXPECT_FALSE(paired.verdict);
+  EXPECT_EQ(paired.needed, 6u);
+  EXPECT_DOUBLE_EQ(paired.ratio, 2);
+  EXPECT_LT(paired.pValue, 0.05);
+  const std::vector<double> three{10, 11, 12}, threeSlower{20, 22, 24};
+  const stats::Comparison unpaired = stats::CompareUnpaired(three, threeSlower);
+  EXPECT_FALSE(unpaired.interval);
+  EXPECT_FALSE(unpaired.verdict);
+  EXPECT_EQ(unpaired.needed, 4u);
+  EXPECT_DOUBLE_EQ(unpaired.ratio, 2);
+}
+
+TEST(Stats, TheRoundsNeededFollowTheConfidence) {
+  // The fewest n with 2 / 2^n <= 1 - confidence.
+  const struct {
+    double confidence;
+    std::size_t pairs;
+  } cases[] = {{0.5, 2}, {0.75, 3}, {0.9, 5}, {0.95, 6}, {0.99, 8}, {0.999, 11}};
+  const std::vector<double> a{10, 11}, b{20, 22};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.confidence);
+    const stats::Comparison r = stats::ComparePaired(a, b, c.confidence);
+    EXPECT_EQ(r.needed, c.pairs);
+    EXPECT_EQ(r.verdict.has_value(), c.pairs <= 2);
+  }
+}
+
+TEST(Stats, ReciprocalRoundsTieExactly) {
+  // Each round's ratio is matched by its reciprocal (or an equal one) in
+  // another, so the signed ranks balance and the p-value is 1 exactly; ranks
+  // from logarithms rounded differently would not balance.
+  const struct {
+    const char* name;
+    std::vector<double> a, b;
+  } cases[] = {
+      {"whole", {139, 140, 278, 280, 700, 697}, {140, 139, 280, 278, 697, 700}},
+      {"equal ratios", {139, 280, 420, 556}, {140, 278, 417, 560}},
+      {"fractions", {1.39, 1.4, 0.7, 0.697}, {1.4, 1.39, 0.697, 0.7}},
+      {"nanoseconds", {1e10, 1e10 + 1, 1e10 + 3, 1e10 + 2}, {1e10 + 1, 1e10, 1e10 + 2, 1e10 + 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(stats::ComparePaired(c.a, c.b).pValue, 1);
+  }
 }
 
 TEST(Stats, UnpairedHandlesMorePairsThanMemoryCouldHold) {
@@ -190,8 +243,9 @@ TEST(Stats, UnpairedHandlesMorePairsThanMemoryCouldHold) {
   }
   const stats::Comparison r = stats::CompareUnpaired(a, b);
   EXPECT_NEAR(r.ratio, 1.25, 1e-9);
-  EXPECT_LT(r.ciLow, 1.25);
-  EXPECT_GT(r.ciHigh, 1.25);
+  ASSERT_TRUE(r.interval);
+  EXPECT_LT(r.interval->low, 1.25);
+  EXPECT_GT(r.interval->high, 1.25);
   EXPECT_EQ(r.verdict, stats::Verdict::AFaster);
 }
 

@@ -9,11 +9,17 @@ every digit, so both sides see the same doubles.
 """
 import math
 import warnings
+from fractions import Fraction
+from itertools import combinations
 
 import numpy as np
 from scipy import stats
 
 CONFIDENCE = 0.95
+TAIL = (1 - CONFIDENCE) / 2
+# Up to this many times in all, the unpaired interval's ranks are exact.
+EXACT_RUNS = 64
+NONE = float("nan")  # a figure there is none of: no interval
 
 
 def times(seed, n, median, sigma, integers=True):
@@ -34,21 +40,64 @@ def spread(sample):
 
 def binomial_rank(n):
     """Largest k with P(X <= k - 1) <= alpha / 2 for X ~ Binomial(n, 1/2)."""
-    tail = (1 - CONFIDENCE) / 2
     k = 0
-    while k + 1 <= n // 2 and stats.binom.cdf(k, n, 0.5) <= tail:
+    while k + 1 <= n // 2 and stats.binom.cdf(k, n, 0.5) <= TAIL:
         k += 1
     return k
+
+
+def least(rank, start):
+    n = start
+    while rank(n) == 0:
+        n += 1
+    return n
+
+
+def signed_ranks(a, b):
+    """Each round's log ratio replaced by a number that sorts and ties as it
+    does in exact arithmetic: the rank of max/min among the rounds' exact
+    fractions (doubles are exact binary fractions), signed by which took longer.
+    The signed-rank test sees only ranks and signs, so its figures are those
+    of the exact log ratios."""
+    magnitudes = [Fraction(max(x, y)) / Fraction(min(x, y)) for x, y in zip(a, b)]
+    order = {m: i + 1 for i, m in enumerate(sorted(set(magnitudes)))}
+    return [0.0 if x == y else math.copysign(order[m], y - x)
+            for x, y, m in zip(a, b, magnitudes)]
 
 
 def paired(a, b):
     a, b = np.asarray(a, dtype=float), np.asarray(b, dtype=float)
     ratios = np.sort(b / a)
     k = binomial_rank(len(ratios))
-    low = max(k, 1)
-    p = stats.wilcoxon(np.log(b / a), zero_method="wilcox", correction=False,
+    p = stats.wilcoxon(signed_ranks(a, b), zero_method="wilcox", correction=False,
                        method="approx").pvalue
-    return [np.median(ratios), ratios[low - 1], ratios[len(ratios) - low], p, k]
+    low, high = (ratios[k - 1], ratios[len(ratios) - k]) if k else (NONE, NONE)
+    return [np.median(ratios), low, high, p, least(binomial_rank, 2)]
+
+
+def rank_sum_counts(n, m):
+    """How many orders of n and m values give each Mann-Whitney U: the
+    coefficients of the Gaussian binomial, prod (1 - q^(m+i)) / (1 - q^i)."""
+    counts = [1] + [0] * (n * m)
+    for i in range(1, n + 1):
+        for u in range(i, len(counts)):  # divided by 1 - q^i
+            counts[u] += counts[u - i]
+        for u in range(len(counts) - 1, m + i - 1, -1):  # times 1 - q^(m+i)
+            counts[u] -= counts[u - m - i]
+    return counts
+
+
+def mann_whitney_rank(n, m):
+    if n + m <= EXACT_RUNS:
+        counts = rank_sum_counts(n, m)
+        total, below, k = sum(counts), 0, 0
+        while True:
+            below += counts[k]
+            if below / total > TAIL:
+                return k
+            k += 1
+    z = stats.norm.ppf(1 - TAIL)
+    return max(math.floor(n * m / 2 - z * math.sqrt(n * m * (n + m + 1) / 12)), 0)
 
 
 def unpaired(a, b):
@@ -56,14 +105,51 @@ def unpaired(a, b):
     # Every pairwise difference, materialised: the brute force the library avoids.
     differences = np.sort(np.subtract.outer(np.log(b), np.log(a)).ravel())
     n, m = len(a), len(b)
-    z = stats.norm.ppf(1 - (1 - CONFIDENCE) / 2)
-    k = math.floor(n * m / 2 - z * math.sqrt(n * m * (n + m + 1) / 12))
-    k = max(k, 0)
-    low = max(k, 1)
+    k = mann_whitney_rank(n, m)
     p = stats.mannwhitneyu(a, b, use_continuity=False, alternative="two-sided",
                            method="asymptotic").pvalue
-    return [math.exp(np.median(differences)), math.exp(differences[low - 1]),
-            math.exp(differences[n * m - low]), p, k]
+    low, high = ((math.exp(differences[k - 1]), math.exp(differences[n * m - k])) if k
+                 else (NONE, NONE))
+    needed = least(lambda s: mann_whitney_rank(s, max(s, n, m)), 2)
+    return [math.exp(np.median(differences)), low, high, p, needed]
+
+
+def check_counts():
+    """The counts against every order of a few small samples, one by one."""
+    for n, m in [(2, 2), (2, 7), (3, 5), (4, 6)]:
+        brute = [0] * (n * m + 1)
+        for first in combinations(range(n + m), n):
+            brute[sum(p - i for i, p in enumerate(first))] += 1
+        assert brute == rank_sum_counts(n, m), (n, m)
+
+
+def reciprocal_rounds(seed, rounds):
+    """Whole times whose ratios repeat exactly, one way or the other: a few
+    base pairs, scaled by whole factors and swapped at random."""
+    generator = np.random.RandomState(seed)
+    bases = [(139, 140), (100, 110), (97, 101), (250, 250), (1000, 1003)]
+    a, b = [], []
+    for _ in range(rounds):
+        x, y = bases[generator.randint(len(bases))]
+        scale = generator.randint(1, 40)
+        if generator.randint(2):
+            x, y = y, x
+        a.append(float(x * scale))
+        b.append(float(y * scale))
+    return a, b
+
+
+def nanoseconds_apart(rounds):
+    """Ten-second times in whole nanoseconds a few nanoseconds apart: ratios
+    that differ as fractions but round to the same double, and some equal."""
+    a, b = [], []
+    for i in range(rounds):
+        base = 10_000_000_000 + 7 * i
+        step = 1 + i % 3
+        x, y = (base, base + step) if i % 4 else (base + step, base)
+        a.append(float(x))
+        b.append(float(y))
+    return a, b
 
 
 def emit(kind, name, a, b, figures):
@@ -74,6 +160,7 @@ def emit(kind, name, a, b, figures):
 def main():
     # SciPy warns about small samples; the figures are wanted all the same.
     warnings.simplefilter("ignore")
+    check_counts()
     spreads = {
         "one": [250.0],
         "two": [3.0, 1.0],
@@ -92,8 +179,17 @@ def main():
         "same200": (base, np.round(base * times(5, 200, 1, 0.1, False))),
         "faster40": (base[:40], np.round(base[:40] * 0.8 * times(6, 40, 1, 0.1, False))),
         # Six rounds are the fewest whose interval reaches 95%; five give none.
-        "six": ([100.0, 110, 120, 130, 140, 150], [120.0, 130, 150, 160, 170, 200]),
+        "two": ([100.0, 110], [150.0, 160]),
         "five": ([100.0, 110, 120, 130, 140], [120.0, 130, 150, 160, 170]),
+        "six": ([100.0, 110, 120, 130, 140, 150], [120.0, 130, 150, 160, 170, 200]),
+        "seven": ([100.0, 110, 120, 130, 140, 150, 160], [120.0, 130, 150, 160, 170, 200, 150]),
+        # Equal and reciprocal ratios (140/139, 139/140, 280/278...) tie.
+        "reciprocals40": reciprocal_rounds(13, 40),
+        "reciprocals300": reciprocal_rounds(14, 300),
+        "nanoseconds": nanoseconds_apart(24),
+        # Times that are not whole: a round and its reciprocal still tie.
+        "fractions": ([1.5, 2.25, 0.3, 0.7, 1.5, 0.125, 3.0, 2.5],
+                      [2.25, 1.5, 0.7, 0.3, 1.25, 0.25, 2.5, 3.0]),
         # Equal runs (dropped by the test) and ratios that tie.
         "zerosties": ([100.0, 200, 300, 100, 50, 80, 90, 100],
                       [100.0, 220, 330, 110, 50, 96, 99, 90]),
@@ -107,7 +203,22 @@ def main():
         # Few distinct values: many tied ranks and tied differences.
         "ties": ([5.0, 5, 6, 6, 6, 7, 7, 9], [6.0, 6, 7, 7, 7, 8, 8, 8, 9]),
         "five": ([300.0, 310, 290, 305, 295], [200.0, 210, 190, 205, 195]),
+        # Around the fewest times whose interval reaches 95%: 2 with 8, 3 with
+        # 5, 4 with 4 (exactly, not from the normal approximation).
         "two": ([10.0, 11], [20.0, 22]),
+        "two7": ([10.0, 11], [20.0, 22, 21, 23, 24, 25, 26]),
+        "two8": ([10.0, 11], [20.0, 22, 21, 23, 24, 25, 26, 27]),
+        "three3": ([10.0, 11, 12], [20.0, 22, 21]),
+        "three4": ([10.0, 11, 12], [20.0, 22, 21, 23]),
+        "three5": ([10.0, 11, 12], [20.0, 22, 21, 23, 24]),
+        "four4": ([10.0, 11, 12, 13], [20.0, 22, 21, 23]),
+        "thirty34": (times(15, 30, 190, 0.3), times(16, 34, 200, 0.3)),
+        "thirty35": (times(17, 30, 190, 0.3), times(18, 35, 200, 0.3)),
+        # Whole nanoseconds, many equal: ties in the ranks of the times.
+        "equalns": ([float(x) for x in np.random.RandomState(19).choice(
+                        [150_000, 150_001, 150_002, 149_999], 40)],
+                    [float(x) for x in np.random.RandomState(20).choice(
+                        [150_000, 150_001, 150_003], 37)]),
         "fractions": (times(11, 33, 0.5, 1.0, False), times(12, 20, 0.4, 1.0, False)),
     }
     for name, (a, b) in samples.items():
