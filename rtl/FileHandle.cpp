@@ -54,7 +54,11 @@ struct stat StatusOf(int fd) {
 
 }  // namespace
 
-bool FileHandle::IsRegularFile() const { return S_ISREG(StatusOf(fd_).st_mode); }
+std::optional<std::int64_t> FileHandle::RegularFileSize() const {
+  const struct stat st = StatusOf(fd_);
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_size;
+}
 
 void FileHandle::Truncate(std::int64_t length) {
   if (sys::Ftruncate(fd_, length) != 0) throw EInOutError(errno);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,15 +235,26 @@ TEST(TextFile, ShortWritesAreCompleted) {
   }
 }
 
-TEST(TextFile, RewriteTruncatesAndReportsTheCause) {
+// A file that holds nothing is not truncated: ext4 takes a truncation to
+// nothing for a file being replaced and makes close() start writing back
+// everything written after it.
+TEST(TextFile, RewriteEmptiesTheFileTruncatingOnlyOneWithBytesInIt) {
   TempDir dir;
   const std::string path = dir.Path("out.txt");
-  WriteAll(path, std::string(5000, 'o'));
-  rtl::TextFile file(path);
-  file.Rewrite();
-  file.Write("new");
-  file.Close();
-  EXPECT_EQ(ReadAll(path), "new");
+  const std::pair<std::optional<std::size_t>, int> cases[] = {
+      {std::nullopt, 0}, {0, 0}, {1, 1}, {5000, 1}};
+  for (const auto& [bytesBefore, truncations] : cases) {
+    std::filesystem::remove(path);
+    if (bytesBefore) WriteAll(path, std::string(*bytesBefore, 'o'));
+    const CallCounter calls;
+    rtl::TextFile file(path);
+    file.Rewrite();
+    file.Write("n");
+    file.Close();
+    const std::string before = bytesBefore ? std::to_string(*bytesBefore) : "no file";
+    EXPECT_EQ(calls(rtl::sys::Call::Ftruncate), truncations) << before;
+    EXPECT_EQ(ReadAll(path), "n") << before;
+  }
 
   rtl::TextFile missingFolder(dir.Path("no/such/folder.txt"));
   try {
