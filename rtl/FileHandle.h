@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct iovec;
@@ -29,7 +30,8 @@ class FileHandle {
   // LOCK_SH to share it with anyone but such a writer. A lock another
   // process holds against it raises EFileInUse.
   void Lock(int operation);
-  bool IsRegularFile() const;
+  // The size of a regular file; none for a FIFO, a terminal or another device.
+  std::optional<std::int64_t> RegularFileSize() const;
   void Truncate(std::int64_t length);
   std::int64_t Size() const;
   std::int64_t Seek(std::int64_t offset, int whence);

@@ -25,11 +25,14 @@ void TextFile::Rewrite() {
   // Once open, writes wait as usual, so a reader that is slower than the
   // writer still gets every byte.
   // Truncated only once the lock is held: a writer that finds the file in
-  // use must leave it as it was.
+  // use must leave it as it was. A file with nothing in it is left alone:
+  // ext4 takes any truncation to nothing for a file being replaced, and
+  // close() then starts writing back all that was written since
+  // (auto_da_alloc), an eighth more time for a new 50-MiB data file.
   handle_ = FileHandle(fileName_, O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
   handle_.SetBlocking();
   handle_.Lock(LOCK_EX);
-  if (handle_.IsRegularFile()) handle_.Truncate(0);
+  if (handle_.RegularFileSize().value_or(0) > 0) handle_.Truncate(0);
   used_ = 0;
 }
 

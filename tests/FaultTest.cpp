@@ -27,7 +27,9 @@ namespace {
 constexpr int kLineWrites = 50 * 1024;  // one system call a line
 constexpr int kCloseFlush = kLineWrites + 1;
 
-enum class Action { Make, Stream, Record };
+// Make writes the data file where there is none; Remake writes it over a
+// whole one, as every click after the first does.
+enum class Action { Make, Remake, Stream, Record };
 
 // What an action leaves behind when one of its system calls fails.
 enum class Outcome {
@@ -44,7 +46,7 @@ struct FaultCase {
   rtl::sys::Fault fault;
   Outcome outcome;
   const char* message = "";
-  std::int64_t bytesLeft = -1;  // the make-file action: what stays on disk
+  std::int64_t bytesLeft = -1;  // the make-file actions: what stays on disk
 };
 
 std::string PrintName(const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; }
@@ -64,12 +66,7 @@ const FaultCase kFaults[] = {
      Outcome::Report,
      "File in use by another process.",
      0},
-    {"MakeTruncateFails",
-     Action::Make,
-     {Call::Ftruncate, 1, EIO},
-     Outcome::Report,
-     "I/O error 5.",
-     0},
+    {"MakeStatFails", Action::Make, {Call::Fstat, 1, EIO}, Outcome::Report, "I/O error 5.", 0},
     {"MakeFirstWriteFull",
      Action::Make,
      {Call::Write, 1, ENOSPC},
@@ -106,6 +103,24 @@ const FaultCase kFaults[] = {
      Outcome::Written,
      "",
      kDataFileSize},
+    {"RemakeInUse",
+     Action::Remake,
+     {Call::Flock, 1, EWOULDBLOCK},
+     Outcome::Report,
+     "File in use by another process.",
+     kDataFileSize},
+    {"RemakeTruncateFails",
+     Action::Remake,
+     {Call::Ftruncate, 1, EIO},
+     Outcome::Report,
+     "I/O error 5.",
+     kDataFileSize},
+    {"RemakeFirstWriteFails",
+     Action::Remake,
+     {Call::Write, 1, EIO},
+     Outcome::Report,
+     "I/O error 5.",
+     0},
 
     {"StreamExistsStat", Action::Stream, {Call::Stat, 1, EIO}, Outcome::Untouched},
     {"StreamOpen", Action::Stream, {Call::Open, 1, EMFILE}, Outcome::Dashes},
@@ -147,6 +162,7 @@ void RunBelowTheWindow(Action action, const std::string& path) {
   probe::Probe probe(time, heap, ",");
   switch (action) {
     case Action::Make:
+    case Action::Remake:
       textutil::MakeTextFile(path, 50);
       return;
     case Action::Stream:
@@ -176,9 +192,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCallSite, FaultTest, ::testing::ValuesIn(kFaults),
 TEST_P(FaultTest, TheWindowShowsWhatTheActionLeft) {
   const FaultCase& c = GetParam();
   ShownForm window;
-  const char* button = c.action == Action::Make     ? "Button1"
-                       : c.action == Action::Stream ? "Button2"
-                                                    : "Button3";
+  const bool make = c.action == Action::Make || c.action == Action::Remake;
+  const char* button = make ? "Button1" : c.action == Action::Stream ? "Button2" : "Button3";
   const char* timeLabel = c.action == Action::Stream ? "Label1" : "Label2";
   const char* heapLabel = c.action == Action::Stream ? "Label3" : "Label4";
 
@@ -224,6 +239,7 @@ TEST_P(FaultTest, NothingLeaksBelowTheWindow) {
   } catch (const rtl::Exception&) {
   }
   if (c.action == Action::Make) std::filesystem::remove_all(dataFile);
+  if (c.action == Action::Remake) textutil::MakeTextFile(dataFile, 50);
 
   const int descriptors = OpenDescriptors();
   const std::int32_t heap = rtl::HeapInUse();

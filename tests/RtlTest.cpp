@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,15 +235,26 @@ TEST(TextFile, ShortWritesAreCompleted) {
   }
 }
 
-TEST(TextFile, RewriteTruncatesAndReportsTheCause) {
+// A file that holds nothing is not truncated: ext4 takes a truncation to
+// nothing for a file being replaced and makes close() start writing back
+// everything written after it.
+TEST(TextFile, RewriteEmptiesTheFileTruncatingOnlyOneWithBytesInIt) {
   TempDir dir;
   const std::string path = dir.Path("out.txt");
-  WriteAll(path, std::string(5000, 'o'));
-  rtl::TextFile file(path);
-  file.Rewrite();
-  file.Write("new");
-  file.Close();
-  EXPECT_EQ(ReadAll(path), "new");
+  const std::pair<std::optional<std::size_t>, int> cases[] = {
+      {std::nullopt, 0}, {0, 0}, {1, 1}, {5000, 1}};
+  for (const auto& [bytesBefore, truncations] : cases) {
+    std::filesystem::remove(path);
+    if (bytesBefore) WriteAll(path, std::string(*bytesBefore, 'o'));
+    const CallCounter calls;
+    rtl::TextFile file(path);
+    file.Rewrite();
+    file.Write("n");
+    file.Close();
+    const std::string before = bytesBefore ? std::to_string(*bytesBefore) : "no file";
+    EXPECT_EQ(calls(rtl::sys::Call::Ftruncate), truncations) << before;
+    EXPECT_EQ(ReadAll(path), "n") << before;
+  }
 
   rtl::TextFile missingFolder(dir.Path("no/such/folder.txt"));
   try {
@@ -486,6 +498,37 @@ TEST(TFileStream, ReadsAReadOnlyFileAndNeverWaitsOnAFifo) {
   // No writer: a blocking open would never return. A pipe has no position.
   rtl::TFileStream stream(fifo);
   EXPECT_THROW(stream.Seek(0), rtl::EInOutError);
+}
+
+// The tail is copied beside the head at its own place within a cache line:
+// every place, heads the size a text buffer holds, totals up to the join limit.
+TEST(FileHandle, JoinsHeadAndTailIntoOneCallWhereverTheTailLies) {
+  TempDir dir;
+  const std::string path = dir.Path("out.bin");
+  constexpr std::size_t kLimit = rtl::FileHandle::kJoinLimit;
+  constexpr std::size_t kLine = 64;
+  std::vector<char> source(kLimit + 2 * kLine);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('a' + i % 26);
+  const auto address = reinterpret_cast<std::uintptr_t>(source.data());
+  const char* const lineStart = source.data() + (kLine - address % kLine) % kLine;
+  const std::string heads(128, '#');
+  std::string expected;
+  int pairs = 0;
+  const CallCounter calls;
+  rtl::FileHandle file(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (const std::size_t headSize : {1, 2, 63, 64, 128}) {
+    for (std::size_t place = 0; place < kLine; ++place) {
+      for (const std::size_t tailSize : {std::size_t{1}, std::size_t{1022}, kLimit - headSize}) {
+        const char* const tail = lineStart + place;
+        file.Write(heads.data(), headSize, tail, tailSize);
+        expected.append(heads, 0, headSize).append(tail, tailSize);
+        ++pairs;
+      }
+    }
+  }
+  file.Close();
+  EXPECT_EQ(calls(rtl::sys::Call::Write), pairs);
+  EXPECT_EQ(ReadAll(path), expected);
 }
 
 TEST(FileHandle, DescriptorsAreNotInheritedAndAreReleased) {
