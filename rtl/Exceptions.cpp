@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace rtl {
 
@@ -28,6 +29,8 @@ std::string SysErrorText(int errorCode) {
       return "I/O error " + std::to_string(errorCode);
   }
 }
+
+std::string SysErrorWords(int errorCode) { return std::strerror(errorCode); }
 
 EInOutError::EInOutError(int errorCode)
     : Exception(SysErrorText(errorCode)), errorCode_(errorCode) {}

@@ -54,4 +54,7 @@ class ERangeError : public Exception {
 // The short text the run-time library gives for an operating system error code.
 std::string SysErrorText(int errorCode);
 
+// The operating system's own words for an error code, without a full stop.
+std::string SysErrorWords(int errorCode);
+
 }  // namespace rtl
