@@ -37,12 +37,15 @@ export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
 # The form asks for its face by the Japanese name; Wine draws it with
 # IPAGothic, from Debian's fonts, once the prefix names it as the stand-in.
-font_replacements() {
-  local reg=$prefix/fonts.reg
+# With no window manager on the test server, Wine draws the windows' frames
+# and captions itself, as Windows does.
+prefix_settings() {
+  local reg=$prefix/settings.reg
   printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
     '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
     '"ＭＳ ゴシック"="IPAGothic"' '"MS Gothic"="IPAGothic"' \
-    '"ＭＳ Ｐゴシック"="IPAPGothic"' '"MS PGothic"="IPAPGothic"' '' |
+    '"ＭＳ Ｐゴシック"="IPAPGothic"' '"MS PGothic"="IPAPGothic"' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' |
     iconv -f UTF-8 -t UTF-16 >"$reg" &&
     "${drop[@]}" "$wine" regedit /S "$(winepath_of "$reg")"
 }
@@ -54,7 +57,7 @@ make_prefix() {
   rm -rf "$prefix"
   mkdir -p "$prefix" || skip "cannot make $prefix"
   timeout 120 "${drop[@]}" "$wine" wineboot -i >"$prefix.log" 2>&1 || skip "wineboot -i failed, see $prefix.log"
-  font_replacements >>"$prefix.log" 2>&1 || skip "cannot set the font replacements, see $prefix.log"
+  prefix_settings >>"$prefix.log" 2>&1 || skip "cannot set up the prefix, see $prefix.log"
   touch "$prefix/.tailbench-ready"
 }
 
