@@ -2,11 +2,14 @@
 # is missing first.
 BUILD      := build
 ASAN_BUILD := build-asan
+WIN_BUILD  := build-windows
+VERSION     = $(shell sed -n 's/^project.* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+WIN_PACKAGE = tailbench-$(VERSION)-win64
 GENERATOR  := Ninja
 PREFIX     ?= /usr/local
 SOURCES     = $(shell find app cli session report saved rtl stats plot probe textutil tailread tests bench package -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps build install deb run test bench startup-cli startup-time format format-check test-asan clean
+.PHONY: all deps build install deb run test bench startup-cli startup-time format format-check test-asan windows test-windows clean
 
 all: build
 
@@ -32,6 +35,7 @@ run: build
 
 test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure
+	$(MAKE) --no-print-directory test-windows
 
 bench: build
 	./$(BUILD)/bench/tailbench_bench
@@ -48,6 +52,22 @@ test-asan: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure
 
+# tailbench.exe for 64-bit Windows, cross-built, and its zip:
+# $(WIN_BUILD)/$(WIN_PACKAGE).zip holds the stripped program and a short README.
+windows: deps
+	@cmake -S . -B $(WIN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake > /dev/null
+	@cmake --build $(WIN_BUILD)
+	@rm -rf $(WIN_BUILD)/zip $(WIN_BUILD)/$(WIN_PACKAGE).zip
+	@mkdir -p $(WIN_BUILD)/zip/$(WIN_PACKAGE)
+	x86_64-w64-mingw32-strip -o $(WIN_BUILD)/zip/$(WIN_PACKAGE)/tailbench.exe $(WIN_BUILD)/tailbench.exe
+	sed 's/$$/\r/' package/windows/README.txt > $(WIN_BUILD)/zip/$(WIN_PACKAGE)/README.txt
+	cd $(WIN_BUILD)/zip && zip -qrX ../$(WIN_PACKAGE).zip $(WIN_PACKAGE)
+
+# The Windows build's tests, under Wine.
+test-windows: windows
+	ctest --test-dir $(WIN_BUILD) --output-on-failure
+
 format: deps
 	clang-format -i $(SOURCES)
 
@@ -55,4 +75,4 @@ format-check: deps
 	@clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)

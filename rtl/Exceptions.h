@@ -68,7 +68,8 @@ class ERangeError : public Exception {
 std::string SysErrorText(int errorCode);
 // The run-time library's own words for a code, or null for one it has none for.
 const char* KnownErrorText(int errorCode) noexcept;
-// The operating system's own words for an error code ("Illegal seek").
+// The operating system's own words for an error code, without a full stop
+// ("Illegal seek").
 std::string SystemWords(int errorCode);
 
 }  // namespace rtl

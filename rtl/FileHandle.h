@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef _WIN32
+#include "win32/FileHandle.h"
+#else
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -52,3 +56,5 @@ class FileHandle {
 };
 
 }  // namespace rtl
+
+#endif

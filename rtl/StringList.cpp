@@ -12,6 +12,14 @@
 #include <immintrin.h>
 #endif
 
+#ifdef _WIN32
+// The Windows C library has no strchrnul.
+static const char* strchrnul(const char* text, int c) {
+  const char* found = std::strchr(text, c);
+  return found ? found : text + std::strlen(text);
+}
+#endif
+
 namespace rtl {
 namespace {
 

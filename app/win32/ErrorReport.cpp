@@ -1,0 +1,49 @@
+#include "ErrorReport.h"
+
+#include <new>
+#include <string_view>
+
+#include "SysUtils.h"
+#include "Wide.h"
+
+namespace {
+
+// Bytes of a multi-byte character all sort after the full stop, as the
+// character itself does.
+std::string ReportText(std::string message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  return message;
+}
+
+std::string MessageOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return ReportText("Out of memory");
+  } catch (const std::exception& e) {
+    return ReportText(e.what());
+  } catch (...) {
+    return ReportText("Unknown exception");
+  }
+}
+
+}  // namespace
+
+std::wstring ApplicationTitle() {
+  std::wstring name = rtl::Utf16(rtl::ParamStr0());
+  name.erase(0, name.find_last_of(L"\\/:") + 1);  // npos + 1 == 0
+  name.erase(std::min(name.find(L'.'), name.size()));
+  if (name.size() > 1) ::CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
+  return name;
+}
+
+void ShowException(HWND owner, const std::exception_ptr& failure) {
+  std::wstring title = L"Error", text = L"Out of memory.";
+  try {
+    title = ApplicationTitle();
+    text = rtl::Utf16(MessageOf(failure));
+  } catch (...) {
+    // The box still shows, with what could be made.
+  }
+  ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
+}

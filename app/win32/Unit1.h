@@ -1,0 +1,44 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "Gdi.h"
+#include "Label.h"
+
+// The main window, in the Win32 API: three buttons and their result labels,
+// laid out as designed.
+class TForm1 {
+ public:
+  TForm1();
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  HWND Handle() const noexcept { return window_; }
+  void Show(int showCommand);
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateControls();
+  void ButtonCommand(int id, int notification, HWND button);
+
+  // Writes the 50-mebibyte data file beside the executable.
+  void Button1Click(HWND Sender);
+  // Reads the data file's last mebibyte through a file stream.
+  void Button2Click(HWND Sender);
+  // Reads the data file's last mebibyte through a record file.
+  void Button3Click(HWND Sender);
+
+  HWND window_ = nullptr;
+  FontHandle font_;
+  std::array<HWND, 3> buttons_{};
+  std::unique_ptr<TLabel> Label1, Label2, Label3, Label4;
+  HWND focused_ = nullptr;            // the button to give the focus back to
+  std::exception_ptr createFailure_;  // what made WM_CREATE fail
+};

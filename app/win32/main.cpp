@@ -1,0 +1,34 @@
+#include <windows.h>
+
+#include "ErrorReport.h"
+#include "Unit1.h"
+
+namespace {
+
+// The message loop: the dialog manager gives the form the keyboard of a
+// dialog (Tab and Shift+Tab between the buttons, Enter and Space on the
+// focused one).
+int RunMessageLoop(HWND form) {
+  MSG message;
+  for (;;) {
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) return static_cast<int>(message.wParam);
+    if (got < 0) return 1;
+    if (::IsDialogMessageW(form, &message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+  try {
+    TForm1 form;
+    form.Show(showCommand);
+    return RunMessageLoop(form.Handle());
+  } catch (...) {
+    ShowException(nullptr, std::current_exception());
+    return 1;
+  }
+}

@@ -1,0 +1,17 @@
+# What the Windows build needs beyond the toolchain file.
+
+# Boost.Math is header-only: the host's headers serve the cross build. Only
+# the boost folder is shown to the compiler, read-only through a link, since
+# the host's C library headers beside it must never stand in for mingw-w64's.
+set(TAILBENCH_HOST_BOOST /usr/include/boost)
+set(tailbenchBoostRoot ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${tailbenchBoostRoot})
+if(NOT EXISTS ${tailbenchBoostRoot}/boost)
+  file(CREATE_LINK ${TAILBENCH_HOST_BOOST} ${tailbenchBoostRoot}/boost SYMBOLIC)
+endif()
+set(Boost_NO_BOOST_CMAKE ON)
+set(Boost_INCLUDE_DIR ${tailbenchBoostRoot} CACHE PATH "Boost's headers (the host's)" FORCE)
+
+# UTF-16 entry points and Win32 calls only: no code page ever stands between
+# a path and the system.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)

@@ -1,0 +1,85 @@
+#include "SysUtils.h"
+
+#include <windows.h>
+
+#include "Checked.h"
+#include "Wide.h"
+#include "WinSys.h"
+
+namespace rtl {
+namespace {
+
+// A directory search, ended when it goes.
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  bool Found() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Where the file name starts: after the last folder separator or drive colon.
+std::size_t NameStart(std::string_view path) {
+  return path.find_last_of("\\/:") + 1;  // npos + 1 == 0
+}
+
+}  // namespace
+
+// GetModuleFileNameW knows the executable's path however it was started.
+void InitParamStr0(const char*) {}
+
+std::string ParamStr0() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = sys::ModuleFileName(path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) throw EInOutError(static_cast<int>(::GetLastError()));
+    if (length < path.size()) {
+      path.resize(length);
+      return Utf8(path);
+    }
+    path.resize(path.size() * 2);  // cut short: the path is longer than the buffer
+  }
+}
+
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
+  const std::size_t nameStart = NameStart(fileName);
+  const std::size_t dot = fileName.find_last_of('.');
+  const std::size_t stem =
+      (dot != std::string_view::npos && dot >= nameStart) ? dot : fileName.size();
+  std::string result(fileName.substr(0, stem));
+  result += extension;
+  return result;
+}
+
+// Beside the executable: Windows has no installed copy of the program yet.
+std::string DataFilePath() { return ChangeFileExt(ParamStr0(), ".txt"); }
+
+bool InstalledCopy(const std::string&) { return false; }
+
+bool FileExists(const std::string& fileName) {
+  const DWORD attributes = sys::Attributes(Utf16(fileName).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::uint32_t GetTickCount() { return ::GetTickCount(); }
+
+int FindFirst(const std::string& path, int attr, TSearchRec& f) {
+  WIN32_FIND_DATAW data;
+  const FindHandle search(sys::FindFirst(Utf16(path).c_str(), &data));
+  if (!search.Found()) return static_cast<int>(::GetLastError());
+  const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  if (folder && !(attr & faDirectory)) return ERROR_FILE_NOT_FOUND;
+  const std::int64_t size = (std::int64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  f.Size = RangeChecked<std::int32_t>(size);
+  f.Attr = folder ? faDirectory : faArchive;
+  f.Name = Utf8(data.cFileName);
+  return 0;
+}
+
+}  // namespace rtl

@@ -1,0 +1,230 @@
+// Drives the real tailbench.exe from outside, as a user would through the
+// window system: finds its form by the caption, reads its controls, presses
+// its buttons and checks what they show and what they write. Run under Wine
+// on an X server; the program's path comes as the one argument.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cwctype>
+#include <string>
+#include <thread>
+
+#include "TempFolder.h"
+#include "Wide.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+  std::fflush(stdout);
+  if (!ok) ++failures;
+}
+
+std::string Text(HWND window) {
+  wchar_t text[256] = {};
+  DWORD_PTR length = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 10000,
+                        &length);
+  return rtl::Utf8(std::wstring_view(text, length));
+}
+
+// A control's bounds in its parent's client area: left, top, width, height.
+std::string Bounds(HWND control) {
+  RECT r;
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+std::string Origin(HWND control) { return Bounds(control).substr(0, Bounds(control).find(' ')); }
+
+template <class Found>
+HWND WaitFor(Found found, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (HWND window = found()) return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return nullptr;
+}
+
+// A figure as the labels show them: digits grouped by the separator, then the unit.
+bool IsFigure(const std::string& text, const std::string& unit) {
+  if (!text.ends_with(" " + unit) || text.size() == unit.size() + 1) return false;
+  for (char c : text.substr(0, text.size() - unit.size() - 1)) {
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != ',' && c != '.' && c != ' ') {
+      return false;
+    }
+  }
+  return std::isdigit(static_cast<unsigned char>(text[0]));
+}
+
+// What there is instead, when the form does not come up.
+void ListWindows() {
+  ::EnumWindows(
+      [](HWND window, LPARAM) -> BOOL {
+        wchar_t className[64] = {};
+        ::GetClassNameW(window, className, 64);
+        std::printf("  window: class %s, caption \"%s\"\n", rtl::Utf8(className).c_str(),
+                    Text(window).c_str());
+        return TRUE;
+      },
+      0);
+}
+
+void Click(HWND button) {
+  DWORD_PTR ignored;
+  ::SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_BLOCK, 300000, &ignored);
+}
+
+void CheckLayout(HWND form, HWND button[4], HWND label[5]) {
+  RECT frame, client;
+  ::GetWindowRect(form, &frame);
+  ::GetClientRect(form, &client);
+  Check(frame.left == 192 && frame.top == 107, "the form is at 192,107");
+  Check(client.right == 286 && client.bottom == 164, "its client area is 286x164");
+  const LONG style = ::GetWindowLongW(form, GWL_STYLE);
+  Check((style & WS_CAPTION) == WS_CAPTION && !(style & WS_THICKFRAME), "a fixed single border");
+  const char* captions[] = {"", "50MBのファイルを作る", "最後の1MBを読み込む(TFileStream版)",
+                            "最後の1MBを読み込む(FileSeek版)"};
+  const char* bounds[] = {"", "16,16 249x25", "16,48 249x25", "16,104 249x25"};
+  for (int i = 1; i <= 3; ++i) {
+    Check(Text(button[i]) == captions[i], "Button" + std::to_string(i) + " reads " + captions[i]);
+    Check(Bounds(button[i]) == bounds[i], "Button" + std::to_string(i) + " at " + bounds[i]);
+  }
+  const char* origins[] = {"", "16,80", "16,136", "168,80", "168,136"};
+  for (int i = 1; i <= 4; ++i) {
+    const std::string name = "Label" + std::to_string(i);
+    Check(Text(label[i]) == name, name + " reads " + name);
+    Check(Origin(label[i]) == origins[i], name + " at " + origins[i]);
+  }
+  // A font handle means nothing in another process: the driver makes the
+  // designed font itself and checks that the labels are sized to their
+  // captions in it.
+  LOGFONTW design{};
+  design.lfHeight = -13;
+  design.lfCharSet = SHIFTJIS_CHARSET;
+  ::lstrcpynW(design.lfFaceName, L"ＭＳ ゴシック", LF_FACESIZE);
+  const HFONT font = ::CreateFontIndirectW(&design);
+  const HDC dc = ::GetDC(nullptr);
+  const HGDIOBJ previous = ::SelectObject(dc, font);
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, L"Label1", 6, &extent);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  wchar_t face[LF_FACESIZE] = {};
+  ::GetTextFaceW(dc, LF_FACESIZE, face);
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(nullptr, dc);
+  ::DeleteObject(font);
+  const std::string size = std::to_string(extent.cx) + "x" + std::to_string(metrics.tmHeight);
+  Check(Bounds(label[1]) == "16,80 " + size,
+        "Label1 is sized to its caption in ＭＳ ゴシック at 13 pixels (drawn with " +
+            rtl::Utf8(face) + "): " + size);
+  Check(::GetNextDlgTabItem(form, button[1], FALSE) == button[2] &&
+            ::GetNextDlgTabItem(form, button[2], FALSE) == button[3],
+        "the tab order is Button1, Button2, Button3");
+}
+
+// Holds the data file open denying everyone: the make-file click must end
+// in the standard exception report, and the file must stay as it was.
+void CheckErrorReport(HWND form, HWND button1, const std::string& dataFile) {
+  const HANDLE held = ::CreateFileW(rtl::Utf16(dataFile).c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  Check(held != INVALID_HANDLE_VALUE, "the driver holds the data file");
+  ::PostMessageW(button1, BM_CLICK, 0, 0);
+  const HWND box = WaitFor([&] { return ::FindWindowW(L"#32770", L"tailbench"); }, 30);
+  Check(box != nullptr, "a message box titled tailbench comes up");
+  if (box) {
+    Check(::GetWindow(box, GW_OWNER) == form, "the form owns it");
+    Check(Text(::GetDlgItem(box, 0xFFFF)) == "File in use by another process.",
+          "it says: File in use by another process.");
+    Check(::GetDlgItem(box, IDOK) != nullptr && ::GetDlgItem(box, IDCANCEL) == nullptr,
+          "it has one OK button");
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    WaitFor([&] { return ::IsWindow(box) ? nullptr : form; }, 30);
+  }
+  ::CloseHandle(held);
+  Check(testing_support::ReadAll(dataFile).size() == 50u << 20, "the data file stayed whole");
+}
+
+int Drive(const std::wstring& program) {
+  const std::string dataFile = rtl::Utf8(program.substr(0, program.find_last_of(L'.'))) + ".txt";
+  ::DeleteFileW(rtl::Utf16(dataFile).c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    std::printf("FAILED: cannot start the program (Windows error %lu)\n", ::GetLastError());
+    return 1;
+  }
+  const HWND form = WaitFor([] { return ::FindWindowW(L"TForm1", L"Form1"); }, 30);
+  Check(form != nullptr, "the form Form1 comes up");
+  if (!form) ListWindows();
+  if (form) {
+    HWND button[4] = {}, label[5] = {};
+    for (int i = 1; i <= 3; ++i) button[i] = ::GetDlgItem(form, i);
+    int next = 1;
+    for (HWND child = ::GetWindow(form, GW_CHILD); child && next <= 4;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t className[32];
+      ::GetClassNameW(child, className, 32);
+      if (std::wstring(className) == L"TLabel") label[next++] = child;
+    }
+    CheckLayout(form, button, label);
+
+    Click(button[2]);
+    Check(Text(label[1]) == "Label1", "without a data file, reading changes nothing");
+    Click(button[1]);
+    const std::string content = testing_support::ReadAll(dataFile);
+    const std::string line = std::string(1021, '*') + "#\r\n";
+    bool alike = content.size() == 50u << 20;
+    for (std::size_t at = 0; alike && at < content.size(); at += line.size()) {
+      alike = content.compare(at, line.size(), line) == 0;
+    }
+    Check(alike, "Button1 wrote 50 MiB of identical 1,024-byte lines beside the program");
+
+    Click(button[2]);
+    Check(IsFigure(Text(label[1]), "msec"), "Label1 shows the stream's time: " + Text(label[1]));
+    Check(IsFigure(Text(label[3]), "kbyte"), "Label3 shows its heap growth: " + Text(label[3]));
+    Check(Text(label[2]) == "Label2" && Text(label[4]) == "Label4", "Label2 and Label4 untouched");
+    Click(button[3]);
+    Check(IsFigure(Text(label[2]), "msec"),
+          "Label2 shows the record file's time: " + Text(label[2]));
+    Check(IsFigure(Text(label[4]), "kbyte"), "Label4 shows its heap growth: " + Text(label[4]));
+    Check(Origin(label[4]) == "168,136", "Label4 stays where it was");
+
+    CheckErrorReport(form, button[1], dataFile);
+    ::PostMessageW(form, WM_CLOSE, 0, 0);
+  }
+  const bool ended = ::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+  DWORD status = 1;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  Check(ended && status == 0, "the program ends with status 0 when its form closes");
+  if (!ended) ::TerminateProcess(process.hProcess, 1);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  ::DeleteFileW(rtl::Utf16(dataFile).c_str());
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tailbench_form_driver PATH-OF-tailbench.exe\n");
+    return 2;
+  }
+  try {
+    return Drive(argv[1]);
+  } catch (const std::exception& e) {
+    std::printf("FAILED: %s\n", e.what());
+    return 1;
+  }
+}
