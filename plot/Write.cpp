@@ -1,64 +1,63 @@
 #include <QBuffer>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
-#include <stdexcept>
+#include <string_view>
 
+#include <QFile>
+#include <QSaveFile>
+#include <stdexcept>
 #include "Plot.h"
 
 namespace plot {
-namespace {
 
-void Fail(const std::string& path, const QString& reason) {
-  throw std::runtime_error("cannot write " + path + ": " + reason.toStdString());
-}
-
-QByteArray Svg(const PlotInput& input) {
+QByteArray SvgBytes(const PlotInput& input) {
+  const int height = Height(input);
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator generator;
   generator.setOutputDevice(&buffer);
-  generator.setSize(QSize(kWidth, kHeight));
-  generator.setViewBox(QRect(0, 0, kWidth, kHeight));
+  generator.setSize(QSize(kWidth, height));
+  generator.setViewBox(QRect(0, 0, kWidth, height));
   generator.setTitle(QStringLiteral("tailbench runs"));
   generator.setDescription(QStringLiteral("Elapsed time of each run, in microseconds"));
   QPainter painter(&generator);
-  Draw(input, painter, QRectF(0, 0, kWidth, kHeight));
+  Draw(input, painter);
   painter.end();
   return buffer.data();
 }
 
-QByteArray Png(const PlotInput& input, const std::string& path) {
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+QByteArray PngBytes(const PlotInput& input) {
+  QImage image(kWidth, Height(input), QImage::Format_RGB32);
+  if (image.isNull()) throw std::runtime_error("cannot draw the picture: it is too large");
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  Draw(input, painter, QRectF(0, 0, kWidth, kHeight));
+  Draw(input, painter);
   painter.end();
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) Fail(path, QStringLiteral("the PNG writer failed"));
+  if (!image.save(&buffer, "PNG"))
+    throw std::runtime_error("cannot draw the picture: the PNG writer failed");
   return buffer.data();
 }
-
-}  // namespace
 
 void WritePlot(const PlotInput& input, const std::string& path) {
   const QString name = QFile::decodeName(QByteArray::fromStdString(path));
   const QByteArray bytes =
-      name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? Png(input, path) : Svg(input);
+      name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? PngBytes(input) : SvgBytes(input);
+  const auto fail = [&](const QString& reason) {
+    throw std::runtime_error("cannot write " + path + ": " + reason.toStdString());
+  };
   // A temporary file beside the target, renamed over it only when whole.
   QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly)) Fail(path, file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
   if (file.write(bytes) != bytes.size()) {
     const QString reason = file.errorString();
     file.cancelWriting();
-    Fail(path, reason);
+    fail(reason);
   }
-  if (!file.commit()) Fail(path, file.errorString());
+  if (!file.commit()) fail(file.errorString());
 }
 
 }  // namespace plot
