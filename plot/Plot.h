@@ -21,9 +21,8 @@ void Draw(const PlotInput& input, QPainter& painter);
 QByteArray SvgBytes(const PlotInput& input);
 QByteArray PngBytes(const PlotInput& input);
 
-// Draws Input as SVG or PNG, by Path's extension, into a temporary file in
-// Path's folder renamed to Path at the end; throws std::runtime_error with
-// the reason when it cannot, leaving no file behind.
+// Draws Input as SVG or PNG, by Path's extension ("-": SVG on standard
+// output), and writes it there as WriteTarget does; throws WriteError.
 void WritePlot(const PlotInput& input, const std::string& path);
 
 }  // namespace plot

@@ -4,10 +4,8 @@
 #include <QSvgGenerator>
 #include <string_view>
 
-#include <QFile>
-#include <QSaveFile>
-#include <stdexcept>
 #include "Plot.h"
+#include "Target.h"
 
 namespace plot {
 
@@ -29,7 +27,8 @@ QByteArray SvgBytes(const PlotInput& input) {
 
 QByteArray PngBytes(const PlotInput& input) {
   QImage image(kWidth, Height(input), QImage::Format_RGB32);
-  if (image.isNull()) throw std::runtime_error("cannot draw the picture: it is too large");
+  if (image.isNull())
+    throw WriteError({WriteReason::Drawing, 0, "cannot draw the picture: it is too large"});
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
@@ -38,26 +37,16 @@ QByteArray PngBytes(const PlotInput& input) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG"))
-    throw std::runtime_error("cannot draw the picture: the PNG writer failed");
+    throw WriteError({WriteReason::Drawing, 0, "cannot draw the picture: the PNG writer failed"});
   return buffer.data();
 }
 
 void WritePlot(const PlotInput& input, const std::string& path) {
-  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-  const QByteArray bytes =
-      name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? PngBytes(input) : SvgBytes(input);
-  const auto fail = [&](const QString& reason) {
-    throw std::runtime_error("cannot write " + path + ": " + reason.toStdString());
-  };
-  // A temporary file beside the target, renamed over it only when whole.
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    fail(reason);
-  }
-  if (!file.commit()) fail(file.errorString());
+  const std::string_view name = path;
+  const bool png =
+      name.size() >= 4 && QByteArray(name.data() + name.size() - 4, 4).toLower() == ".png";
+  const QByteArray bytes = png ? PngBytes(input) : SvgBytes(input);
+  WriteTarget(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), path);
 }
 
 }  // namespace plot
