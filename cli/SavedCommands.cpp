@@ -1,14 +1,20 @@
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "Compare.h"
 #include "Console.h"
+#include "Failure.h"
 #include "Module.h"
 #include "PlotCommand.h"
 #include "SavedRuns.h"
+#include "SignalHandling.h"
 #include "Subcommands.h"
 
 // `tailbench compare` and `tailbench plot`: the commands over saved outputs.
@@ -39,13 +45,23 @@ QString PlotHelp(QCommandLineParser& parser) {
              "\nDraws the runs of one or more outputs of tailbench --format json: for each\n"
              "file, action and kind (warm or cold), a box from the first to the third\n"
              "quartile with the median and whiskers to the furthest runs within 1.5\n"
-             "interquartile ranges, and every run as a dot; warm-up runs are hollow grey\n"
+             "interquartile ranges, and every run as a dot (an even sample in order of\n"
+             "time where a row has more than it can show); warm-up runs are hollow grey\n"
              "dots. The axis is in microseconds, logarithmic when the runs spread widely.\n"
              "The caption gives the runs, the data file's size and the comparisons (with\n"
              "two files, the second against the first, as tailbench compare says it).\n"
-             "The same input gives the same bytes.\n"
+             "The same input gives the same bytes. A regular file is replaced whole; a\n"
+             "FIFO or a device is written to; a link in a sticky folder others may write\n"
+             "to is followed only when it is yours or the folder owner's.\n"
              "Exit status: 0 drawn, 1 the picture could not be written (no file is left),\n"
              "2 a usage error or input that cannot be read.\n");
+}
+
+// A FIFO or a character device such as /dev/stdout takes SVG whatever its name.
+bool IsStream(const QString& output) {
+  struct stat status {};
+  return ::stat(LocalPath(output).c_str(), &status) == 0 &&
+         (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
 }
 
 }  // namespace
@@ -97,7 +113,9 @@ int PlotMain(int argc, char** argv) {
         QStringLiteral("Draws saved runs as a picture, SVG or PNG by the output's extension."));
     const QCommandLineOption outputOption(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("The picture to write: FILE.svg or FILE.png."), QStringLiteral("FILE"));
+        QStringLiteral("The picture to write: FILE.svg or FILE.png, or - for standard output;\n"
+                       "standard output, a FIFO or a device not named .png gets SVG."),
+        QStringLiteral("FILE"));
     parser.addOption(outputOption);
     parser.addPositionalArgument(QStringLiteral("RUNS.json"),
                                  QStringLiteral("Outputs of tailbench --format json."),
@@ -109,7 +127,8 @@ int PlotMain(int argc, char** argv) {
   }
   if (files.isEmpty()) return UsageError("plot", "needs at least one saved output, RUNS.json");
   if (output.isEmpty()) return UsageError("plot", "needs the picture to write, -o FILE");
-  if (!output.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
+  if (output != QLatin1String(plot::kStandardOutput) && !IsStream(output) &&
+      !output.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
       !output.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
     return UsageError("plot", "-o " + LocalPath(output) + ": the name must end in .svg or .png");
   std::vector<SavedOutput> outputs;
@@ -119,15 +138,21 @@ int PlotMain(int argc, char** argv) {
     return InputFailure("plot", error.what());
   }
   const plot::PlotInput input = saved::PlotInputOf(outputs);
-  std::string error;
+  // A reader that left and a file past its size limit are failed writes
+  // with their cause, not an end with no word.
+  ::signal(SIGPIPE, SIG_IGN);
+  rtl::IgnoreFileSizeLimitSignal();
+  plot::WriteFailure failure;
   try {
     const auto write = reinterpret_cast<plot::WritePlotFunction>(
         rtl::LoadModuleSymbol("tailbench-plot", plot::kWritePlotSymbol));
-    if (write(input, LocalPath(output), error)) return kExitOk;
+    if (write(input, LocalPath(output), failure)) return kExitOk;
   } catch (const std::exception& e) {
-    error = e.what();
+    failure = {plot::WriteReason::Drawing, 0, e.what()};
   }
-  std::fprintf(stderr, "tailbench plot: %s\n", error.c_str());
+  if (failure.reason == plot::WriteReason::Write && failure.errorNumber == EPIPE)
+    return kExitBrokenPipe;
+  std::fprintf(stderr, "tailbench plot: %s\n", session::ReportText(failure.message).c_str());
   return kExitFailed;
 }
 

@@ -11,8 +11,13 @@
 
 namespace cli {
 
+bool NamesSubcommand(int argc, char** argv) {
+  return argc >= 2 &&
+         (argv[1] == std::string_view("compare") || argv[1] == std::string_view("plot"));
+}
+
 std::optional<int> RunSubcommand(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
+  if (!NamesSubcommand(argc, argv)) return std::nullopt;
   const std::string_view command = argv[1];
   if (command == "compare") return CompareMain(argc, argv);
   if (command == "plot") return PlotMain(argc, argv);

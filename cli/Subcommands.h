@@ -11,6 +11,9 @@
 // command line is parsed, and load nothing until chosen.
 namespace cli {
 
+// True when Argv[1] names such a command.
+bool NamesSubcommand(int argc, char** argv);
+
 // The exit status when Argv[1] names such a command and it ran; nothing
 // otherwise.
 std::optional<int> RunSubcommand(int argc, char** argv);

@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
   }
   try {
     rtl::InitParamStr0(argc > 0 ? argv[0] : nullptr);
+    // The window keeps the reopened output; for the command line, output
+    // with nowhere to go is an error.
+    if (outputClosed && cli::NamesSubcommand(argc, argv)) cli::KeepOutputClosed();
     if (const std::optional<int> status = cli::RunSubcommand(argc, argv)) return *status;
     rtl::KeepHeapWarm();
     const cli::Request request = cli::Parse(Arguments(argc, argv));

@@ -1,152 +1,103 @@
-#include <QFont>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
+#include "Axis.h"
+#include "Layout.h"
+#include "Palette.h"
 #include "Plot.h"
-#include "Stats.h"
+#include "Rows.h"
+#include "Text.h"
 
 namespace plot {
 namespace {
 
-constexpr double kMargin = 16;
-constexpr double kFontPixels = 12;
-constexpr double kTitlePixels = 15;
-constexpr double kDotRadius = 2.2;
-constexpr double kTickLength = 4;
-// Wider than this, from the fastest run to the slowest, and the axis is logarithmic.
-constexpr double kLogSpread = 8;
-
-const QColor kWarm(31, 119, 180);
-const QColor kCold(214, 39, 40);
-const QColor kWarmup(127, 127, 127);
-const QColor kInk(40, 40, 40);
-const QColor kGrid(225, 225, 225);
-
-QFont Font(double pixels, bool bold = false) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(static_cast<int>(pixels));
-  font.setBold(bold);
-  return font;
-}
-
-// Maps microseconds to x, linearly or logarithmically.
-class Axis {
- public:
-  Axis(double low, double high, double left, double right) : left_(left), right_(right) {
-    log_ = low > 0 && high / low > kLogSpread;
-    if (log_) {
-      low_ = std::log10(low / 1.15);
-      high_ = std::log10(high * 1.15);
-    } else {
-      const double pad = std::max((high - low) * 0.08, std::max(high, 1.0) * 0.01);
-      low_ = std::max(0.0, low - pad);
-      high_ = high + pad;
-    }
-  }
-  bool Log() const { return log_; }
-  double X(double us) const {
-    const double v = log_ ? std::log10(us) : us;
-    return left_ + (v - low_) / (high_ - low_) * (right_ - left_);
-  }
-  std::vector<double> Ticks() const {
-    std::vector<double> ticks;
-    if (log_) {
-      for (int power = static_cast<int>(std::floor(low_)); power <= std::ceil(high_); ++power)
-        for (const double step : {1.0, 2.0, 5.0}) {
-          const double tick = step * std::pow(10.0, power);
-          if (std::log10(tick) >= low_ && std::log10(tick) <= high_) ticks.push_back(tick);
-        }
-      return ticks;
-    }
-    const double rough = (high_ - low_) / 6;
-    const double unit = std::pow(10.0, std::floor(std::log10(rough)));
-    const double step = rough / unit < 2 ? unit : rough / unit < 5 ? 2 * unit : 5 * unit;
-    for (double tick = std::ceil(low_ / step) * step; tick <= high_; tick += step)
-      ticks.push_back(tick);
-    return ticks;
-  }
-
- private:
-  double left_, right_;
-  double low_ = 0, high_ = 1;
-  bool log_ = false;
+// Where every part goes, worked out before anything is drawn, so that the
+// height is known before the paint device is made.
+struct Frame {
+  QRectF inner;           // inside the margins
+  double labelWidth = 0;  // the row labels' column
+  double rowHeight = 0;
+  QRectF rows;  // the rows' marks, right of the labels, down to the axis
+  double captionTop = 0;
+  QStringList caption;  // wrapped to the inner width
+  std::size_t dotsPerRow = 0;
+  double height = 0;
 };
 
-QString Number(double value) {
-  return QLocale(QLocale::English).toString(value, 'f', value < 10 ? 1 : 0);
+QString LabelHead(const Group& group) { return QString::fromStdString(group.action) + " · "; }
+
+QString RowLabel(const Group& group) {
+  return LabelHead(group) + QString::fromStdString(group.file);
 }
 
-QString GroupLabel(const Group& group) {
-  return QString::fromStdString(group.action) + QStringLiteral(" · ") +
-         QString::fromStdString(group.file);
-}
-
-QString GroupDetail(const Group& group) {
+QString RowDetail(const Group& group) {
   QString text = QStringLiteral("%1, %2 runs")
                      .arg(group.cold ? QStringLiteral("cold") : QStringLiteral("warm"))
-                     .arg(group.measuredUs.size());
-  if (!group.warmupUs.empty()) text += QStringLiteral(" + %1 warm-up").arg(group.warmupUs.size());
+                     .arg(Count(group.measuredUs.size()));
+  if (!group.warmupUs.empty())
+    text += QStringLiteral(" + %1 warm-up").arg(Count(group.warmupUs.size()));
+  if (group.failedRuns) text += QStringLiteral(", %1 failed").arg(Count(group.failedRuns));
   return text;
 }
 
-// The same place for the same run every time: the golden ratio's sequence.
-double Jitter(std::size_t index) {
-  const double value = static_cast<double>(index) * 0.6180339887498949;
-  return value - std::floor(value);
+// "dots: 2,000 of 1,000,000 runs", when some row shows only a sample.
+QString DotsNote(const PlotInput& input, std::size_t cap) {
+  std::size_t runs = 0, shown = 0;
+  for (const Group& group : input.groups) {
+    runs += group.measuredUs.size() + group.warmupUs.size();
+    shown += DotsShown(group, cap).Total();
+  }
+  if (shown == runs) return {};
+  return QStringLiteral("dots: %1 of %2 runs (an even sample in order of time, at most %3 a row)")
+      .arg(Count(shown), Count(runs), Count(cap));
 }
 
-void Dot(QPainter& painter, double x, double y, const QColor& color, bool hollow) {
-  painter.setPen(QPen(color, 1));
-  painter.setBrush(hollow ? QBrush(Qt::NoBrush) : QBrush(color));
-  painter.drawEllipse(QPointF(x, y), kDotRadius, kDotRadius);
+double AxisBand(const QFontMetricsF& metrics) {
+  return Layout::kTickLength + 2 * metrics.lineSpacing() + Layout::kAxisTitleGap;
 }
 
-void DrawBox(QPainter& painter, const Axis& axis, const Group& group, double top, double height) {
-  if (group.measuredUs.empty()) return;
-  std::vector<double> sorted = group.measuredUs;
-  std::sort(sorted.begin(), sorted.end());
-  const double q1 = stats::Percentile(sorted, 25), median = stats::Percentile(sorted, 50),
-               q3 = stats::Percentile(sorted, 75);
-  const double fence = 1.5 * (q3 - q1);
-  const double lowWhisker = *std::lower_bound(sorted.begin(), sorted.end(), q1 - fence);
-  const double highWhisker = *(std::upper_bound(sorted.begin(), sorted.end(), q3 + fence) - 1);
-  const QColor color = group.cold ? kCold : kWarm;
-  const double middle = top + height / 2;
-  painter.setPen(QPen(color, 1.2));
-  // A whisker of no length is left out: SVG would draw it as a stray square.
-  if (axis.X(q1) - axis.X(lowWhisker) >= 0.5)
-    painter.drawLine(QPointF(axis.X(lowWhisker), middle), QPointF(axis.X(q1), middle));
-  if (axis.X(highWhisker) - axis.X(q3) >= 0.5)
-    painter.drawLine(QPointF(axis.X(q3), middle), QPointF(axis.X(highWhisker), middle));
-  for (const double end : {lowWhisker, highWhisker})
-    painter.drawLine(QPointF(axis.X(end), top + height * 0.25),
-                     QPointF(axis.X(end), top + height * 0.75));
-  QColor fill = color;
-  fill.setAlpha(50);
-  painter.setBrush(fill);
-  painter.drawRect(QRectF(QPointF(axis.X(q1), top), QPointF(axis.X(q3), top + height)));
-  painter.setPen(QPen(color, 2.4));
-  painter.drawLine(QPointF(axis.X(median), top), QPointF(axis.X(median), top + height));
+Frame Arrange(const PlotInput& input, const QFontMetricsF& metrics) {
+  Frame frame;
+  frame.inner = QRectF(Layout::kMargin, Layout::kMargin, kWidth - 2 * Layout::kMargin, 0);
+  for (const Group& group : input.groups)
+    frame.labelWidth = std::max({frame.labelWidth, metrics.horizontalAdvance(RowLabel(group)),
+                                 metrics.horizontalAdvance(RowDetail(group))});
+  frame.labelWidth = std::min(frame.labelWidth, frame.inner.width() * Layout::kMaxLabelShare);
+
+  const std::size_t rows = std::max<std::size_t>(input.groups.size(), 1);
+  frame.rowHeight = std::clamp(Layout::kRowsHeight / static_cast<double>(rows),
+                               Layout::kMinRowHeight, Layout::kMaxRowHeight);
+  const double rowsTop = frame.inner.top() + Layout::kTitlePixels + Layout::kTitleGap;
+  const double rowsLeft = frame.inner.left() + frame.labelWidth + Layout::kLabelToPlot;
+  frame.rows = QRectF(rowsLeft, rowsTop, frame.inner.right() - rowsLeft,
+                      frame.rowHeight * static_cast<double>(rows));
+
+  frame.dotsPerRow = DotsPerRow(input.groups.size());
+  QStringList lines;
+  for (const std::string& line : input.caption) lines << QString::fromStdString(line);
+  if (const QString note = DotsNote(input, frame.dotsPerRow); !note.isEmpty()) lines << note;
+  for (const QString& line : lines) frame.caption << Wrap(line, metrics, frame.inner.width());
+
+  frame.captionTop = frame.rows.bottom() + AxisBand(metrics) + Layout::kCaptionGap;
+  frame.height = std::ceil(frame.captionTop +
+                           metrics.lineSpacing() * static_cast<double>(frame.caption.size()) +
+                           Layout::kMargin);
+  frame.inner.setBottom(frame.height - Layout::kMargin);
+  return frame;
 }
 
-void DrawDots(QPainter& painter, const Axis& axis, const Group& group, double top, double height) {
-  QColor color = group.cold ? kCold : kWarm;
-  color.setAlpha(150);
-  for (std::size_t i = 0; i < group.measuredUs.size(); ++i)
-    Dot(painter, axis.X(group.measuredUs[i]), top + Jitter(i) * height, color, false);
-  for (std::size_t i = 0; i < group.warmupUs.size(); ++i)
-    Dot(painter, axis.X(group.warmupUs[i]), top + Jitter(i) * height, kWarmup, true);
-}
+void DrawTitle(QPainter& painter, const Frame& frame) {
+  painter.setPen(kInk);
+  painter.setFont(Font(Layout::kTitlePixels, true));
+  painter.drawText(QPointF(frame.inner.left(), frame.inner.top() + Layout::kTitlePixels),
+                   QStringLiteral("Elapsed time of each run"));
 
-void DrawLegend(QPainter& painter, const QRectF& area) {
-  painter.setFont(Font(kFontPixels));
+  painter.setFont(Font(Layout::kFontPixels));
   const QFontMetricsF metrics(painter.font());
-  double x = area.right();
-  const double y = area.top() + kTitlePixels / 2 + 2;
+  double x = frame.inner.right();
+  const double y = frame.inner.top() + Layout::kTitlePixels / 2 + 2;
   const struct {
     QString text;
     QColor color;
@@ -158,93 +109,100 @@ void DrawLegend(QPainter& painter, const QRectF& area) {
     x -= metrics.horizontalAdvance(entry.text);
     painter.setPen(kInk);
     painter.drawText(QPointF(x, y + metrics.ascent() / 2 - 1), entry.text);
-    x -= 4 + kDotRadius;
+    x -= Layout::kLegendMarkGap + Layout::kDotRadius;
     Dot(painter, x, y, entry.color, entry.hollow);
-    x -= kDotRadius + 14;
+    x -= Layout::kDotRadius + Layout::kLegendEntryGap;
   }
+}
+
+Axis AxisFor(const PlotInput& input, const Frame& frame) {
+  double low = INFINITY, high = -INFINITY;
+  for (const Group& group : input.groups)
+    for (const auto* times : {&group.measuredUs, &group.warmupUs})
+      if (!times->empty()) {
+        const auto [least, most] = std::minmax_element(times->begin(), times->end());
+        low = std::min(low, *least);
+        high = std::max(high, *most);
+      }
+  if (low > high) low = high = 1;
+  return Axis(low, high, frame.rows.left(), frame.rows.right());
+}
+
+void DrawAxis(QPainter& painter, const Axis& axis, const Frame& frame) {
+  const QFontMetricsF metrics(painter.font());
+  const double axisY = frame.rows.bottom();
+  for (const Tick& tick : axis.Ticks(metrics, frame.inner.left(), frame.inner.right())) {
+    const double x = axis.X(tick.us);
+    painter.setPen(kGrid);
+    painter.drawLine(QPointF(x, frame.rows.top()), QPointF(x, axisY));
+    painter.setPen(kInk);
+    painter.drawLine(QPointF(x, axisY), QPointF(x, axisY + Layout::kTickLength));
+    const double width = metrics.horizontalAdvance(tick.text);
+    painter.drawText(QPointF(LabelLeft(x, width, frame.inner.left(), frame.inner.right()),
+                             axisY + Layout::kTickLength + metrics.ascent()),
+                     tick.text);
+  }
+  painter.setPen(kInk);
+  painter.drawLine(QPointF(frame.rows.left(), axisY), QPointF(frame.rows.right(), axisY));
+  const QString title = axis.Log() ? QStringLiteral("elapsed time per run (µs, logarithmic scale)")
+                                   : QStringLiteral("elapsed time per run (µs)");
+  const double width = metrics.horizontalAdvance(title);
+  painter.drawText(
+      QPointF(LabelLeft(frame.rows.center().x(), width, frame.inner.left(), frame.inner.right()),
+              axisY + Layout::kTickLength + metrics.lineSpacing() + Layout::kAxisTitleGap +
+                  metrics.ascent()),
+      title);
+}
+
+void DrawRowLabels(QPainter& painter, const Group& group, const Frame& frame, double top) {
+  const QFontMetricsF metrics(painter.font());
+  const double width = frame.labelWidth;
+  const QString head = LabelHead(group);
+  QString label = head + ShortenAtStart(QString::fromStdString(group.file), metrics,
+                                        width - metrics.horizontalAdvance(head));
+  label = metrics.elidedText(label, Qt::ElideRight, width);
+  const double baseline = top + Layout::kRowPadding + metrics.ascent();
+  painter.setPen(kInk);
+  painter.drawText(QPointF(frame.inner.left(), baseline), label);
+  painter.drawText(QPointF(frame.inner.left(), baseline + metrics.lineSpacing()),
+                   metrics.elidedText(RowDetail(group), Qt::ElideRight, width));
+}
+
+void DrawRows(QPainter& painter, const PlotInput& input, const Axis& axis, const Frame& frame) {
+  for (std::size_t i = 0; i < input.groups.size(); ++i) {
+    const double top = frame.rows.top() + frame.rowHeight * static_cast<double>(i);
+    DrawRowLabels(painter, input.groups[i], frame, top);
+    DrawMarks(painter, axis, input.groups[i],
+              QRectF(frame.rows.left(), top, frame.rows.width(), frame.rowHeight),
+              frame.dotsPerRow);
+  }
+}
+
+void DrawCaption(QPainter& painter, const Frame& frame) {
+  const QFontMetricsF metrics(painter.font());
+  painter.setPen(kInk);
+  for (qsizetype i = 0; i < frame.caption.size(); ++i)
+    painter.drawText(QPointF(frame.inner.left(),
+                             frame.captionTop + metrics.lineSpacing() * static_cast<double>(i) +
+                                 metrics.ascent()),
+                     frame.caption[i]);
 }
 
 }  // namespace
 
-void Draw(const PlotInput& input, QPainter& painter, const QRectF& area) {
-  painter.fillRect(area, Qt::white);
-  const QRectF inner = area.adjusted(kMargin, kMargin, -kMargin, -kMargin);
-  painter.setPen(kInk);
-  painter.setFont(Font(kTitlePixels, true));
-  painter.drawText(QPointF(inner.left(), inner.top() + kTitlePixels),
-                   QStringLiteral("Elapsed time of each run"));
-  DrawLegend(painter, inner);
+int Height(const PlotInput& input) {
+  return static_cast<int>(Arrange(input, QFontMetricsF(Font(Layout::kFontPixels))).height);
+}
 
-  painter.setFont(Font(kFontPixels));
-  const QFontMetricsF metrics(painter.font());
-  const double line = metrics.lineSpacing();
-  double labelWidth = 0;
-  for (const Group& group : input.groups)
-    labelWidth = std::max({labelWidth, metrics.horizontalAdvance(GroupLabel(group)),
-                           metrics.horizontalAdvance(GroupDetail(group))});
-  labelWidth = std::min(labelWidth, inner.width() * 0.4);
-
-  const double captionTop = inner.bottom() - line * static_cast<double>(input.caption.size());
-  const double axisY = captionTop - 2.6 * line - 8;
-  const QRectF plotArea(inner.left() + labelWidth + 12, inner.top() + kTitlePixels + 14,
-                        inner.width() - labelWidth - 12, axisY - (inner.top() + kTitlePixels + 14));
-
-  double low = 0, high = 0;
-  bool any = false;
-  for (const Group& group : input.groups)
-    for (const auto* times : {&group.measuredUs, &group.warmupUs})
-      for (const double t : *times) {
-        low = any ? std::min(low, t) : t;
-        high = any ? std::max(high, t) : t;
-        any = true;
-      }
-  const Axis axis(any ? low : 1, any ? high : 10, plotArea.left(), plotArea.right());
-
-  // Grid, ticks and their labels.
-  for (const double tick : axis.Ticks()) {
-    const double x = axis.X(tick);
-    painter.setPen(kGrid);
-    painter.drawLine(QPointF(x, plotArea.top()), QPointF(x, axisY));
-    painter.setPen(kInk);
-    painter.drawLine(QPointF(x, axisY), QPointF(x, axisY + kTickLength));
-    const QString text = Number(tick);
-    const double width = metrics.horizontalAdvance(text);
-    painter.drawText(QPointF(std::min(x - width / 2, inner.right() - width),
-                             axisY + kTickLength + metrics.ascent() + 1),
-                     text);
-  }
-  painter.setPen(kInk);
-  painter.drawLine(QPointF(plotArea.left(), axisY), QPointF(plotArea.right(), axisY));
-  const QString axisTitle = axis.Log()
-                                ? QStringLiteral("elapsed time per run (µs, logarithmic scale)")
-                                : QStringLiteral("elapsed time per run (µs)");
-  painter.drawText(QPointF(plotArea.center().x() - metrics.horizontalAdvance(axisTitle) / 2,
-                           axisY + kTickLength + line + metrics.ascent() + 2),
-                   axisTitle);
-
-  const double rowHeight =
-      plotArea.height() / static_cast<double>(std::max<std::size_t>(input.groups.size(), 1));
-  for (std::size_t i = 0; i < input.groups.size(); ++i) {
-    const Group& group = input.groups[i];
-    const double top = plotArea.top() + rowHeight * static_cast<double>(i);
-    const double boxHeight = std::min(rowHeight * 0.38, 26.0);
-    painter.setPen(kInk);
-    const double labelY = top + rowHeight * 0.1 + metrics.ascent();
-    painter.drawText(QPointF(inner.left(), labelY),
-                     metrics.elidedText(GroupLabel(group), Qt::ElideMiddle, labelWidth));
-    painter.drawText(QPointF(inner.left(), labelY + line), GroupDetail(group));
-    DrawBox(painter, axis, group, top + rowHeight * 0.1, boxHeight);
-    DrawDots(painter, axis, group, top + rowHeight * 0.14 + boxHeight,
-             rowHeight * 0.76 - boxHeight);
-  }
-
-  painter.setPen(kInk);
-  for (std::size_t i = 0; i < input.caption.size(); ++i) {
-    const QString text =
-        metrics.elidedText(QString::fromStdString(input.caption[i]), Qt::ElideRight, inner.width());
-    painter.drawText(
-        QPointF(inner.left(), captionTop + line * static_cast<double>(i) + metrics.ascent()), text);
-  }
+void Draw(const PlotInput& input, QPainter& painter) {
+  const Frame frame = Arrange(input, QFontMetricsF(Font(Layout::kFontPixels)));
+  painter.fillRect(QRectF(0, 0, kWidth, frame.height), Qt::white);
+  DrawTitle(painter, frame);
+  painter.setFont(Font(Layout::kFontPixels));
+  const Axis axis = AxisFor(input, frame);
+  DrawAxis(painter, axis, frame);
+  DrawRows(painter, input, axis, frame);
+  DrawCaption(painter, frame);
 }
 
 }  // namespace plot

@@ -1,8 +1,11 @@
 #include <QGuiApplication>
+#include <cerrno>
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "Plot.h"
+#include "Target.h"
 
 namespace {
 
@@ -21,7 +24,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 // The entry the command line finds by name. Drawing text needs a GUI
 // application; plot never shows a window, so it needs no display either.
 extern "C" __attribute__((visibility("default"))) bool TailbenchWritePlot(
-    const plot::PlotInput& input, const std::string& path, std::string& error) {
+    const plot::PlotInput& input, const std::string& path, plot::WriteFailure& failure) {
   try {
     std::unique_ptr<QGuiApplication> application;
     if (!QCoreApplication::instance()) {
@@ -34,10 +37,14 @@ extern "C" __attribute__((visibility("default"))) bool TailbenchWritePlot(
     }
     plot::WritePlot(input, path);
     return true;
+  } catch (const plot::WriteError& e) {
+    failure = e.Failure();
+  } catch (const std::bad_alloc&) {
+    failure = {plot::WriteReason::Drawing, ENOMEM, "cannot draw the picture: out of memory"};
   } catch (const std::exception& e) {
-    error = e.what();
+    failure = {plot::WriteReason::Drawing, 0, std::string("cannot draw the picture: ") + e.what()};
   } catch (...) {
-    error = "an unknown failure";
+    failure = {plot::WriteReason::Drawing, 0, "cannot draw the picture: an unknown failure"};
   }
   return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRectF>
+#include <QByteArray>
 #include <string>
 
 #include "PlotData.h"
@@ -9,15 +9,20 @@ class QPainter;
 
 namespace plot {
 
-// Draws Input into Area of any paint device.
-void Draw(const PlotInput& input, QPainter& painter, const QRectF& area);
+// The picture's width in pixels (and SVG user units); its height follows
+// from what it shows, since rows keep their height and the caption wraps.
+inline constexpr int kWidth = 800;
+int Height(const PlotInput& input);
 
-// The picture's size in pixels (and SVG user units).
-inline constexpr int kWidth = 800, kHeight = 500;
+// Draws Input onto any paint device, kWidth by Height(Input) from its origin.
+void Draw(const PlotInput& input, QPainter& painter);
 
-// Draws Input as SVG or PNG, by Path's extension, into a temporary file in
-// Path's folder renamed to Path at the end; throws std::runtime_error with
-// the reason when it cannot, leaving no file behind.
+// The picture's bytes; the same input gives the same bytes.
+QByteArray SvgBytes(const PlotInput& input);
+QByteArray PngBytes(const PlotInput& input);
+
+// Draws Input as SVG or PNG, by Path's extension ("-": SVG on standard
+// output), and writes it there as WriteTarget does; throws WriteError.
 void WritePlot(const PlotInput& input, const std::string& path);
 
 }  // namespace plot

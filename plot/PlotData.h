@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct Group {
   bool cold = false;
   std::vector<double> measuredUs;  // the ok measured runs, in their order
   std::vector<double> warmupUs;    // warm-up runs: dots only, outside the box
+  std::size_t failedRuns = 0;      // runs that ended in an error: counted, never drawn
 };
 
 struct PlotInput {
@@ -21,11 +23,31 @@ struct PlotInput {
   std::vector<std::string> caption;  // lines under the axis
 };
 
+// Why a picture was not written.
+enum class WriteReason {
+  Drawing,          // the picture's bytes could not be made
+  Folder,           // the target's folder cannot be opened
+  LinkNotFollowed,  // a link this user may not follow, in a sticky world-writable folder
+  NotAFile,         // a folder, socket or block device
+  Open,             // the target or its temporary file cannot be opened
+  Write,            // writing, flushing or closing failed
+  Replace,          // the finished temporary file cannot be renamed over the target
+};
+
+struct WriteFailure {
+  WriteReason reason = WriteReason::Write;
+  int errorNumber = 0;  // the system's errno, 0 when the failure is none of the system's
+  std::string message;  // the whole line, the system's words included
+};
+
+// The path that names standard output.
+inline constexpr const char* kStandardOutput = "-";
+
 // The module's entry: draws Input into the file at Path (SVG or PNG by its
-// extension) through a temporary file renamed into place; on failure returns
-// false with the reason in Error and leaves no file behind.
+// extension; "-" is standard output, as SVG); on failure returns false with
+// the reason in Failure and leaves no file behind.
 using WritePlotFunction = bool (*)(const PlotInput& input, const std::string& path,
-                                   std::string& error);
+                                   WriteFailure& failure);
 inline constexpr const char* kWritePlotSymbol = "TailbenchWritePlot";
 
 }  // namespace plot
