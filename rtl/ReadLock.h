@@ -22,7 +22,11 @@ class ReadLock {
   bool WriterHolds() const noexcept { return writerHolds_; }
 
  private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
   int fd_ = -1;
+#endif
   bool writerHolds_ = false;
 };
 

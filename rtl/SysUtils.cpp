@@ -126,6 +126,10 @@ int FileLookup(const std::string& fileName) noexcept {
   return S_ISDIR(st.st_mode) ? EISDIR : 0;
 }
 
+bool NoFileThere(int lookup) noexcept {
+  return lookup == ENOENT || lookup == ENOTDIR || lookup == EISDIR;
+}
+
 std::uint32_t GetTickCount() {
   timespec now;
   ::clock_gettime(CLOCK_BOOTTIME, &now);

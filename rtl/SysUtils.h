@@ -37,6 +37,9 @@ bool FileExists(const std::string& fileName);
 // 0 when a file exists at fileName; otherwise why not: EISDIR for a folder,
 // or the error number of the failed lookup (ENOENT where nothing is).
 int FileLookup(const std::string& fileName) noexcept;
+// True when a FileLookup result says no file is there to read: nothing at the
+// path, a folder on the way missing, or a folder itself.
+bool NoFileThere(int lookup) noexcept;
 
 // Milliseconds since the system started; wraps to 0 after 2^32 ms.
 std::uint32_t GetTickCount();

@@ -40,6 +40,8 @@ TLabel::~TLabel() {
 
 void TLabel::SetText(std::string_view caption) { SetCaption(rtl::Utf16(caption)); }
 
+std::string TLabel::Text() const { return rtl::Utf8(Caption()); }
+
 // A new block for every caption, however short: the original's strings
 // live on the heap whatever their length, and so the figure counts them.
 void TLabel::SetCaption(std::wstring_view caption) {

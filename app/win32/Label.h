@@ -22,6 +22,7 @@ class TLabel final : public probe::Caption {
 
   // caption: UTF-8.
   void SetText(std::string_view caption) override;
+  std::string Text() const override;
   void SetCaption(std::wstring_view caption);
   std::wstring_view Caption() const noexcept { return {text_.get(), length_}; }
   HWND Handle() const noexcept { return window_; }

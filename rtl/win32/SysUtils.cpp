@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Checked.h"
+#include "Exceptions.h"
 #include "Wide.h"
 #include "WinSys.h"
 
@@ -62,9 +63,25 @@ std::string DataFilePath() { return ChangeFileExt(ParamStr0(), ".txt"); }
 
 bool InstalledCopy(const std::string&) { return false; }
 
-bool FileExists(const std::string& fileName) {
-  const DWORD attributes = sys::Attributes(Utf16(fileName).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+bool FileExists(const std::string& fileName) { return FileLookup(fileName) == 0; }
+
+// A folder is ERROR_DIRECTORY, which Windows gives for a folder where a file
+// was wanted.
+int FileLookup(const std::string& fileName) noexcept {
+  try {
+    const DWORD attributes = sys::Attributes(Utf16(fileName).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(::GetLastError());
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? ERROR_DIRECTORY : 0;
+  } catch (const EInOutError& e) {
+    return e.ErrorCode();
+  } catch (...) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+bool NoFileThere(int lookup) noexcept {
+  return lookup == ERROR_FILE_NOT_FOUND || lookup == ERROR_PATH_NOT_FOUND ||
+         lookup == ERROR_DIRECTORY;
 }
 
 std::uint32_t GetTickCount() { return ::GetTickCount(); }

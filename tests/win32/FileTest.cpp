@@ -8,6 +8,7 @@
 
 #include "Exceptions.h"
 #include "FileStream.h"
+#include "ReadLock.h"
 #include "RecordFile.h"
 #include "TempFolder.h"
 #include "TextFile.h"
@@ -152,6 +153,7 @@ std::shared_ptr<void> OpenAs(const std::string& way, const std::string& path) {
     file->Reset(1);
     return file;
   }
+  if (way == "hold") return std::make_shared<rtl::ReadLock>(path);
   return std::make_shared<rtl::TFileStream>(path);
 }
 
@@ -186,9 +188,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, Sharing,
                                          SharingCase{"RecordThenRecord", "record", "record", false},
                                          SharingCase{"RecordThenStream", "record", "stream", false},
                                          SharingCase{"StreamThenWriter", "stream", "writer", false},
-                                         SharingCase{"StreamThenRecord", "stream", "record",
-                                                     false}),
+                                         SharingCase{"StreamThenRecord", "stream", "record", false},
+                                         SharingCase{"HoldThenWriter", "hold", "writer", true},
+                                         SharingCase{"HoldThenRecord", "hold", "record", false},
+                                         SharingCase{"HoldThenStream", "hold", "stream", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Only a writer keeps the hold from being taken; a file the hold cannot open
+// for another reason (read-only, missing) is simply not held.
+TEST(ReadLock, FindsAWriterAndNothingElse) {
+  TempFolder folder;
+  const std::string path = folder.Path("data.txt");
+  WriteAll(path, "before");
+  for (const char* first : {"stream", "record", "hold"}) {
+    const auto held = OpenAs(first, path);
+    EXPECT_FALSE(rtl::ReadLock(path).WriterHolds()) << "after a " << first;
+  }
+  {
+    const auto writer = OpenAs("writer", path);
+    EXPECT_TRUE(rtl::ReadLock(path).WriterHolds());
+  }
+  EXPECT_FALSE(rtl::ReadLock(folder.Path("missing.txt")).WriterHolds());
+  testing_support::MakeReadOnly(path);
+  EXPECT_FALSE(rtl::ReadLock(path).WriterHolds());
+}
 
 TEST(ReadOnlyFile, RefusedByTheRecordFileButReadByTheStream) {
   TempFolder folder;

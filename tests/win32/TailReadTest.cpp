@@ -29,6 +29,7 @@ class Caption final : public probe::Caption {
  public:
   explicit Caption(std::string initial) : text(std::move(initial)) {}
   void SetText(std::string_view t) override { text = t; }
+  std::string Text() const override { return text; }
   std::string text;
 };
 
