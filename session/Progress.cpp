@@ -1,19 +1,17 @@
 #include "Progress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
+
+#include "Terminal.h"
 
 namespace session {
 namespace {
 
 constexpr auto kFirstAfter = std::chrono::seconds(1);
 constexpr auto kEvery = std::chrono::milliseconds(100);
-constexpr std::string_view kErase = "\r\033[K";
 
 double Seconds(Progress::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -33,21 +31,6 @@ std::string_view Fitted(std::string_view text, std::size_t columns) {
     while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
   }
   return text.substr(0, at);
-}
-
-// Columns, so that the line never wraps: a wrapped line could not be erased.
-std::size_t TerminalWidth() {
-  winsize size{};
-  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col - 1;
-  return 79;
-}
-
-void WriteAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n <= 0) return;  // a progress line that cannot be drawn is no failure
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 }  // namespace
@@ -74,13 +57,13 @@ void Progress::Draw(Clock::time_point now, std::size_t done, const std::string& 
     left = duration_.value_or(spent) - spent;
   }
   line += "  " + Span(spent) + " spent, " + Span(left) + " left  " + tail;
-  WriteAll(std::string(kErase) + std::string(Fitted(line, TerminalWidth())));
+  DrawErrorLine(Fitted(line, ErrorColumns()));
   shown_ = true;
 }
 
 void Progress::Hide() {
   if (!shown_) return;
-  WriteAll(kErase);
+  EraseErrorLine();
   shown_ = false;
 }
 

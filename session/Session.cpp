@@ -1,8 +1,5 @@
 #include "Session.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -13,6 +10,7 @@
 #include "Progress.h"
 #include "Signals.h"
 #include "SysUtils.h"
+#include "Terminal.h"
 
 namespace session {
 namespace {
@@ -32,12 +30,23 @@ bool Stopped() { return StopSignal() != 0; }
 std::optional<Failure> NoFile(const std::string& path) {
   const int why = rtl::FileLookup(path);
   if (why == 0) return std::nullopt;
-  if (why == ENOENT || why == ENOTDIR || why == EISDIR)
-    return Failure{Reason::NoDataFile, why, "No data file."};
+  if (rtl::NoFileThere(why)) return Failure{Reason::NoDataFile, why, "No data file."};
   return Failure{Reason::Io, why, ReportText(rtl::SysErrorText(why))};
 }
 
 std::string Name(Action action) { return std::string(NameOf(action)); }
+
+// The folder Path names a file in, when it is not there. Paths are UTF-8
+// inside the program, on Windows too, where a narrow path would be taken in
+// the code page.
+std::optional<std::string> MissingFolder(const std::string& path) {
+  const std::filesystem::path folder =
+      std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path();
+  std::error_code ignored;
+  if (folder.empty() || std::filesystem::exists(folder, ignored)) return std::nullopt;
+  const std::u8string name = folder.u8string();
+  return std::string(name.begin(), name.end());
+}
 
 class Session {
  public:
@@ -46,7 +55,7 @@ class Session {
         path_(std::move(path)),
         separator_(std::move(separator)),
         listener_(listener),
-        outputIsTerminal_(::isatty(STDOUT_FILENO) == 1) {
+        outputIsTerminal_(OutputIsTerminal()) {
     for (const Action action : plan_.actions) {
       if (action != Action::Make) ++reads_;
     }
@@ -55,7 +64,7 @@ class Session {
     const std::size_t planned = Timed() ? 0 : static_cast<std::size_t>(plan_.repeat);
     const std::size_t total =
         Timed() ? 0 : (planned + static_cast<std::size_t>(plan_.warmup)) * reads_;
-    progress_ = std::make_unique<Progress>(::isatty(STDERR_FILENO) == 1, total, plan_.duration);
+    progress_ = std::make_unique<Progress>(ErrorIsTerminal(), total, plan_.duration);
   }
 
   Ending RunAll() {
@@ -183,12 +192,12 @@ class Session {
     const Failure& failure = *run.failure;
     std::string error = WithSystemWords(failure);
     // A file cannot be made in a folder that is not there: say which.
-    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
-    std::error_code ignored;
-    if (run.action == Action::Make && failure.reason == Reason::Io && failure.error == ENOENT &&
-        !folder.empty() && !std::filesystem::exists(folder, ignored)) {
-      error.pop_back();
-      error += " (no folder " + folder.string() + ").";
+    if (run.action == Action::Make && failure.reason == Reason::Io &&
+        rtl::NoFileThere(failure.error)) {
+      if (const auto folder = MissingFolder(path_)) {
+        error.pop_back();
+        error += " (no folder " + *folder + ").";
+      }
     }
     Say(Name(run.action) + ": " + path_ + ": " + error);
   }
