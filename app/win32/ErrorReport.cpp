@@ -1,33 +1,10 @@
 #include "ErrorReport.h"
 
-#include <new>
-#include <string_view>
+#include <algorithm>
 
+#include "Failure.h"
 #include "SysUtils.h"
 #include "Wide.h"
-
-namespace {
-
-// Bytes of a multi-byte character all sort after the full stop, as the
-// character itself does.
-std::string ReportText(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  return message;
-}
-
-std::string MessageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    return ReportText("Out of memory");
-  } catch (const std::exception& e) {
-    return ReportText(e.what());
-  } catch (...) {
-    return ReportText("Unknown exception");
-  }
-}
-
-}  // namespace
 
 std::wstring ApplicationTitle() {
   std::wstring name = rtl::Utf16(rtl::ParamStr0());
@@ -41,7 +18,7 @@ void ShowException(HWND owner, const std::exception_ptr& failure) {
   std::wstring title = L"Error", text = L"Out of memory.";
   try {
     title = ApplicationTitle();
-    text = rtl::Utf16(MessageOf(failure));
+    text = rtl::Utf16(session::MessageOf(failure));
   } catch (...) {
     // The box still shows, with what could be made.
   }

@@ -11,6 +11,11 @@ struct GdiObjectDeleter {
 };
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 
+struct AcceleratorDeleter {
+  void operator()(HACCEL table) const noexcept { ::DestroyAcceleratorTable(table); }
+};
+using AcceleratorHandle = std::unique_ptr<std::remove_pointer_t<HACCEL>, AcceleratorDeleter>;
+
 // A device context got with GetDC, released to its window.
 class WindowDC {
  public:

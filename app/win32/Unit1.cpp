@@ -3,12 +3,10 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "BusyCursor.h"
+#include "Desktop.h"
 #include "ErrorReport.h"
-#include "Probe.h"
-#include "SysUtils.h"
-#include "TailRead.h"
-#include "TextUtil.h"
+#include "TextReport.h"
+#include "WaitCursor.h"
 #include "Wide.h"
 
 namespace {
@@ -18,7 +16,8 @@ constexpr POINT kPosition{192, 107};
 constexpr SIZE kClientSize{286, 164};
 // A fixed single border with the system menu and both boxes.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-constexpr int kDataFileMB = 50;
+// The command the copy keys send; the buttons have ids 1 to 3.
+constexpr WORD kCopyCommand = 100;
 
 struct ButtonDesign {
   int id;
@@ -50,13 +49,6 @@ FontHandle GothicFont() {
   return handle;
 }
 
-// The thousands separator of the user's locale, as the figures show it.
-std::string GroupSeparator() {
-  wchar_t separator[8] = L",";
-  ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, separator, 8);
-  return rtl::Utf8(separator);
-}
-
 void RegisterFormClass(WNDPROC procedure) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -69,19 +61,18 @@ void RegisterFormClass(WNDPROC procedure) {
   if (!::RegisterClassExW(&wc)) throw std::runtime_error("Cannot register the form's class");
 }
 
-// Without a data file the click changes nothing. The range error the record
-// method lets out goes on to the report; every other failure it swallowed.
-void ReadClick(tailread::ReadMethod method, TLabel& timeLabel, TLabel& heapLabel) {
-  const std::string path = rtl::DataFilePath();
-  if (!rtl::FileExists(path)) return;
-  const BusyCursor busy;
-  probe::Probe probe(timeLabel, heapLabel, GroupSeparator());
-  static_cast<void>(method(path, probe, {}));
+// Ctrl+C and Ctrl+Insert, the copy keys of the platform.
+AcceleratorHandle CopyKeys() {
+  ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'C', kCopyCommand},
+                  {FVIRTKEY | FCONTROL, VK_INSERT, kCopyCommand}};
+  AcceleratorHandle table(::CreateAcceleratorTableW(keys, 2));
+  if (!table) throw std::runtime_error("Cannot create the form's keys");
+  return table;
 }
 
 }  // namespace
 
-TForm1::TForm1() {
+TForm1::TForm1(std::string dataFile) : copyKeys_(CopyKeys()), clicks_(std::move(dataFile)) {
   RegisterFormClass(&TForm1::Procedure);
   RECT frame{0, 0, kClientSize.cx, kClientSize.cy};
   ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
@@ -101,6 +92,11 @@ void TForm1::Show(int showCommand) {
   ::UpdateWindow(window_);
 }
 
+bool TForm1::PreTranslate(MSG& message) {
+  return ::TranslateAcceleratorW(window_, copyKeys_.get(), &message) ||
+         ::IsDialogMessageW(window_, &message);
+}
+
 void TForm1::CreateControls() {
   font_ = GothicFont();
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
@@ -118,6 +114,9 @@ void TForm1::CreateControls() {
   Label2 = std::make_unique<TLabel>(window_, 16, 136, font_.get(), L"Label2");
   Label3 = std::make_unique<TLabel>(window_, 168, 80, font_.get(), L"Label3");
   Label4 = std::make_unique<TLabel>(window_, 168, 136, font_.get(), L"Label4");
+  timeTips_ = std::make_unique<TimeTips>(window_);
+  timeTips_->Add(Label1->Handle());
+  timeTips_->Add(Label2->Handle());
   focused_ = buttons_[0];
 }
 
@@ -140,18 +139,46 @@ void TForm1::ButtonCommand(int id, int notification, HWND button) {
 }
 
 void TForm1::Button1Click(HWND) {
-  RunReported(window_, [] {
-    const BusyCursor busy;
-    textutil::MakeTextFile(rtl::DataFilePath(), kDataFileMB);
+  RunReported(window_, [this] {
+    WaitCursor cursor;
+    clicks_.Make(cursor, UserNumbers().group);
   });
 }
 
-void TForm1::Button2Click(HWND) {
-  RunReported(window_, [this] { ReadClick(tailread::StreamTailRead, *Label1, *Label3); });
+void TForm1::Button2Click(HWND) { ReadClick(session::Action::Stream, *Label1, *Label3); }
+
+void TForm1::Button3Click(HWND) { ReadClick(session::Action::Record, *Label2, *Label4); }
+
+// The time label's tooltip holds the run's time in microseconds, even when
+// the method let an error out; a run without figures clears it.
+void TForm1::ReadClick(session::Action action, TLabel& time, TLabel& heap) {
+  RunReported(window_, [&] {
+    const report::Numbers numbers = UserNumbers();
+    WaitCursor cursor;
+    const std::size_t before = clicks_.Runs().size();
+    const auto showTime = [&] {
+      if (clicks_.Runs().size() == before) return;
+      const session::Run& run = clicks_.Runs().back();
+      timeTips_->Set(time.Handle(),
+                     run.elapsedNs
+                         ? report::Microseconds(static_cast<double>(*run.elapsedNs), numbers)
+                         : std::string());
+    };
+    try {
+      clicks_.Read(action, cursor, time, heap, numbers.group);
+    } catch (...) {
+      showTime();
+      throw;
+    }
+    showTime();
+  });
 }
 
-void TForm1::Button3Click(HWND) {
-  RunReported(window_, [this] { ReadClick(tailread::RecordTailRead, *Label2, *Label4); });
+void TForm1::CopyReport() {
+  RunReported(window_, [this] {
+    if (clicks_.Runs().empty()) return;
+    CopyToClipboard(window_, report::TextReport(clicks_.Runs(), UserNumbers()));
+  });
 }
 
 LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -176,6 +203,10 @@ LRESULT TForm1::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         return -1;  // CreateWindowExW fails, and the constructor raises this
       }
     case WM_COMMAND:
+      if (LOWORD(wParam) == kCopyCommand && lParam == 0) {
+        CopyReport();
+        return 0;
+      }
       ButtonCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_ACTIVATE:
