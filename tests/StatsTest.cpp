@@ -27,19 +27,38 @@ std::vector<double> Numbers(const std::string& text) {
   return numbers;
 }
 
+#ifdef TAILBENCH_STATS_REFERENCE_OUTPUT
+// The Windows build's tests run under Wine, which cannot start the host's
+// Python: the build ran the script and kept what it printed.
+std::string ReferenceOutput() {
+  const std::string path = TAILBENCH_STATS_REFERENCE_OUTPUT;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) throw std::runtime_error("cannot read " + path);
+  std::string output;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+    output.append(buffer, got);
+  return output;
+}
+#else
+std::string ReferenceOutput() {
+  const std::string command = "/usr/bin/python3 " TAILBENCH_STATS_REFERENCE;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string output;
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+    output.append(buffer, got);
+  if (pclose(pipe.release()) != 0) throw std::runtime_error(command + " failed");
+  return output;
+}
+#endif
+
 // Runs the reference script once and keeps its cases by kind.
 const std::map<std::string, std::vector<Reference>>& References() {
   static const auto references = [] {
     std::map<std::string, std::vector<Reference>> byKind;
-    const std::string command = "/usr/bin/python3 " TAILBENCH_STATS_REFERENCE;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-      output.append(buffer, got);
-    if (pclose(pipe.release()) != 0) throw std::runtime_error(command + " failed");
-    std::istringstream lines(output);
+    std::istringstream lines(ReferenceOutput());
     for (std::string line; std::getline(lines, line);) {
       std::istringstream fields(line);
       std::string head, a, b, expected;
