@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Actions.h"
 #include "Heap.h"
 #include "TempDir.h"
 #include "TextUtil.h"
@@ -25,25 +26,45 @@ enum class Kind { Read, Write, FirstRun };
 // One benchmark case: the work, and the least the same work can cost, which
 // it is judged against.
 struct Case {
-  const char* name;
+  std::string name;
   Kind kind;
   bench::Work work;
   bench::Work floor;
   double target;  // the most the work may cost over its floor; 0 for none
 };
 
-const Case kCases[] = {
-    {"read/stream", Kind::Read, bench::StreamRead, bench::FloorRead, 1.05},
-    {"read/record", Kind::Read, bench::RecordRead, bench::FloorRead, 1.05},
-    {"write/MakeTextFile/fresh", Kind::Write, bench::MakeTextFileFresh, bench::WritePerLineFresh,
-     1.10},
-    {"write/MakeTextFile/remake", Kind::Write, bench::MakeTextFileRemake, bench::WritePerLineRemake,
-     1.10},
-    // What the writer would cost handing each line over in two parts.
-    {"write/writev_2_parts", Kind::Write, bench::WritevPerLine, bench::WritePerLineFresh, 0},
-    {"first_run/stream", Kind::FirstRun, bench::FirstStreamRead, bench::FirstFloorRead, 0},
-    {"first_run/record", Kind::FirstRun, bench::FirstRecordRead, bench::FirstFloorRead, 0},
-};
+constexpr double kReadTarget = 1.05;
+constexpr double kWriteTarget = 1.10;
+
+// Every read method of the program's action table, the writer, and each
+// method's first run in a process of its own.
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  const auto reads = [](const auto& add) {
+    for (const session::ActionInfo& info : session::Actions())
+      if (info.read) add(std::string(info.name));
+  };
+  reads([&](const std::string& name) {
+    cases.push_back(
+        {"read/" + name, Kind::Read, bench::ReaderNamed(name), bench::FloorRead, kReadTarget});
+  });
+  cases.push_back({"write/MakeTextFile/fresh", Kind::Write, bench::MakeTextFileFresh,
+                   bench::WritePerLineFresh, kWriteTarget});
+  cases.push_back({"write/MakeTextFile/remake", Kind::Write, bench::MakeTextFileRemake,
+                   bench::WritePerLineRemake, kWriteTarget});
+  // What the writer would cost handing each line over in two parts.
+  cases.push_back(
+      {"write/writev_2_parts", Kind::Write, bench::WritevPerLine, bench::WritePerLineFresh, 0});
+  const auto first = [](std::string reader) {
+    return [reader](const bench::Files& files) { return bench::FirstRead(reader, files); };
+  };
+  reads([&](const std::string& name) {
+    cases.push_back({"first_run/" + name, Kind::FirstRun, first(name), first("floor"), 0});
+  });
+  return cases;
+}
+
+const std::vector<Case> kCases = Cases();
 
 // A read takes a fraction of a millisecond, so a repetition holds many; a
 // write of 50 MiB or a process start takes long enough for few. Together they
@@ -101,7 +122,7 @@ class MedianReporter final : public benchmark::ConsoleReporter {
     shorter.name_field_width = 0;
     for (const Case& c : kCases) {
       shorter.name_field_width =
-          std::max(shorter.name_field_width, std::strlen(c.name) + std::strlen("_median"));
+          std::max(shorter.name_field_width, c.name.size() + std::strlen("_median"));
     }
     return ConsoleReporter::ReportContext(shorter);
   }
@@ -169,13 +190,13 @@ void PrintVerdicts(const MedianReporter& reporter) {
   std::printf("\n%-26s %10s %10s  %6s  %s\n", "case", "time", "floor", "ratio", "verdict");
   for (const Case& c : kCases) {
     if (const auto failure = reporter.FailureOf(c.name)) {
-      std::printf("%-26s failed: %s\n", c.name, failure->c_str());
+      std::printf("%-26s failed: %s\n", c.name.c_str(), failure->c_str());
       continue;
     }
     const auto median = reporter.MedianOf(c.name);
     if (!median) continue;  // left out by a filter
     const double ratio = AsPrinted(median->ratio);
-    std::printf("%-26s %10s %10s  %.3fx  ", c.name, Shown(median->seconds, c.kind).c_str(),
+    std::printf("%-26s %10s %10s  %.3fx  ", c.name.c_str(), Shown(median->seconds, c.kind).c_str(),
                 Shown(median->floorSeconds, c.kind).c_str(), ratio);
     if (c.target > 0) {
       std::printf("%s (target <= %.3fx)\n", ratio <= c.target ? "met" : "MISSED", c.target);
@@ -201,7 +222,8 @@ int RunAll() {
   textutil::MakeTextFile(files.data, bench::kDataSizeMB);
   for (const Case& c : kCases) {
     const Pace pace = PaceOf(c.kind);
-    benchmark::RegisterBenchmark(c.name, Measure, c.work, c.floor, pace.unit, std::cref(files))
+    benchmark::RegisterBenchmark(c.name.c_str(), Measure, c.work, c.floor, pace.unit,
+                                 std::cref(files))
         ->UseManualTime()
         ->Unit(pace.unit)
         ->Iterations(pace.iterations)

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Actions.h"
 #include "Probe.h"
 #include "TailRead.h"
 #include "TextUtil.h"
@@ -248,16 +249,12 @@ Clock::duration FirstRun(const char* reader, const Files& files) {
 
 }  // namespace
 
-Clock::duration StreamRead(const Files& files) {
-  return RunMethod(
-      [](const std::string& path, probe::Probe& probe) { tailread::StreamTailRead(path, probe); },
-      "stream", files);
-}
-
-Clock::duration RecordRead(const Files& files) {
-  return RunMethod(
-      [](const std::string& path, probe::Probe& probe) { tailread::RecordTailRead(path, probe); },
-      "record", files);
+Clock::duration MethodRead(std::string_view name, const Files& files) {
+  const auto action = session::ActionNamed(name);
+  const tailread::ReadMethod read = action ? session::InfoOf(*action).read : nullptr;
+  if (!read) throw std::runtime_error("no read method " + std::string(name));
+  return RunMethod([read](const std::string& path, probe::Probe& probe) { read(path, probe, {}); },
+                   std::string(name).c_str(), files);
 }
 
 // What any reader of the tail must do: open the file, learn its size, seek
@@ -277,10 +274,10 @@ Clock::duration FloorRead(const Files& files) {
 }
 
 Work ReaderNamed(std::string_view name) {
-  if (name == "stream") return StreamRead;
-  if (name == "record") return RecordRead;
   if (name == "floor") return FloorRead;
-  return nullptr;
+  const auto action = session::ActionNamed(name);
+  if (!action || !session::InfoOf(*action).read) return nullptr;
+  return [reader = std::string(name)](const Files& files) { return MethodRead(reader, files); };
 }
 
 Clock::duration MakeTextFileFresh(const Files& files) {
@@ -313,8 +310,8 @@ Clock::duration WritevPerLine(const Files& files) {
   });
 }
 
-Clock::duration FirstStreamRead(const Files& files) { return FirstRun("stream", files); }
-Clock::duration FirstRecordRead(const Files& files) { return FirstRun("record", files); }
-Clock::duration FirstFloorRead(const Files& files) { return FirstRun("floor", files); }
+Clock::duration FirstRead(std::string_view reader, const Files& files) {
+  return FirstRun(std::string(reader).c_str(), files);
+}
 
 }  // namespace bench

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,17 +23,17 @@ struct Files {
 
 // One timed run. Each raises std::runtime_error, or the writer's own error,
 // when the work fails.
-using Work = Clock::duration (*)(const Files& files);
+using Work = std::function<Clock::duration(const Files& files)>;
 
-// The last mebibyte of the data file into lines, from the probe's start to
-// its finish.
-Clock::duration StreamRead(const Files& files);
-Clock::duration RecordRead(const Files& files);
+// The last mebibyte of the data file into lines by the program's read
+// method of that name ("stream", "record"), from the probe's start to its
+// finish.
+Clock::duration MethodRead(std::string_view name, const Files& files);
 // The same work with nothing of the program's: an open, an fstat, an lseek
 // and a read of the last mebibyte, split on CR, LF and NUL with the C
 // library's memchr; the file being open already.
 Clock::duration FloorRead(const Files& files);
-// The reader of that name ("stream", "record", "floor"), or null.
+// The reader of that name (a read method's, or "floor"), or null.
 Work ReaderNamed(std::string_view name);
 
 // The program's writer making the 50-MiB data file where no file is, and
@@ -50,8 +51,6 @@ Clock::duration WritevPerLine(const Files& files);
 
 // A reader's first run in a fresh process: the helper program beside this one
 // runs it and reports the time.
-Clock::duration FirstStreamRead(const Files& files);
-Clock::duration FirstRecordRead(const Files& files);
-Clock::duration FirstFloorRead(const Files& files);
+Clock::duration FirstRead(std::string_view reader, const Files& files);
 
 }  // namespace bench

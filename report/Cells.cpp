@@ -66,6 +66,7 @@ constexpr std::array kReasons = {
     ReasonWords{session::Reason::Range, "range"},
     ReasonWords{session::Reason::Overflow, "overflow"},
     ReasonWords{session::Reason::WriteOut, "write_out"},
+    ReasonWords{session::Reason::NotCold, "not_cold"},
     ReasonWords{session::Reason::OutOfMemory, "out_of_memory"},
     ReasonWords{session::Reason::Other, "other"},
 };

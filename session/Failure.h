@@ -16,6 +16,7 @@ enum class Reason {
   Range,        // a value did not fit (a data file of 2 GiB or more)
   Overflow,     // a checked sum overflowed (the tick counter wrapped)
   WriteOut,     // the data file's pages could not be written out before a cold run
+  NotCold,      // the data file's pages stay in the page cache after a drop
   OutOfMemory,
   Other,
 };

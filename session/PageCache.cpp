@@ -24,7 +24,7 @@ namespace sys = rtl::sys;
 constexpr off_t kTail = 1 << 20;
 
 // The call that failed and the system's words for why.
-std::string Failure(const char* call, int error) {
+std::string CallFailed(const char* call, int error) {
   return std::string(call) + ": " + std::strerror(error);
 }
 
@@ -45,7 +45,7 @@ std::optional<Residency> ByCachestat(int fd, Range range) {
     return Residency(state.cached > 0);
   }
   if (errno == ENOSYS || errno == EPERM) return std::nullopt;
-  return Residency(Failure("cachestat", errno));
+  return Residency(CallFailed("cachestat", errno));
 }
 
 // Since Linux 5.2 mincore calls every page of a file resident unless the
@@ -59,9 +59,10 @@ Residency ByMincore(int fd, Range range) {
   const off_t page = ::sysconf(_SC_PAGESIZE);
   const auto length = static_cast<std::size_t>(range.end - range.start);
   const rtl::Mapping mapping(fd, length, range.start);
-  if (!mapping.get()) return Failure("mmap", errno);
+  if (!mapping.get()) return CallFailed("mmap", errno);
   std::vector<unsigned char> resident((length + page - 1) / page);
-  if (sys::Mincore(mapping.get(), length, resident.data()) != 0) return Failure("mincore", errno);
+  if (sys::Mincore(mapping.get(), length, resident.data()) != 0)
+    return CallFailed("mincore", errno);
   return std::any_of(resident.begin(), resident.end(), [](unsigned char s) { return s & 1; });
 }
 
@@ -78,7 +79,7 @@ std::optional<std::string> LookWithoutReading(int fd, Range range, std::vector<b
     const iovec one{&byte, 1};
     const ssize_t got =
         sys::Preadv2(fd, &one, 1, range.start + static_cast<off_t>(i) * page, RWF_NOWAIT);
-    if (got < 0 && errno != EAGAIN) return Failure("preadv2", errno);
+    if (got < 0 && errno != EAGAIN) return CallFailed("preadv2", errno);
     resident[i] = got > 0;
   }
   return std::nullopt;
@@ -92,12 +93,12 @@ std::optional<std::string> DropAgain(int fd, Range range) {
     const iovec into{chunk.data(), chunk.size()};
     const ssize_t got = sys::Preadv2(fd, &into, 1, at, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Failure("preadv2", errno);
+    if (got < 0) return CallFailed("preadv2", errno);
     if (got == 0) break;
     at += got;
   }
   const int advice = sys::Fadvise(fd, range.start, range.end - range.start, POSIX_FADV_DONTNEED);
-  if (advice != 0) return Failure("posix_fadvise", advice);
+  if (advice != 0) return CallFailed("posix_fadvise", advice);
   return std::nullopt;
 }
 
@@ -107,7 +108,7 @@ std::optional<std::string> DropAgain(int fd, Range range) {
 Residency ByNowaitReads(int fd, Range range) {
   constexpr int kLookings = 4;
   const int random = sys::Fadvise(fd, range.start, range.end - range.start, POSIX_FADV_RANDOM);
-  if (random != 0) return Failure("posix_fadvise", random);
+  if (random != 0) return CallFailed("posix_fadvise", random);
   const off_t page = ::sysconf(_SC_PAGESIZE);
   std::vector<bool> resident(static_cast<std::size_t>((range.end - range.start + page - 1) / page),
                              true);
@@ -133,21 +134,26 @@ Residency TailResidency(const std::string& path, int fd, const struct stat& st) 
 
 }  // namespace
 
-std::optional<std::string> DropFromPageCache(const std::string& path) {
+std::optional<Failure> DropFromPageCache(const std::string& path) {
+  const auto notCold = [](std::string why, int error = 0) {
+    return Failure{Reason::NotCold, error, std::move(why)};
+  };
   const rtl::Descriptor file(sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return Failure("open", errno);
+  if (file.get() < 0) return notCold(CallFailed("open", errno), errno);
   struct stat st;
-  if (sys::Fstat(file.get(), &st) != 0) return Failure("fstat", errno);
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (sys::Fstat(file.get(), &st) != 0) return notCold(CallFailed("fstat", errno), errno);
+  if (!S_ISREG(st.st_mode)) return notCold("not a regular file");
   // Dirty pages cannot be dropped: write them out first.
-  if (sys::Fdatasync(file.get()) != 0) throw WriteOutFailed(Failure("fdatasync", errno));
+  if (sys::Fdatasync(file.get()) != 0)
+    return Failure{Reason::WriteOut, errno, CallFailed("fdatasync", errno)};
   const int advice = sys::Fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
-  if (advice != 0) return Failure("posix_fadvise", advice);
+  if (advice != 0) return notCold(CallFailed("posix_fadvise", advice), advice);
   const Residency residency = TailResidency(path, file.get(), st);
-  if (const auto* why = std::get_if<std::string>(&residency)) return *why;
+  if (const auto* why = std::get_if<std::string>(&residency)) return notCold(*why);
   if (std::get<bool>(residency)) {
-    return "still resident after the drop: the file system keeps them, or another process holds "
-           "them";
+    return notCold(
+        "still resident after the drop: the file system keeps them, or another process holds "
+        "them");
   }
   return std::nullopt;
 }

@@ -236,18 +236,14 @@ class Session {
   // The dropping is done before the run starts, so it is not timed. A
   // write-out that failed is a failure of the run, said each time.
   bool DropCached() {
-    std::optional<std::string> kept;
-    try {
-      kept = DropFromPageCache(path_);
-    } catch (const WriteOutFailed& e) {
+    const std::optional<Failure> failure = DropFromPageCache(path_);
+    if (!failure) return true;
+    if (failure->reason == Reason::WriteOut) {
       ending_.failed = true;
       Say("the data file could not be written out before its pages were dropped (" + path_ + ": " +
-          e.what() + "); the run that follows is not cold");
-      return false;
-    }
-    if (!kept) return true;
-    if (!std::exchange(warnedWarm_, true)) {
-      Say("the data file's pages stay in the page cache (" + path_ + ": " + *kept +
+          failure->message + "); the run that follows is not cold");
+    } else if (!std::exchange(warnedWarm_, true)) {
+      Say("the data file's pages stay in the page cache (" + path_ + ": " + failure->message +
           "); these runs are not cold");
     }
     return false;

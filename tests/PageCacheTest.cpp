@@ -35,12 +35,11 @@ constexpr uid_t kNobody = 65534;
 // What dropping the pages came to: "cold", the reason they stay, or
 // "failed: " and the failure.
 std::string Dropped(const std::string& path) {
-  try {
-    const std::optional<std::string> kept = session::DropFromPageCache(path);
-    return kept ? *kept : "cold";
-  } catch (const session::WriteOutFailed& e) {
-    return std::string("failed: ") + e.what();
-  }
+  const std::optional<session::Failure> failure = session::DropFromPageCache(path);
+  if (!failure) return "cold";
+  if (failure->reason == session::Reason::WriteOut) return "failed: " + failure->message;
+  EXPECT_EQ(failure->reason, session::Reason::NotCold);
+  return failure->message;
 }
 
 class ArmedFaults {
