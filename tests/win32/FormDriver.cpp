@@ -152,6 +152,100 @@ void CheckErrorReport(HWND form, HWND button1, const std::string& dataFile) {
   Check(testing_support::ReadAll(dataFile).size() == 50u << 20, "the data file stayed whole");
 }
 
+// Presses Ctrl+C on the form as the keyboard would, and gives back the
+// clipboard's Unicode text once the form has put it there.
+std::string CopiedReport(HWND form) {
+  if (::OpenClipboard(nullptr)) {
+    ::EmptyClipboard();
+    ::CloseClipboard();
+  }
+  ::SetForegroundWindow(form);
+  INPUT keys[4] = {};
+  for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+  keys[1].ki.wVk = keys[2].ki.wVk = 'C';
+  keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(4, keys, sizeof(INPUT));
+  std::string text;
+  WaitFor(
+      [&]() -> HWND {
+        if (!::IsClipboardFormatAvailable(CF_UNICODETEXT) || !::OpenClipboard(nullptr))
+          return nullptr;
+        if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+          text = rtl::Utf8(static_cast<const wchar_t*>(::GlobalLock(data)));
+          ::GlobalUnlock(data);
+        }
+        ::CloseClipboard();
+        return text.empty() ? nullptr : form;
+      },
+      30);
+  return text;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// A read-only data file: the stream reads it, the record method cannot open
+// it read-write and its time label shows ---, its heap label keeps what it had.
+void CheckReadOnlyFile(HWND button[4], HWND label[5], const std::string& dataFile) {
+  const std::wstring path = rtl::Utf16(dataFile);
+  Check(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY) != 0,
+        "the data file is made read-only");
+  const std::string heapBefore = Text(label[4]);
+  Click(button[2]);
+  Check(IsFigure(Text(label[1]), "msec"), "the stream reads it: " + Text(label[1]));
+  Click(button[3]);
+  Check(Text(label[2]) == "---", "the record method shows ---: " + Text(label[2]));
+  Check(Text(label[4]) == heapBefore, "and keeps its heap figure: " + Text(label[4]));
+  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Ctrl+C: every click that made a run, in order, a failed one with its
+// cause, and a summary of an action that ran more than once.
+void CheckCopiedReport(HWND form) {
+  const std::string report = CopiedReport(form);
+  Check(!report.empty(), "Ctrl+C puts a report on the clipboard");
+  Check(report.starts_with("make"), "it starts with the make");
+  Check(Count(report, "\nstream  run") == 2 && Count(report, "\nrecord  run") == 2,
+        "it holds both reads of each method");
+  Check(Count(report, "File in use by another process.") == 1,
+        "the make that met the held file, with its cause");
+  Check(Count(report, "File access denied.") == 1, "the record read of the read-only file");
+  Check(Count(report, " µs") >= 3, "the runs' microseconds");
+  std::printf("%s", report.c_str());
+}
+
+// --data-file: the window writes and reads the file named instead.
+void CheckDataFileOption(const std::wstring& program) {
+  testing_support::TempFolder folder;
+  const std::string dataFile = folder.Path("named data.txt");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + program + L"\" --data-file \"" + rtl::Utf16(dataFile) + L"\"";
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    Check(false, "the program starts with --data-file");
+    return;
+  }
+  const HWND form = WaitFor([] { return ::FindWindowW(L"TForm1", L"Form1"); }, 30);
+  Check(form != nullptr, "with --data-file the form comes up");
+  if (form) {
+    Click(::GetDlgItem(form, 1));
+    Check(testing_support::ReadAll(dataFile).size() == 50u << 20,
+          "Button1 wrote the file --data-file names");
+    ::PostMessageW(form, WM_CLOSE, 0, 0);
+  }
+  if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
+    ::TerminateProcess(process.hProcess, 1);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+}
+
 int Drive(const std::wstring& program) {
   const std::string dataFile = rtl::Utf8(program.substr(0, program.find_last_of(L'.'))) + ".txt";
   ::DeleteFileW(rtl::Utf16(dataFile).c_str());
@@ -201,6 +295,8 @@ int Drive(const std::wstring& program) {
     Check(Origin(label[4]) == "168,136", "Label4 stays where it was");
 
     CheckErrorReport(form, button[1], dataFile);
+    CheckReadOnlyFile(button, label, dataFile);
+    CheckCopiedReport(form);
     ::PostMessageW(form, WM_CLOSE, 0, 0);
   }
   const bool ended = ::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
@@ -211,6 +307,7 @@ int Drive(const std::wstring& program) {
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   ::DeleteFileW(rtl::Utf16(dataFile).c_str());
+  CheckDataFileOption(program);
   return failures == 0 ? 0 : 1;
 }
 
