@@ -7,27 +7,12 @@
 #include <vector>
 
 #include "ErrorReport.h"
-#include "Unit1.h"
+#include "FormMain.h"
 #include "Wide.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
-
-// The message loop: the dialog manager gives the form the keyboard of a
-// dialog (Tab and Shift+Tab between the buttons, Enter and Space on the
-// focused one).
-int RunMessageLoop(TForm1& form) {
-  MSG message;
-  for (;;) {
-    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) return static_cast<int>(message.wParam);
-    if (got < 0) return 1;
-    if (form.PreTranslate(message)) continue;
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
 
 std::vector<std::wstring> Arguments() {
   int count = 0;
@@ -71,9 +56,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
       ::MessageBoxW(nullptr, text.c_str(), ApplicationTitle().c_str(), MB_ICONERROR | MB_OK);
       return kExitUsage;
     }
-    TForm1 form(*dataFile);
-    form.Show(showCommand);
-    return RunMessageLoop(form);
+    return RunForm(*dataFile, showCommand);
   } catch (...) {
     ShowException(nullptr, std::current_exception());
     return 1;
