@@ -35,6 +35,51 @@ std::size_t CountAtMost(std::span<const double> x, std::span<const double> y, do
   return count;
 }
 
+// The k-th smallest difference by halving the keys between Low and High:
+// every double between them is visited if need be, so ties end it too.
+double BisectKeys(std::span<const double> x, std::span<const double> y, std::size_t k,
+                  double lowValue, double highValue) {
+  std::int64_t low = OrderKey(lowValue);
+  std::int64_t high = OrderKey(highValue);
+  // The smallest t with at least k differences <= t is itself a difference.
+  while (low < high) {
+    // Unsigned, since the keys of two far-apart doubles span more than int64.
+    const auto span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    const auto mid = static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + span / 2);
+    if (CountAtMost(x, y, FromOrderKey(mid)) >= k)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return FromOrderKey(low);
+}
+
+// The smallest difference above Low; there is one.
+double NextAbove(std::span<const double> x, std::span<const double> y, double low) {
+  double next = std::numeric_limits<double>::infinity();
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    while (j < y.size() && y[j] - x[i] <= low) ++j;
+    if (j < y.size()) next = std::min(next, y[j] - x[i]);
+  }
+  return next;
+}
+
+// The k-th smallest of the differences above Low and at most High.
+double Between(std::span<const double> x, std::span<const double> y, double low, double high,
+               std::size_t k) {
+  std::vector<double> between;
+  std::size_t from = 0, to = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    while (from < y.size() && y[from] - x[i] <= low) ++from;
+    while (to < y.size() && y[to] - x[i] <= high) ++to;
+    for (std::size_t j = from; j < to; ++j) between.push_back(y[j] - x[i]);
+  }
+  std::nth_element(between.begin(), between.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                   between.end());
+  return between[k - 1];
+}
+
 }  // namespace
 
 std::vector<double> Sorted(std::span<const double> sample) {
@@ -67,19 +112,31 @@ std::size_t MannWhitneyBoundRank(std::size_t n, std::size_t m, double confidence
 }
 
 double PairwiseDifference(std::span<const double> x, std::span<const double> y, std::size_t k) {
-  std::int64_t low = OrderKey(y.front() - x.back());
-  std::int64_t high = OrderKey(y.back() - x.front());
-  // The smallest t with at least k differences <= t is itself a difference.
-  while (low < high) {
-    // Unsigned, since the keys of two far-apart doubles span more than int64.
-    const auto span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
-    const auto mid = static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + span / 2);
-    if (CountAtMost(x, y, FromOrderKey(mid)) >= k)
-      high = mid;
-    else
-      low = mid + 1;
+  // Halving the range of values, as long as many differences lie in it,
+  // takes a count of the pairs per halving rather than one per bit; the
+  // few left are then picked out and selected among. A halving that leaves
+  // as many as before means they cluster, maybe on one tied value: a step
+  // to the next difference up passes them at once.
+  double low = std::nextafter(y.front() - x.back(), -std::numeric_limits<double>::infinity());
+  double high = y.back() - x.front();
+  std::size_t lowCount = 0, highCount = x.size() * y.size();
+  const std::size_t few = std::max<std::size_t>((x.size() + y.size()) / 8, 1);
+  for (int steps = 0; highCount - lowCount > few; ++steps) {
+    if (steps == 200) return BisectKeys(x, y, k, low, high);
+    const double mid = low / 2 + high / 2;
+    const std::size_t count = mid > low && mid < high ? CountAtMost(x, y, mid) : lowCount;
+    if (count > lowCount && count < highCount) {
+      (count >= k ? high : low) = mid;
+      (count >= k ? highCount : lowCount) = count;
+      continue;
+    }
+    const double next = NextAbove(x, y, low);
+    const std::size_t atNext = CountAtMost(x, y, next);
+    if (atNext >= k) return next;
+    low = next;
+    lowCount = atNext;
   }
-  return FromOrderKey(low);
+  return Between(x, y, low, high, k - lowCount);
 }
 
 double TwoSidedNormalP(double z) {

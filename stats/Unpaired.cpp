@@ -33,36 +33,43 @@ double RankSumP(std::span<const double> a, std::span<const double> b) {
   return detail::TwoSidedNormalP((u - n * m / 2) / std::sqrt(variance));
 }
 
-std::vector<double> SortedLogs(std::span<const double> sample) {
+void CheckPositive(std::span<const double> sample) {
   // Checked before sorting: a NaN would break the sort's ordering.
   for (const double value : sample)
     if (!(value > 0)) throw std::invalid_argument("a comparison needs positive times");
-  std::vector<double> logs = detail::Sorted(sample);
-  for (double& value : logs) value = std::log(value);
-  return logs;
 }
 
 }  // namespace
 
 Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
                            double confidence) {
+  CheckPositive(a);
+  CheckPositive(b);
+  std::vector<double> sortedA = detail::Sorted(a), sortedB = detail::Sorted(b);
+  return CompareUnpairedSorted(sortedA, sortedB, confidence);
+}
+
+Comparison CompareUnpairedSorted(std::span<double> a, std::span<double> b, double confidence) {
   if (a.size() < 2 || b.size() < 2)
     throw std::invalid_argument("an unpaired comparison needs at least 2 times in each sample");
-  const std::vector<double> logA = SortedLogs(a), logB = SortedLogs(b);
-  const std::size_t pairs = logA.size() * logB.size();
+  CheckPositive(a);
+  CheckPositive(b);
   Comparison comparison;
   comparison.n = std::min(a.size(), b.size());
-  double shift = detail::PairwiseDifference(logA, logB, (pairs + 1) / 2);
-  if (pairs % 2 == 0) shift = (shift + detail::PairwiseDifference(logA, logB, pairs / 2 + 1)) / 2;
+  // Ranks before logarithms: two times that differ may share a logarithm.
+  comparison.pValue = RankSumP(a, b);
+  for (const std::span<double> sample : {a, b})
+    for (double& value : sample) value = std::log(value);
+  const std::size_t pairs = a.size() * b.size();
+  double shift = detail::PairwiseDifference(a, b, (pairs + 1) / 2);
+  if (pairs % 2 == 0) shift = (shift + detail::PairwiseDifference(a, b, pairs / 2 + 1)) / 2;
   comparison.ratio = std::exp(shift);
-  const std::size_t k = detail::MannWhitneyBoundRank(logA.size(), logB.size(), confidence);
+  const std::size_t k = detail::MannWhitneyBoundRank(a.size(), b.size(), confidence);
   // Too few times for any interval to reach the confidence: the widest one
   // the samples give, and no verdict drawn from it.
   const std::size_t low = k == 0 ? 1 : k;
-  comparison.ciLow = std::exp(detail::PairwiseDifference(logA, logB, low));
-  comparison.ciHigh = std::exp(detail::PairwiseDifference(logA, logB, pairs + 1 - low));
-  const std::vector<double> sortedA = detail::Sorted(a), sortedB = detail::Sorted(b);
-  comparison.pValue = RankSumP(sortedA, sortedB);
+  comparison.ciLow = std::exp(detail::PairwiseDifference(a, b, low));
+  comparison.ciHigh = std::exp(detail::PairwiseDifference(a, b, pairs + 1 - low));
   comparison.verdict = detail::VerdictOf(comparison.ciLow, comparison.ciHigh, k != 0);
   return comparison;
 }
