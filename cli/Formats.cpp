@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Escape.h"
+#include "FormatVersion.h"
 #include "Output.h"
 #include "SysUtils.h"
 
@@ -107,11 +108,16 @@ std::string Number(const std::optional<T>& value) {
   return value ? Number(*value) : std::string();
 }
 
+// A JSON line's start: the format's version, which every line carries.
+std::string Opened() {
+  return "{\"" + std::string(kFormatVersionKey) + "\":" + std::to_string(kFormatVersion);
+}
+
 // A JSON object built a member at a time.
 class JsonObject {
  public:
   JsonObject& Raw(const char* key, std::string_view value) {
-    text_ += text_.size() == 1 ? "\"" : ",\"";
+    text_ += ",\"";
     text_ += key;
     text_ += "\":";
     text_ += value.empty() ? std::string_view("null") : value;
@@ -125,7 +131,7 @@ class JsonObject {
   std::string Line() { return text_ + "}\n"; }
 
  private:
-  std::string text_ = "{";
+  std::string text_ = Opened();
 };
 
 // A CSV row of the one table.
@@ -152,7 +158,8 @@ class CsvRow {
 };
 
 void AppendJsonRun(std::string& out, const Run& run) {
-  out += "{\"action\":\"";
+  out += Opened();
+  out += ",\"action\":\"";
   out += NameOf(run.action);
   out += "\",\"run\":";
   AppendNumber(out, std::int64_t{run.run});
