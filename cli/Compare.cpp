@@ -2,110 +2,134 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <map>
 
 #include "CommandLine.h"
+#include "Escape.h"
+#include "FormatVersion.h"
 #include "Output.h"
 #include "Subcommands.h"
 #include "SysUtils.h"
 
 namespace cli {
-namespace {
 
-// The measured runs of one action and kind in one output.
-struct Sample {
-  std::vector<double> times;
-  std::vector<std::int64_t> heaps;
-};
-
-struct Samples {
-  std::vector<std::string> actions;  // in order of first appearance
-  std::map<std::pair<std::string, bool>, Sample> byKind;
-};
-
-Samples Measured(const SavedOutput& output) {
-  Samples samples;
-  for (const SavedRun& run : output.runs) {
-    if (run.action == "make" || run.warmup) continue;
-    if (std::find(samples.actions.begin(), samples.actions.end(), run.action) ==
-        samples.actions.end())
-      samples.actions.push_back(run.action);
-    Sample& sample = samples.byKind[{run.action, run.cold}];
-    if (!run.ok) continue;
-    sample.times.push_back(*run.elapsedUs);
-    if (run.heapGrowth) sample.heaps.push_back(*run.heapGrowth);
+void SavedGroups::Run(const SavedRun& run) {
+  if (run.action == "make") return;
+  const auto same = [&](const RunGroup& group) {
+    return group.cold == run.cold && group.action == run.action;
+  };
+  auto group = std::find_if(groups.begin(), groups.end(), same);
+  if (group == groups.end()) {
+    groups.push_back({std::string(run.action), run.cold, {}, {}, 0, std::nullopt});
+    group = groups.end() - 1;
   }
-  return samples;
+  if (run.fileSize) {
+    if (fileSize && *fileSize != *run.fileSize) manyFileSizes = true;
+    fileSize = run.fileSize;
+  }
+  if (!run.ok) {
+    ++group->failedRuns;
+  } else if (run.warmup) {
+    if (keepWarmup_) group->warmupUs.push_back(*run.elapsedUs);
+  } else {
+    group->measuredUs.push_back(*run.elapsedUs);
+    if (run.heapGrowth)
+      group->leastHeap = std::min(group->leastHeap.value_or(*run.heapGrowth), *run.heapGrowth);
+  }
 }
 
-std::optional<std::int64_t> Median(std::vector<std::int64_t> values) {
-  if (values.empty()) return std::nullopt;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+void SavedGroups::Comparison(const SavedComparison& comparison) {
+  comparisons.push_back(comparison);
 }
+
+SavedGroups ReadGroups(const std::string& path, bool keepWarmup) {
+  SavedGroups groups(path, keepWarmup);
+  ReadSavedRuns(path, groups);
+  return groups;
+}
+
+namespace {
 
 const char* KindName(bool cold) { return cold ? "cold" : "warm"; }
 
-const Sample& Enough(const Samples& samples, const std::string& action, bool cold,
-                     const SavedOutput& output) {
-  const Sample& sample = samples.byKind.at({action, cold});
-  if (sample.times.size() < kLeastRunsToCompare) {
-    throw InputError(output.path + ": " + action + " (" + KindName(cold) + ") has " +
-                     std::to_string(sample.times.size()) +
-                     " ok runs; a comparison needs at least " +
-                     std::to_string(kLeastRunsToCompare));
-  }
-  return sample;
+RunGroup* Find(std::vector<RunGroup>& groups, const RunGroup& like) {
+  for (RunGroup& group : groups)
+    if (group.action == like.action && group.cold == like.cold) return &group;
+  return nullptr;
 }
 
-ActionComparison CompareKind(const std::string& action, bool cold, const Sample& base,
-                             const Sample& next) {
-  ActionComparison comparison;
-  comparison.action = action;
-  comparison.cold = cold;
-  comparison.baseRuns = base.times.size();
-  comparison.newRuns = next.times.size();
-  comparison.baseMedianUs = stats::Describe(base.times).median;
-  comparison.newMedianUs = stats::Describe(next.times).median;
-  comparison.baseHeap = Median(base.heaps);
-  comparison.newHeap = Median(next.heaps);
-  comparison.result = stats::CompareUnpaired(base.times, next.times);
-  return comparison;
+// Sorts Times; the times above 0, which a ratio of logarithms can take.
+std::span<double> Positive(std::vector<double>& times) {
+  std::sort(times.begin(), times.end());
+  const auto first = std::upper_bound(times.begin(), times.end(), 0.0);
+  return {first, times.end()};
+}
+
+double Median(const std::vector<double>& sorted) {
+  return sorted.empty() ? 0 : stats::Percentile(sorted, 50);
+}
+
+std::optional<ActionComparison> CompareKind(RunGroup& base, RunGroup& next,
+                                            std::vector<SkippedKind>& skipped) {
+  const std::span<double> basePositive = Positive(base.measuredUs);
+  const std::span<double> newPositive = Positive(next.measuredUs);
+  if (basePositive.size() < kLeastRunsToCompare || newPositive.size() < kLeastRunsToCompare) {
+    skipped.push_back({base.action, base.cold, SkippedKind::Reason::TooFewRuns, basePositive.size(),
+                       newPositive.size()});
+    return std::nullopt;
+  }
+  ActionComparison c;
+  c.action = base.action;
+  c.cold = base.cold;
+  c.baseRuns = base.measuredUs.size();
+  c.newRuns = next.measuredUs.size();
+  c.baseZeroRuns = c.baseRuns - basePositive.size();
+  c.newZeroRuns = c.newRuns - newPositive.size();
+  c.baseMedianUs = Median(base.measuredUs);
+  c.newMedianUs = Median(next.measuredUs);
+  if (base.leastHeap && next.leastHeap)
+    c.heapDifference = std::int64_t{*next.leastHeap} - *base.leastHeap;
+  c.result = stats::CompareUnpairedSorted(basePositive, newPositive);
+  return c;
 }
 
 }  // namespace
 
-std::vector<ActionComparison> CompareOutputs(const SavedOutput& base, const SavedOutput& next) {
-  const Samples baseSamples = Measured(base), nextSamples = Measured(next);
-  std::vector<ActionComparison> comparisons;
-  bool anyInCommon = false;
-  for (const std::string& action : baseSamples.actions) {
-    const auto in = [&](const Samples& s, bool cold) { return s.byKind.count({action, cold}) > 0; };
-    if (!in(nextSamples, false) && !in(nextSamples, true)) continue;
-    anyInCommon = true;
-    bool compared = false;
-    for (const bool cold : {false, true}) {
-      if (!in(baseSamples, cold) || !in(nextSamples, cold)) continue;
-      compared = true;
-      comparisons.push_back(CompareKind(action, cold, Enough(baseSamples, action, cold, base),
-                                        Enough(nextSamples, action, cold, next)));
-    }
-    if (!compared) {
-      const bool baseCold = in(baseSamples, true);
-      throw InputError(action + ": " + base.path + " has only " + KindName(baseCold) +
-                       " runs and " + next.path + " only " + KindName(!baseCold) +
-                       " ones; warm runs are compared with warm, cold with cold");
+Comparisons CompareGroups(SavedGroups& base, SavedGroups& next) {
+  Comparisons result;
+  for (RunGroup& group : base.groups) {
+    RunGroup* other = Find(next.groups, group);
+    if (!other) {
+      result.skipped.push_back(
+          {group.action, group.cold, SkippedKind::Reason::OnlyInBase, group.measuredUs.size(), 0});
+    } else if (auto compared = CompareKind(group, *other, result.skipped)) {
+      result.compared.push_back(std::move(*compared));
     }
   }
-  if (!anyInCommon)
-    throw InputError(base.path + " and " + next.path + " have no read action in common");
-  return comparisons;
+  for (const RunGroup& group : next.groups) {
+    if (!Find(base.groups, group))
+      result.skipped.push_back(
+          {group.action, group.cold, SkippedKind::Reason::OnlyInNew, 0, group.measuredUs.size()});
+  }
+  return result;
+}
+
+std::string SkippedText(const SkippedKind& s) {
+  std::string text = s.action + " " + KindName(s.cold) + ": skipped, ";
+  switch (s.reason) {
+    case SkippedKind::Reason::OnlyInBase:
+      return text + "only BASE has " + KindName(s.cold) + " " + s.action + " runs";
+    case SkippedKind::Reason::OnlyInNew:
+      return text + "only NEW has " + KindName(s.cold) + " " + s.action + " runs";
+    case SkippedKind::Reason::TooFewRuns:
+      break;
+  }
+  return text + "BASE has " + std::to_string(s.baseRuns) + " ok runs and NEW " +
+         std::to_string(s.newRuns) + " (not counting any of 0 µs); a comparison needs at least " +
+         std::to_string(kLeastRunsToCompare) + " on each side";
 }
 
 std::string VerdictText(stats::Verdict verdict) {
@@ -120,77 +144,139 @@ std::string VerdictText(stats::Verdict verdict) {
   return "no difference at 95%";
 }
 
+const char* VerdictToken(stats::Verdict verdict) {
+  switch (verdict) {
+    case stats::Verdict::AFaster:
+      return "a_faster";
+    case stats::Verdict::BFaster:
+      return "b_faster";
+    case stats::Verdict::NoDifference:
+      break;
+  }
+  return "no_difference";
+}
+
+std::string RatioText(double ratio, const std::string& separator) {
+  char text[32];
+  if (ratio >= 1000 && ratio < 1e15) return rtl::FormatFloat("#,##0", ratio, separator);
+  const bool plain = ratio >= 0.001 && ratio < 1000;
+  const auto end =
+      plain ? std::to_chars(text, text + sizeof text, ratio, std::chars_format::fixed, 3)
+            : std::to_chars(text, text + sizeof text, ratio, std::chars_format::scientific, 2);
+  return std::string(text, end.ptr);
+}
+
 namespace {
 
-QString Ratio(double value) { return QString::number(value, 'f', 3); }
-
-QString Microseconds(double value, const std::string& separator) {
-  return QString::fromStdString(rtl::FormatFloat("#,##0 µs", value, separator));
+std::string Grouped(std::size_t count, const std::string& separator) {
+  return rtl::FormatFloat("#,##0", static_cast<double>(count), separator);
 }
 
-QString SignedBytes(std::int64_t value, const std::string& separator) {
-  const QString magnitude = QString::fromStdString(
-      rtl::FormatFloat("#,##0 bytes", static_cast<double>(value < 0 ? -value : value), separator));
-  return (value < 0 ? QStringLiteral("-") : QStringLiteral("+")) + magnitude;
+// Whole microseconds, as runs show them, but for times too short for that.
+std::string Microseconds(double value, const std::string& separator) {
+  if (value >= 10) return rtl::FormatFloat("#,##0 µs", value, separator);
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+  return std::string(text, end.ptr) + " µs";
 }
 
-// stream warm: NEW took 0.642× as long as BASE (95% CI 0.631–0.655): NEW is faster
+// The least p-value a double shows in two digits; below it, only its bound.
+std::string PValueText(double p) {
+  if (p < 1e-300) return "p < 1e-300";
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, p, std::chars_format::general, 2);
+  return "p " + std::string(text, end.ptr);
+}
+
+std::string SignedBytes(std::int64_t value, const std::string& separator) {
+  const std::string magnitude =
+      rtl::FormatFloat("#,##0 bytes", std::fabs(static_cast<double>(value)), separator);
+  return (value < 0 ? "-" : "+") + magnitude;
+}
+
+// stream warm: NEW took 0.642× as long as BASE (95% CI 0.631–0.655, p 1e-05): NEW is faster
+std::string Sentence(const ActionComparison& c, const std::string& separator) {
+  const stats::Comparison& r = c.result;
+  return c.action + " " + KindName(c.cold) + ": NEW took " + RatioText(r.ratio, separator) +
+         "× as long as BASE (95% CI " + RatioText(r.ciLow, separator) + "–" +
+         RatioText(r.ciHigh, separator) + ", " + PValueText(r.pValue) +
+         "): " + VerdictText(r.verdict);
+}
+
 //   BASE 200 runs, median 189 µs; NEW 200 runs, median 121 µs; heap +0 bytes
 std::string TextOf(const ActionComparison& c, const std::string& separator) {
-  const stats::Comparison& r = c.result;
-  QString text =
-      QStringLiteral("%1 %2: NEW took %3× as long as BASE (95% CI %4–%5, p %6): %7\n")
-          .arg(QString::fromStdString(c.action), QLatin1String(KindName(c.cold)), Ratio(r.ratio),
-               Ratio(r.ciLow), Ratio(r.ciHigh), QString::number(r.pValue, 'g', 2),
-               QString::fromStdString(VerdictText(r.verdict)));
-  text += QStringLiteral("  BASE %1 runs, median %2; NEW %3 runs, median %4")
-              .arg(c.baseRuns)
-              .arg(Microseconds(c.baseMedianUs, separator))
-              .arg(c.newRuns)
-              .arg(Microseconds(c.newMedianUs, separator));
-  if (c.baseHeap && c.newHeap)
-    text += QStringLiteral("; heap %1").arg(SignedBytes(*c.newHeap - *c.baseHeap, separator));
-  return text.toStdString() + "\n";
+  std::string text = Sentence(c, separator) + "\n  BASE " + Grouped(c.baseRuns, separator) +
+                     " runs, median " + Microseconds(c.baseMedianUs, separator) + "; NEW " +
+                     Grouped(c.newRuns, separator) + " runs, median " +
+                     Microseconds(c.newMedianUs, separator);
+  if (c.heapDifference) text += "; heap " + SignedBytes(*c.heapDifference, separator);
+  return text + "\n";
 }
 
-QJsonValue JsonOf(const std::optional<std::int64_t>& value) {
-  return value ? QJsonValue(static_cast<qint64>(*value)) : QJsonValue(QJsonValue::Null);
-}
-
-std::string JsonOf(const ActionComparison& c, const SavedOutput& base, const SavedOutput& next) {
+// The fields of a measuring run's own comparison line, with BASE as a and NEW as b.
+std::string JsonOf(const ActionComparison& c, const SavedGroups& base, const SavedGroups& next,
+                   const std::string& separator) {
   const stats::Comparison& r = c.result;
-  const QJsonObject object{
-      {"comparison", true},
-      {"action", QString::fromStdString(c.action)},
-      {"cold", c.cold},
-      {"base", QFile::decodeName(QByteArray::fromStdString(base.path))},
-      {"new", QFile::decodeName(QByteArray::fromStdString(next.path))},
-      {"base_runs", static_cast<qint64>(c.baseRuns)},
-      {"new_runs", static_cast<qint64>(c.newRuns)},
-      {"base_median_us", c.baseMedianUs},
-      {"new_median_us", c.newMedianUs},
-      {"ratio", r.ratio},
-      {"ci_low", r.ciLow},
-      {"ci_high", r.ciHigh},
-      {"p_value", r.pValue},
-      {"verdict", QString::fromStdString(VerdictText(r.verdict))},
-      {"heap_difference_bytes",
-       c.baseHeap && c.newHeap ? JsonOf(*c.newHeap - *c.baseHeap) : JsonOf(std::nullopt)},
+  std::string line = "{\"" + std::string(kFormatVersionKey) + "\":";
+  AppendNumber(line, std::int64_t{kFormatVersion});
+  const auto text = [&](const char* key, std::string_view value) {
+    line += std::string(",\"") + key + "\":";
+    AppendJsonString(line, value);
   };
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  const auto number = [&](const char* key, auto value) {
+    line += std::string(",\"") + key + "\":";
+    AppendNumber(line, value);
+  };
+  line += ",\"comparison\":true";
+  text("action", c.action);
+  text("base", base.path);
+  text("new", next.path);
+  number("n", static_cast<std::int64_t>(r.n));
+  text("method", "unpaired");
+  number("ratio", r.ratio);
+  number("ci_low", r.ciLow);
+  number("ci_high", r.ciHigh);
+  number("confidence", 0.95);
+  number("p_value", r.pValue);
+  text("verdict", VerdictToken(r.verdict));
+  if (c.heapDifference) {
+    number("heap_difference_bytes", *c.heapDifference);
+  } else {
+    line += ",\"heap_difference_bytes\":null";
+  }
+  line += c.cold ? ",\"cold\":true" : ",\"cold\":false";
+  number("base_runs", static_cast<std::int64_t>(c.baseRuns));
+  number("new_runs", static_cast<std::int64_t>(c.newRuns));
+  number("base_median_us", c.baseMedianUs);
+  number("new_median_us", c.newMedianUs);
+  text("text", Sentence(c, separator));
+  return line + "}\n";
 }
 
 QString CompareHelp(QCommandLineParser& parser) {
   return parser.helpText() +
          QStringLiteral(
-             "\nReads two outputs of tailbench --format json (warm-up runs left out) and, for\n"
-             "each read action in both, warm with warm and cold with cold, says how long NEW\n"
-             "took against BASE: the Hodges-Lehmann estimate of the ratio with its 95%\n"
-             "Mann-Whitney interval, the verdict (\"NEW is faster\", \"NEW is slower\" or\n"
-             "\"no difference at 95%\") and the difference of the median heap growth.\n"
-             "Each action needs at least 5 ok runs in each file.\n"
+             "\nReads two outputs of tailbench --format json (a file, a pipe, or - for\n"
+             "standard input; warm-up runs left out) and, for each read action in both,\n"
+             "warm with warm and cold with cold, says how long NEW took against BASE: the\n"
+             "Hodges-Lehmann estimate of the ratio with its 95% Mann-Whitney interval, the\n"
+             "verdict (\"NEW is faster\", \"NEW is slower\" or \"no difference at 95%\") and\n"
+             "the difference of the least heap growth. Each action needs at least 5 ok runs\n"
+             "above 0 µs on each side; one that has not is skipped with a line on stderr.\n"
              "Exit status: 0 compared, 1 the output could not be written, 2 a usage error or\n"
-             "input that cannot be compared.\n");
+             "input that cannot be read or has nothing to compare.\n");
+}
+
+void Note(const std::string& text) {
+  std::fprintf(stderr, "tailbench compare: %s\n", text.c_str());
+}
+
+void NoteZeroRuns(const ActionComparison& c) {
+  if (c.baseZeroRuns == 0 && c.newZeroRuns == 0) return;
+  Note(c.action + " " + KindName(c.cold) + ": " + std::to_string(c.baseZeroRuns) + " BASE and " +
+       std::to_string(c.newZeroRuns) +
+       " NEW runs took 0 µs, too short for the clock; they count in the medians but not "
+       "in the ratio");
 }
 
 }  // namespace
@@ -215,14 +301,25 @@ int CompareMain(int argc, char** argv) {
                       "unknown --format " + formatName.toStdString() + " (text or json)");
   const QStringList files = parser.positionalArguments();
   if (files.size() != 2) return UsageError("compare", "needs two files, BASE.json and NEW.json");
+  if (files[0] == QLatin1String("-") && files[1] == QLatin1String("-"))
+    return UsageError("compare", "standard input (-) can be read only once");
+  const bool json = formatName == QLatin1String("json");
   try {
-    const SavedOutput base = ReadSavedOutput(LocalPath(files[0]));
-    const SavedOutput next = ReadSavedOutput(LocalPath(files[1]));
-    const std::vector<ActionComparison> comparisons = CompareOutputs(base, next);
+    SavedGroups base = ReadGroups(LocalPath(files[0]));
+    SavedGroups next = ReadGroups(LocalPath(files[1]));
+    const Comparisons comparisons = CompareGroups(base, next);
+    for (const SkippedKind& skipped : comparisons.skipped) Note(SkippedText(skipped));
+    if (comparisons.compared.empty())
+      throw InputError(InputFault::NothingToCompare,
+                       "nothing to compare: " + InputName(base.path) + " and " +
+                           InputName(next.path) +
+                           " have no read action of one kind with enough runs in both");
     std::string text;
     const std::string separator = GroupSeparator();
-    for (const ActionComparison& c : comparisons)
-      text += formatName == QLatin1String("json") ? JsonOf(c, base, next) : TextOf(c, separator);
+    for (const ActionComparison& c : comparisons.compared) {
+      NoteZeroRuns(c);
+      text += json ? JsonOf(c, base, next, separator) : TextOf(c, separator);
+    }
     return WriteOutput(text);
   } catch (const InputError& error) {
     return InputFailure("compare", error.what());

@@ -1,16 +1,28 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "Compare.h"
 #include "PlotData.h"
-#include "SavedRuns.h"
 
 // `tailbench plot RUNS.json... -o FILE`: the runs as a picture.
 namespace cli {
 
+// What the picture calls each input: the shortest ends of their paths that
+// tell them apart ("before/runs.json" and "after/runs.json", "a.json" alone),
+// "standard input" for "-".
+std::vector<std::string> DistinctNames(const std::vector<std::string>& paths);
+
+// The input among Inputs that Output would overwrite (the same file by
+// device and inode, or both "-"), if there is one.
+std::optional<std::string> InputAtOutput(const std::vector<std::string>& inputs,
+                                         const std::string& output);
+
 // The boxes and the caption for Outputs: one box per input file, action and
 // kind, in the order they appear; with two outputs, their comparison too.
-plot::PlotInput PlotInputOf(const std::vector<SavedOutput>& outputs);
+// Moves the runs out of Outputs.
+plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs);
 
 // The command; Argv[1] is "plot". Returns the exit status.
 int PlotMain(int argc, char** argv);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct Group {
   bool cold = false;
   std::vector<double> measuredUs;  // the ok measured runs, in their order
   std::vector<double> warmupUs;    // warm-up runs: dots only, outside the box
+  std::size_t failedRuns = 0;      // runs that did not end well: counted, not drawn
 };
 
 struct PlotInput {
