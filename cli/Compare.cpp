@@ -1,11 +1,15 @@
 #include "Compare.h"
 
+#include <sys/stat.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <thread>
 
 #include "CommandLine.h"
 #include "Escape.h"
@@ -63,7 +67,7 @@ RunGroup* Find(std::vector<RunGroup>& groups, const RunGroup& like) {
 
 // Sorts Times; the times above 0, which a ratio of logarithms can take.
 std::span<double> Positive(std::vector<double>& times) {
-  std::sort(times.begin(), times.end());
+  if (!std::is_sorted(times.begin(), times.end())) std::sort(times.begin(), times.end());
   const auto first = std::upper_bound(times.begin(), times.end(), 0.0);
   return {first, times.end()};
 }
@@ -267,6 +271,49 @@ QString CompareHelp(QCommandLineParser& parser) {
              "input that cannot be read or has nothing to compare.\n");
 }
 
+SavedGroups ReadSorted(const std::string& path) {
+  SavedGroups groups = ReadGroups(path);
+  for (RunGroup& group : groups.groups) std::sort(group.measuredUs.begin(), group.measuredUs.end());
+  return groups;
+}
+
+bool RegularFile(const std::string& path) {
+  struct stat status {};
+  return path != "-" && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Reading and sorting are most of compare's time, and the two inputs need
+// nothing of each other: two files are read at once. A pipe is read after
+// the other input, so that a bad first input is reported without waiting
+// for a writer that may never come.
+std::pair<SavedGroups, SavedGroups> ReadBoth(const std::string& base, const std::string& next) {
+  if (!RegularFile(base) || !RegularFile(next)) {
+    SavedGroups baseGroups = ReadSorted(base);
+    return {std::move(baseGroups), ReadSorted(next)};
+  }
+  std::optional<SavedGroups> baseGroups;
+  std::exception_ptr baseError;
+  std::thread reader([&] {
+    try {
+      baseGroups.emplace(ReadSorted(base));
+    } catch (...) {
+      baseError = std::current_exception();
+    }
+  });
+  std::optional<SavedGroups> nextGroups;
+  std::exception_ptr nextError;
+  try {
+    nextGroups.emplace(ReadSorted(next));
+  } catch (...) {
+    nextError = std::current_exception();
+  }
+  reader.join();
+  // BASE's fault first, as when they were read one after the other.
+  if (baseError) std::rethrow_exception(baseError);
+  if (nextError) std::rethrow_exception(nextError);
+  return {std::move(*baseGroups), std::move(*nextGroups)};
+}
+
 void Note(const std::string& text) {
   std::fprintf(stderr, "tailbench compare: %s\n", text.c_str());
 }
@@ -305,8 +352,7 @@ int CompareMain(int argc, char** argv) {
     return UsageError("compare", "standard input (-) can be read only once");
   const bool json = formatName == QLatin1String("json");
   try {
-    SavedGroups base = ReadGroups(LocalPath(files[0]));
-    SavedGroups next = ReadGroups(LocalPath(files[1]));
+    auto [base, next] = ReadBoth(LocalPath(files[0]), LocalPath(files[1]));
     const Comparisons comparisons = CompareGroups(base, next);
     for (const SkippedKind& skipped : comparisons.skipped) Note(SkippedText(skipped));
     if (comparisons.compared.empty())

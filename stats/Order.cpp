@@ -22,19 +22,6 @@ double FromOrderKey(std::int64_t key) {
   return std::bit_cast<double>(key >= 0 ? key : std::numeric_limits<std::int64_t>::min() - key);
 }
 
-// How many differences y[j] - x[i] are <= t. The difference is rounded as the
-// selection's result is, and rounding is monotone, so one walk over both
-// sorted samples counts them.
-std::size_t CountAtMost(std::span<const double> x, std::span<const double> y, double t) {
-  std::size_t count = 0;
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    while (j < y.size() && y[j] - x[i] <= t) ++j;
-    count += j;
-  }
-  return count;
-}
-
 // The k-th smallest difference by halving the keys between Low and High:
 // every double between them is visited if need be, so ties end it too.
 double BisectKeys(std::span<const double> x, std::span<const double> y, std::size_t k,
@@ -54,17 +41,6 @@ double BisectKeys(std::span<const double> x, std::span<const double> y, std::siz
   return FromOrderKey(low);
 }
 
-// The smallest difference above Low; there is one.
-double NextAbove(std::span<const double> x, std::span<const double> y, double low) {
-  double next = std::numeric_limits<double>::infinity();
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    while (j < y.size() && y[j] - x[i] <= low) ++j;
-    if (j < y.size()) next = std::min(next, y[j] - x[i]);
-  }
-  return next;
-}
-
 // The k-th smallest of the differences above Low and at most High.
 double Between(std::span<const double> x, std::span<const double> y, double low, double high,
                std::size_t k) {
@@ -81,6 +57,28 @@ double Between(std::span<const double> x, std::span<const double> y, double low,
 }
 
 }  // namespace
+
+// The difference is rounded as the selection's result is, and rounding is
+// monotone, so one walk over both sorted samples counts them.
+std::size_t CountAtMost(std::span<const double> x, std::span<const double> y, double t) {
+  std::size_t count = 0;
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    while (j < y.size() && y[j] - x[i] <= t) ++j;
+    count += j;
+  }
+  return count;
+}
+
+double NextAbove(std::span<const double> x, std::span<const double> y, double low) {
+  double next = std::numeric_limits<double>::infinity();
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    while (j < y.size() && y[j] - x[i] <= low) ++j;
+    if (j < y.size()) next = std::min(next, y[j] - x[i]);
+  }
+  return next;
+}
 
 std::vector<double> Sorted(std::span<const double> sample) {
   std::vector<double> sorted(sample.begin(), sample.end());
@@ -111,10 +109,21 @@ std::size_t MannWhitneyBoundRank(std::size_t n, std::size_t m, double confidence
   return rank < 1 ? 0 : static_cast<std::size_t>(rank);
 }
 
+// Where the k-th difference would be if the differences between Low and
+// High were spread evenly: on a smooth spread, far nearer than halfway.
+double Interpolated(double low, double high, std::size_t lowCount, std::size_t highCount,
+                    std::size_t k) {
+  const double share =
+      static_cast<double>(k - lowCount) / static_cast<double>(highCount - lowCount);
+  return low + (high - low) * share;
+}
+
 double PairwiseDifference(std::span<const double> x, std::span<const double> y, std::size_t k) {
-  // Halving the range of values, as long as many differences lie in it,
-  // takes a count of the pairs per halving rather than one per bit; the
-  // few left are then picked out and selected among. A halving that leaves
+  // Narrowing the range of values, as long as many differences lie in it,
+  // takes a count of the pairs per step rather than one per bit; the few
+  // left are then picked out and selected among. Steps aim where the k-th
+  // would be were the differences spread evenly, every other one halves,
+  // so that an uneven spread costs at most twice the halvings. A halving that leaves
   // as many as before means they cluster, maybe on one tied value: a step
   // to the next difference up passes them at once.
   double low = std::nextafter(y.front() - x.back(), -std::numeric_limits<double>::infinity());
@@ -123,7 +132,8 @@ double PairwiseDifference(std::span<const double> x, std::span<const double> y, 
   const std::size_t few = std::max<std::size_t>((x.size() + y.size()) / 8, 1);
   for (int steps = 0; highCount - lowCount > few; ++steps) {
     if (steps == 200) return BisectKeys(x, y, k, low, high);
-    const double mid = low / 2 + high / 2;
+    const double mid =
+        steps % 2 ? low / 2 + high / 2 : Interpolated(low, high, lowCount, highCount, k);
     const std::size_t count = mid > low && mid < high ? CountAtMost(x, y, mid) : lowCount;
     if (count > lowCount && count < highCount) {
       (count >= k ? high : low) = mid;

@@ -21,6 +21,11 @@ std::size_t BinomialBoundRank(std::size_t n, double confidence);
 // the interval errs on the wide side).
 std::size_t MannWhitneyBoundRank(std::size_t n, std::size_t m, double confidence);
 
+// How many differences y[j] - x[i] are <= t, both samples sorted ascending.
+std::size_t CountAtMost(std::span<const double> x, std::span<const double> y, double t);
+// The smallest difference y[j] - x[i] above Low (infinity when there is none).
+double NextAbove(std::span<const double> x, std::span<const double> y, double low);
+
 // The k-th smallest (1-based) of the differences y[j] - x[i] over all pairs,
 // both samples sorted ascending, in O((n + m) log) time and no extra memory.
 double PairwiseDifference(std::span<const double> x, std::span<const double> y, std::size_t k);

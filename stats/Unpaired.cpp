@@ -62,7 +62,11 @@ Comparison CompareUnpairedSorted(std::span<double> a, std::span<double> b, doubl
     for (double& value : sample) value = std::log(value);
   const std::size_t pairs = a.size() * b.size();
   double shift = detail::PairwiseDifference(a, b, (pairs + 1) / 2);
-  if (pairs % 2 == 0) shift = (shift + detail::PairwiseDifference(a, b, pairs / 2 + 1)) / 2;
+  if (pairs % 2 == 0) {
+    // The next difference up is the same one when it is tied, else the next above it.
+    const bool tied = detail::CountAtMost(a, b, shift) > pairs / 2;
+    shift = (shift + (tied ? shift : detail::NextAbove(a, b, shift))) / 2;
+  }
   comparison.ratio = std::exp(shift);
   const std::size_t k = detail::MannWhitneyBoundRank(a.size(), b.size(), confidence);
   // Too few times for any interval to reach the confidence: the widest one
