@@ -42,11 +42,10 @@ class SavedRunsReader::Impl {
   Impl(std::string name, SavedRunsVisitor& visitor)
       : name_(std::move(name)), line_(name_), visitor_(visitor) {}
 
-  // Where the next bytes go: at least kReadSize of room after what is held,
-  // and the parser's padding after that.
-  char* Room() {
-    if (buffer_.size() < held_ + kReadSize + kLinePadding)
-      buffer_.resize(held_ + kReadSize + kLinePadding);
+  // Where the next bytes go: room for Size after what is held, and the
+  // parser's padding after that.
+  char* Room(std::size_t size) {
+    if (buffer_.size() < held_ + size + kLinePadding) buffer_.resize(held_ + size + kLinePadding);
     return buffer_.data() + held_;
   }
 
@@ -67,7 +66,7 @@ class SavedRunsReader::Impl {
 
   void ReadAll(int fd) {
     for (;;) {
-      const ssize_t size = ::read(fd, Room(), kReadSize);
+      const ssize_t size = ::read(fd, Room(kReadSize), kReadSize);
       if (size > 0) {
         Took(static_cast<std::size_t>(size));
       } else if (size == 0) {
@@ -84,7 +83,7 @@ class SavedRunsReader::Impl {
 
   void Finish() {
     if (held_ > 0) {
-      Room();  // the padding after the last line
+      Room(0);  // the padding after the last line
       Line(std::string_view(buffer_.data(), held_), true);
       held_ = 0;
     }
@@ -143,7 +142,7 @@ SavedRunsReader::~SavedRunsReader() = default;
 void SavedRunsReader::Feed(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t size = std::min(bytes.size(), kReadSize);
-    std::memcpy(impl_->Room(), bytes.data(), size);
+    std::memcpy(impl_->Room(size), bytes.data(), size);
     impl_->Took(size);
     bytes.remove_prefix(size);
   }
