@@ -334,7 +334,10 @@ bool Oversized(std::string_view token) {
   long order = static_cast<long>(integerDigits) - 1;
   if (token[integerStart] == '0') {
     const std::size_t fraction = integerStart + 2;
-    order = -1 - static_cast<long>(token.find_first_not_of('0', fraction) - fraction);
+    const std::size_t digit = token.find_first_not_of('0', fraction);
+    // Zero itself is never out of range.
+    if (digit == token.npos || token[digit] == 'e' || token[digit] == 'E') return false;
+    order = -1 - static_cast<long>(digit - fraction);
   }
   return exponent + order > 0;
 }

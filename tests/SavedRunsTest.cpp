@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SavedLine.h"
 #include "SavedRuns.h"
 
 using ::testing::StartsWith;
@@ -300,4 +301,25 @@ TEST(SavedRunsReader, MutatedInputIsReadOrRefusedNeverMisread) {
   }
   EXPECT_GT(read, 100u);
   EXPECT_GT(refused, 100u);
+}
+
+TEST(OversizedNumber, IsTheFirstNumberPastAnyFigure) {
+  const struct {
+    const char* text;
+    const char* oversized;
+  } cases[] = {
+      {R"({"a":1e400})", "1e400"},
+      {R"({"a":-0.5e400})", "-0.5e400"},
+      {R"({"a":0.00001e310})", ""},
+      {R"({"a":1e-400,"b":2E+309})", "2E+309"},
+      {R"({"a":0e99999})", ""},
+      {R"({"a":18446744073709551615})", ""},
+      {R"({"a":18446744073709551616})", "18446744073709551616"},
+      {R"({"a":-9223372036854775809})", "-9223372036854775809"},
+      {R"({"a":"1e400"})", ""},
+      {R"({"a\"1e400":1})", ""},
+      {R"({"a":1.e400})", ""},
+      {R"({"a":01e400})", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::OversizedNumber(c.text), c.oversized) << c.text;
 }
