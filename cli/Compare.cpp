@@ -121,7 +121,7 @@ Comparisons CompareGroups(SavedGroups& base, SavedGroups& next) {
   return result;
 }
 
-std::string SkippedText(const SkippedKind& s) {
+std::string SkippedText(const SkippedKind& s, const std::string& separator) {
   std::string text = s.action + " " + KindName(s.cold) + ": skipped, ";
   switch (s.reason) {
     case SkippedKind::Reason::OnlyInBase:
@@ -131,8 +131,11 @@ std::string SkippedText(const SkippedKind& s) {
     case SkippedKind::Reason::TooFewRuns:
       break;
   }
-  return text + "BASE has " + std::to_string(s.baseRuns) + " ok runs and NEW " +
-         std::to_string(s.newRuns) + " (not counting any of 0 µs); a comparison needs at least " +
+  return text + "BASE has " +
+         rtl::FormatFloat("#,##0", static_cast<double>(s.baseRuns), separator) +
+         " ok runs and NEW " +
+         rtl::FormatFloat("#,##0", static_cast<double>(s.newRuns), separator) +
+         " (not counting any of 0 µs); a comparison needs at least " +
          std::to_string(kLeastRunsToCompare) + " on each side";
 }
 
@@ -318,10 +321,10 @@ void Note(const std::string& text) {
   std::fprintf(stderr, "tailbench compare: %s\n", text.c_str());
 }
 
-void NoteZeroRuns(const ActionComparison& c) {
+void NoteZeroRuns(const ActionComparison& c, const std::string& separator) {
   if (c.baseZeroRuns == 0 && c.newZeroRuns == 0) return;
-  Note(c.action + " " + KindName(c.cold) + ": " + std::to_string(c.baseZeroRuns) + " BASE and " +
-       std::to_string(c.newZeroRuns) +
+  Note(c.action + " " + KindName(c.cold) + ": " + Grouped(c.baseZeroRuns, separator) +
+       " BASE and " + Grouped(c.newZeroRuns, separator) +
        " NEW runs took 0 µs, too short for the clock; they count in the medians but not "
        "in the ratio");
 }
@@ -354,16 +357,16 @@ int CompareMain(int argc, char** argv) {
   try {
     auto [base, next] = ReadBoth(LocalPath(files[0]), LocalPath(files[1]));
     const Comparisons comparisons = CompareGroups(base, next);
-    for (const SkippedKind& skipped : comparisons.skipped) Note(SkippedText(skipped));
+    const std::string separator = GroupSeparator();
+    for (const SkippedKind& skipped : comparisons.skipped) Note(SkippedText(skipped, separator));
     if (comparisons.compared.empty())
       throw InputError(InputFault::NothingToCompare,
                        "nothing to compare: " + InputName(base.path) + " and " +
                            InputName(next.path) +
                            " have no read action of one kind with enough runs in both");
     std::string text;
-    const std::string separator = GroupSeparator();
     for (const ActionComparison& c : comparisons.compared) {
-      NoteZeroRuns(c);
+      NoteZeroRuns(c, separator);
       text += json ? JsonOf(c, base, next, separator) : TextOf(c, separator);
     }
     return WriteOutput(text);

@@ -80,8 +80,9 @@ struct Comparisons {
 // groups' measured times.
 Comparisons CompareGroups(SavedGroups& base, SavedGroups& next);
 
-// The line saying why a kind was skipped ("stream cold: skipped, ...").
-std::string SkippedText(const SkippedKind& skipped);
+// The line saying why a kind was skipped ("stream cold: skipped, ..."),
+// counts grouped with Separator.
+std::string SkippedText(const SkippedKind& skipped, const std::string& separator);
 
 // "NEW is faster", "NEW is slower" or "no difference at 95%".
 std::string VerdictText(stats::Verdict verdict);

@@ -217,7 +217,7 @@ TEST(CompareGroups, ComparesWhatItCanAndSaysWhatItSkipped) {
     const cli::Comparisons result = cli::CompareGroups(base, next);
     std::vector<std::string> compared, skipped;
     for (const auto& done : result.compared) compared.push_back(done.action);
-    for (const auto& skip : result.skipped) skipped.push_back(cli::SkippedText(skip));
+    for (const auto& skip : result.skipped) skipped.push_back(cli::SkippedText(skip, ","));
     EXPECT_EQ(compared, c.compared);
     EXPECT_EQ(skipped, c.skipped);
   }
