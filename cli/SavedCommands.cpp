@@ -23,26 +23,31 @@ namespace {
 
 using saved::ActionComparison;
 using saved::InputError;
-using saved::ReadSavedOutput;
-using saved::SavedOutput;
+using saved::SavedGroups;
+
+void Note(const char* command, const std::string& text) {
+  std::fprintf(stderr, "tailbench %s: %s\n", command, text.c_str());
+}
 
 QString CompareHelp(QCommandLineParser& parser) {
   return parser.helpText() +
          QStringLiteral(
-             "\nReads two outputs of tailbench --format json (warm-up runs left out) and, for\n"
-             "each read action in both, warm with warm and cold with cold, says how long NEW\n"
-             "took against BASE: the Hodges-Lehmann estimate of the ratio with its 95%\n"
-             "Mann-Whitney interval, the verdict (\"NEW is faster\", \"NEW is slower\" or\n"
-             "\"no difference at 95%\") and the difference of the median heap growth.\n"
-             "Each action needs at least 5 ok runs in each file.\n"
+             "\nReads two outputs of tailbench --format json (a file, a pipe, or - for\n"
+             "standard input; warm-up runs left out) and, for each read action in both,\n"
+             "warm with warm and cold with cold, says how long NEW took against BASE: the\n"
+             "Hodges-Lehmann estimate of the ratio with its 95% Mann-Whitney interval, the\n"
+             "verdict (\"NEW is faster\", \"BASE is faster\" or \"no difference at 95%\")\n"
+             "and the difference of the least heap growth. Each action needs at least 5 ok\n"
+             "runs above 0 µs on each side; one that has not is skipped with a line on stderr.\n"
              "Exit status: 0 compared, 1 the output could not be written, 2 a usage error or\n"
-             "input that cannot be compared.\n");
+             "input that cannot be read or has nothing to compare.\n");
 }
 
 QString PlotHelp(QCommandLineParser& parser) {
   return parser.helpText() +
          QStringLiteral(
-             "\nDraws the runs of one or more outputs of tailbench --format json: for each\n"
+             "\nDraws the runs of one or more outputs of tailbench --format json (files,\n"
+             "pipes, or - for standard input): for each\n"
              "file, action and kind (warm or cold), a box from the first to the third\n"
              "quartile with the median and whiskers to the furthest runs within 1.5\n"
              "interquartile ranges, and every run as a dot (an even sample in order of\n"
@@ -53,8 +58,8 @@ QString PlotHelp(QCommandLineParser& parser) {
              "The same input gives the same bytes. A regular file is replaced whole; a\n"
              "FIFO or a device is written to; a link in a sticky folder others may write\n"
              "to is followed only when it is yours or the folder owner's.\n"
-             "Exit status: 0 drawn, 1 the picture could not be written (no file is left),\n"
-             "2 a usage error or input that cannot be read.\n");
+             "Exit status: 0 drawn, 1 the picture could not be written (no file is left)\n"
+             "or an input has nothing to draw, 2 a usage error or input that cannot be read.\n");
 }
 
 // A FIFO or a character device such as /dev/stdout takes SVG whatever its name.
@@ -86,15 +91,27 @@ int CompareMain(int argc, char** argv) {
                       "unknown --format " + formatName.toStdString() + " (text or json)");
   const QStringList files = parser.positionalArguments();
   if (files.size() != 2) return UsageError("compare", "needs two files, BASE.json and NEW.json");
+  if (files[0] == QLatin1String("-") && files[1] == QLatin1String("-"))
+    return UsageError("compare", "standard input (-) can be read only once");
+  const bool json = formatName == QLatin1String("json");
   try {
-    const SavedOutput base = ReadSavedOutput(LocalPath(files[0]));
-    const SavedOutput next = ReadSavedOutput(LocalPath(files[1]));
-    const std::vector<ActionComparison> comparisons = saved::CompareOutputs(base, next);
-    std::string text;
+    const saved::CompareResult result =
+        saved::CompareFiles(LocalPath(files[0]), LocalPath(files[1]));
     const report::Numbers numbers = UserNumbers();
-    for (const ActionComparison& c : comparisons) {
-      text += formatName == QLatin1String("json") ? ComparisonJson(c, base, next, numbers)
-                                                  : ComparisonText(c, numbers);
+    for (const saved::SkippedKind& skipped : result.comparisons.skipped)
+      Note("compare", saved::SkippedText(skipped, numbers));
+    if (result.comparisons.compared.empty()) {
+      throw InputError(saved::InputFault::NothingToCompare,
+                       "nothing to compare: " + saved::InputName(result.base.path) + " and " +
+                           saved::InputName(result.next.path) +
+                           " have no read action of one kind with enough runs in both");
+    }
+    std::string text;
+    for (const ActionComparison& c : result.comparisons.compared) {
+      if (const std::string zero = saved::ZeroRunsText(c, numbers); !zero.empty())
+        Note("compare", zero);
+      text +=
+          json ? ComparisonJson(c, result.base, result.next, numbers) : ComparisonText(c, numbers);
     }
     return WriteOutput(text);
   } catch (const InputError& error) {
@@ -131,13 +148,27 @@ int PlotMain(int argc, char** argv) {
       !output.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
       !output.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
     return UsageError("plot", "-o " + LocalPath(output) + ": the name must end in .svg or .png");
-  std::vector<SavedOutput> outputs;
+  if (files.count(QStringLiteral("-")) > 1)
+    return UsageError("plot", "standard input (-) can be read only once");
+  std::vector<std::string> paths;
+  for (const QString& file : files) paths.push_back(LocalPath(file));
+  if (const std::optional<std::string> input = saved::InputAtOutput(paths, LocalPath(output)))
+    return InputFailure("plot", "-o " + LocalPath(output) + " is the input " +
+                                    saved::InputName(*input) + "; the picture would overwrite it");
+  std::vector<SavedGroups> outputs;
   try {
-    for (const QString& file : files) outputs.push_back(ReadSavedOutput(LocalPath(file)));
+    for (const std::string& path : paths) {
+      outputs.push_back(saved::ReadGroups(path, true));
+      if (saved::NothingToDraw(outputs.back())) {
+        Note("plot", saved::InputName(path) + ": nothing to draw, no read run that ended well");
+        return kExitFailed;
+      }
+    }
   } catch (const InputError& error) {
     return InputFailure("plot", error.what());
   }
   const plot::PlotInput input = saved::PlotInputOf(outputs);
+  outputs.clear();
   // A reader that left and a file past its size limit are failed writes
   // with their cause, not an end with no word.
   ::signal(SIGPIPE, SIG_IGN);

@@ -88,5 +88,9 @@ Comparison ComparePaired(std::span<const double> a, std::span<const double> b,
 // their product.
 Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
                            double confidence = 0.95);
+// The same for samples already sorted ascending, with no copy made, for
+// samples too large to hold twice: A and B hold their logarithms afterwards.
+Comparison CompareUnpairedSorted(std::span<double> a, std::span<double> b,
+                                 double confidence = 0.95);
 
 }  // namespace stats
