@@ -39,6 +39,14 @@ struct Outliers {
 };
 Outliers TukeyOutliers(std::span<const double> sample);
 
+// The quartiles of a sample sorted ascending, and Tukey's 1.5-range fences
+// around them: what a box plot draws.
+struct Quartiles {
+  double q1 = 0, median = 0, q3 = 0;
+  double lowFence = 0, highFence = 0;
+};
+Quartiles QuartilesOfSorted(std::span<const double> sorted);
+
 enum class Verdict { NoDifference, BFaster, AFaster };
 
 // Where the ratio lies with the confidence asked.
