@@ -24,30 +24,7 @@ std::string Why(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
 
-// /dev/null, or where there is none (a bare container) a descriptor of the
-// root folder that takes the number and that no read or write goes through.
-int OpenPlaceholder(int fd) {
-  const int opened = rtl::sys::Open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-  if (opened >= 0) return opened;
-  return rtl::sys::Open("/", O_PATH);
-}
-
 }  // namespace
-
-std::string ReopenClosedStandardDescriptors() noexcept {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (rtl::sys::Fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free number is this one, since those below are open.
-    const int opened = OpenPlaceholder(fd);
-    if (opened < 0) return Why("cannot open a closed standard descriptor on /dev/null", errno);
-    if (opened == fd) continue;
-    const bool moved = rtl::sys::Dup2(opened, fd) == fd;
-    const int error = errno;
-    rtl::sys::Close(opened);
-    if (!moved) return Why("cannot open a closed standard descriptor on /dev/null", error);
-  }
-  return {};
-}
 
 QString DefaultApplicationTitle(const QString& exePath) {
   QString name = QFileInfo(exePath).fileName();

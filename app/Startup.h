@@ -1,17 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <string>
 
-// What the program does before it has a window, so that however it is
-// started it either opens one or says in one line why it cannot.
-
-// Opens each of the standard descriptors 0, 1 and 2 that is closed on
-// /dev/null, before anything else can take its number: a display connection
-// that became descriptor 2 would otherwise receive the program's warnings.
-// Where /dev/null cannot be opened, a descriptor that nothing goes through
-// takes the number. Empty when all three are open; otherwise why not.
-std::string ReopenClosedStandardDescriptors() noexcept;
+// What the window module does before it has a window, so that however it
+// is started it either opens one or says in one line why it cannot.
 
 // The title the program goes by when it sets none: the executable's file name
 // cut at its first dot, every character after the first in lower case, the

@@ -1,10 +1,13 @@
 #include "CommandLine.h"
 
-#include <QCoreApplication>
+#include <cstdio>
 #include <exception>
 #include <string>
 
+#include "Console.h"
 #include "Failure.h"
+#include "Platform.h"
+#include "SavedCommands.h"
 #include "Session.h"
 #include "Signals.h"
 #include "SysUtils.h"
@@ -42,20 +45,36 @@ int RunActions(const Options& options) {
   return Status(ending, console);
 }
 
+// The data file the help names: the one used when none is given.
+std::string DefaultDataFile() {
+  try {
+    return rtl::DataFilePath();
+  } catch (const std::exception&) {
+    return "none (" + session::MessageOf(std::current_exception()) + ")";
+  }
+}
+
+int Printed(const std::string& text) {
+  return WriteOutput(text) == kExitOk ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
-int Main(const Request& request, int argc, char** argv) {
-  const QCoreApplication application(argc, argv);
+int Main(const Request& request) {
   switch (request.kind) {
     case Request::Kind::Help:
-      return WriteOutput(HelpText().toStdString()) == kExitOk ? kExitOk : kExitFailed;
+      return Printed(
+          HelpText(request.command, request.command == Command::Measure ? DefaultDataFile() : ""));
     case Request::Kind::Version:
-      return WriteOutput(VersionText().toStdString() + "\n") == kExitOk ? kExitOk : kExitFailed;
+      return Printed(VersionText() + "\n");
     case Request::Kind::UsageError:
-      Complain(request.error.toLatin1().toStdString());
-      std::fputs("Try 'tailbench --help' for more information.\n", stderr);
-      return kExitUsage;
+      return UsageError(NameOf(request.command), request.error, request.hint);
+    case Request::Kind::Compare:
+      return CompareMain(request.compare);
+    case Request::Kind::Plot:
+      return PlotMain(request.plot);
     case Request::Kind::Run:
+    case Request::Kind::Window:
       break;
   }
   return RunActions(request.options);

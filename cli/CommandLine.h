@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Console.h"
 #include "Options.h"
 
 namespace cli {
 
 // Does what Request asks without a window: prints the help or the version,
-// reports a usage error, or runs the actions; returns the exit status.
-// Creates the QCoreApplication it needs from Argc and Argv.
-int Main(const Request& request, int argc, char** argv);
+// reports a usage error, runs the actions, or compare or plot; returns the
+// exit status.
+int Main(const Request& request);
 
 }  // namespace cli

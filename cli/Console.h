@@ -34,21 +34,13 @@ class Console final : public report::LineSink {
   bool brokenPipe_ = false;
 };
 
-// The user's locale's separators, which the figures are written with in text,
-// as the window groups its own.
-report::Numbers UserNumbers();
-
 // Writes Text to standard output; the exit status.
 int WriteOutput(std::string_view text);
 
-// "tailbench COMMAND: WHAT" and a hint at --help on stderr; status 2.
-int UsageError(std::string_view command, std::string_view what);
+// "tailbench[ COMMAND]: WHAT" on stderr and, with Hint, a pointer at the
+// command's --help; status 2.
+int UsageError(std::string_view command, std::string_view what, bool hint = true);
 // "tailbench COMMAND: WHAT" on stderr, for input that cannot be used; status 2.
 int InputFailure(std::string_view command, std::string_view what);
-
-// For a standard output that was closed when the program started and has
-// since been reopened on /dev/null: makes every write to it fail with "Bad
-// file descriptor", so that output with nowhere to go is an error.
-void KeepOutputClosed() noexcept;
 
 }  // namespace cli

@@ -1,241 +1,170 @@
 #include "Options.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QFile>
 #include <algorithm>
-#include <array>
-#include <exception>
-#include <optional>
 
-#include "SysUtils.h"
+#include "Choices.h"
+#include "Syntax.h"
+#include "WindowOptions.h"
 
 namespace cli {
 namespace {
 
-const QString kDataFile = QStringLiteral("data-file");
-const QString kRepeat = QStringLiteral("repeat");
-const QString kCold = QStringLiteral("cold");
-const QString kFormat = QStringLiteral("format");
-const QString kWarmup = QStringLiteral("warmup");
-const QString kDuration = QStringLiteral("duration");
-const QString kOrder = QStringLiteral("order");
-const QString kSummaryOnly = QStringLiteral("summary-only");
-
-// Qt's own options for a GUI program. QApplication takes them out of the
-// arguments itself, so they only need to be let through here.
-constexpr std::array kQtOptionsWithValue = {
-    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
-    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
-    "style",       "stylesheet",         "qmljsdebugger"};
-constexpr std::array kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
-
-// DataFile: the data file used when none is named, as the help shows it; on
-// a line of its own, where Qt does not wrap it.
-void SetUp(QCommandLineParser& parser, const QString& dataFile = {}) {
-  parser.setApplicationDescription(
-      QStringLiteral(
-          "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways,\n"
-          "and shows how long each took and how much the heap grew.\n"
-          "Without an action it opens the window; with actions it runs them in order\n"
-          "and prints one result a run.\n"
-          "Data file: %1")
-          .arg(dataFile));
-  // -platform and -display are single-dash words, as Qt's own options are.
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  // Not addHelpOption: its --help-all would promise Qt's options, which the
-  // command line's help does not list.
-  parser.addOption(
-      {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help.")});
-  parser.addVersionOption();
-  parser.addOptions({
-      {kDataFile,
-       QStringLiteral("The data file to write and read, instead of the one named above "
-                      "(the window takes it too)."),
-       QStringLiteral("path")},
-      {kRepeat,
-       QStringLiteral("Run each read action N times (1 to 1000000; default 1); make "
-                      "runs once, first. Two or more read actions run in N rounds of one "
-                      "run each, their order turning from round to round."),
-       QStringLiteral("N")},
-      {kDuration,
-       QStringLiteral("Instead of --repeat: run rounds until SECONDS have passed (at most "
-                      "1000000 rounds)."),
-       QStringLiteral("seconds")},
-      {kWarmup,
-       QStringLiteral("Run each read action N times more before the measured runs (0 to "
-                      "10000; default 0); they are shown as warm-up and count in no figure."),
-       QStringLiteral("N")},
-      {kOrder,
-       QStringLiteral("interleaved (default: rounds, the order turning from one to the next) "
-                      "or grouped (all runs of one action, then the next)."),
-       QStringLiteral("order")},
-      {kSummaryOnly, QStringLiteral("Print only the summaries and the comparison, not every run.")},
-      {kCold, QStringLiteral("Before every read run, drop the data file from the page cache, "
-                             "and check that it is gone.")},
-      {kFormat,
-       QStringLiteral("text (default), json (a JSON object a line: one a run, then a "
-                      "summary per repeated read action and the comparison) or csv (one "
-                      "table: a header, then a row a run, summary and comparison)."),
-       QStringLiteral("format")},
-  });
-  for (const char* name : kQtOptionsWithValue) {
-    QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-    option.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(option);
-  }
-  for (const char* name : kQtFlags) {
-    QCommandLineOption option(QString::fromLatin1(name));
-    option.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(option);
-  }
-  parser.addPositionalArgument(
-      QStringLiteral("action"),
-      QStringLiteral("make: write the data file. stream: read its last mebibyte through a "
-                     "file stream. record: read it through a file of one-byte records in "
-                     "one block read."),
-      QStringLiteral("[make|stream|record]..."));
-}
-
-// A whole number from Least to Most, digits only, or nothing.
-std::optional<int> WholeNumber(const QString& text, int least, int most) {
-  const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-    return c >= u'0' && c <= u'9';
-  });
-  bool ok = false;
-  const int value = digits ? text.toInt(&ok) : 0;
-  if (!ok || value < least || value > most) return std::nullopt;
-  return value;
-}
-
-// Seconds as a plain decimal number, above zero.
-std::optional<double> Seconds(const QString& text) {
-  const bool plain = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-    return (c >= u'0' && c <= u'9') || c == u'.';
-  });
-  bool ok = false;
-  const double value = plain ? text.toDouble(&ok) : 0;
-  if (!ok || !(value > 0) || value > session::kMaxDuration) return std::nullopt;
-  return value;
-}
-
-Request UsageError(QString error) {
+Request UsageError(Command command, std::string error, bool hint = true) {
   Request request;
   request.kind = Request::Kind::UsageError;
+  request.command = command;
   request.error = std::move(error);
+  request.hint = hint;
+  return request;
+}
+
+// An option and its values as they would be typed again.
+std::string Typed(const CLI::Option& option) {
+  std::string typed = option.get_lnames().empty() ? "-" + option.get_snames().front()
+                                                  : "--" + option.get_lnames().front();
+  if (option.get_type_size() != 0)
+    for (const std::string& value : option.results()) typed += " " + value;
+  return typed;
+}
+
+// The options of Syntax's measuring command line that were given.
+std::vector<const CLI::Option*> GivenOptions(const CLI::App& app) {
+  return app.get_options([](const CLI::Option* o) { return o->nonpositional() && o->count() > 0; });
+}
+
+// Options given before a command belong to it, or to a measuring run: one
+// line says where they go.
+std::optional<Request> Misplaced(const Syntax& syntax, Command chosen, const Parsed& into) {
+  const std::vector<const CLI::Option*> given = GivenOptions(syntax.app);
+  if (given.empty() && into.actions.empty()) return std::nullopt;
+  const std::string command(NameOf(chosen));
+  if (given.empty()) {
+    return UsageError(Command::Measure, "an action and " + command +
+                                            " do not go together: tailbench " + command +
+                                            " works on saved outputs.");
+  }
+  const CLI::Option& option = *given.front();
+  const CLI::App& sub = syntax.Of(chosen);
+  if (!sub.get_option_no_throw(option.get_name())) {
+    return UsageError(Command::Measure,
+                      option.get_name() + " goes with an action (" +
+                          Listed(NamesOf(session::Actions())) + "), not with " + command + ".",
+                      false);
+  }
+  std::string line = "tailbench " + command + " " + Typed(option);
+  for (const CLI::Option* o : GivenOptions(sub)) line += " " + Typed(*o);
+  for (const CLI::Option* o :
+       sub.get_options([](const CLI::Option* o) { return o->get_positional(); }))
+    for (const std::string& value : o->results()) line += " " + value;
+  return UsageError(Command::Measure, option.get_name() + " goes after " + command + ": " + line,
+                    false);
+}
+
+Request MeasuringRequest(const Syntax& syntax, Parsed& into, const WindowOptionsFound& window) {
+  Request request;
+  request.options = std::move(into.options);
+  session::Plan& plan = request.options.plan;
+  for (const std::string& name : into.actions) plan.actions.push_back(*session::ActionNamed(name));
+  plan.order = ChoiceNamed(Orders(), into.order).order;
+  plan.summed = request.options.summaryOnly;
+  request.options.format = *report::FormatNamed(into.format);
+  if (syntax.app.get_option(kDuration)->count() > 0) plan.duration = into.duration;
+  if (!plan.actions.empty()) {
+    request.kind = Request::Kind::Run;
+    if (!window.options.empty()) {
+      return UsageError(Command::Measure, window.options.front() +
+                                              " is an option of the window, which opens only "
+                                              "without an action.");
+    }
+    return request;
+  }
+  for (const CLI::Option* option : GivenOptions(syntax.app)) {
+    if (option->get_name() == kDataFile) continue;
+    return UsageError(Command::Measure, option->get_name() + " goes with an action (" +
+                                            Listed(NamesOf(session::Actions())) + ").");
+  }
+  request.kind = Request::Kind::Window;
+  request.displayNamed = window.displayNamed;
+  return request;
+}
+
+Request CompareRequest(Parsed& into) {
+  if (into.compareFiles.size() != 2)
+    return UsageError(Command::Compare, "needs two files, BASE.json and NEW.json");
+  Request request;
+  request.kind = Request::Kind::Compare;
+  request.compare.format = ChoiceNamed(CompareFormats(), into.compareFormat).format;
+  request.compare.base = std::move(into.compareFiles[0]);
+  request.compare.next = std::move(into.compareFiles[1]);
+  return request;
+}
+
+Request PlotRequest(Parsed& into) {
+  if (into.plot.files.empty())
+    return UsageError(Command::Plot, "needs at least one saved output, RUNS.json");
+  if (into.plot.output.empty())
+    return UsageError(Command::Plot, "needs the picture to write, -o FILE");
+  Request request;
+  request.kind = Request::Kind::Plot;
+  request.plot = std::move(into.plot);
   return request;
 }
 
 }  // namespace
 
-Request Parse(const QStringList& arguments) {
-  QCommandLineParser parser;
-  SetUp(parser);
-  if (!parser.parse(arguments)) return UsageError(parser.errorText());
+Request Parse(std::vector<std::string> arguments) {
+  Parsed into;
+  Syntax syntax(into);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  const WindowOptionsFound window = TakeOutWindowOptions(
+      arguments, [&](std::string_view a) { return syntax.TakesValue(a); },
+      [&](std::string_view a) { return a == "--" || syntax.NamesCommand(a); });
+  std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
   Request request;
-  if (parser.isSet(QStringLiteral("help"))) {
+  try {
+    syntax.app.parse(arguments);
+  } catch (const CLI::CallForHelp&) {
     request.kind = Request::Kind::Help;
+    request.command = syntax.Chosen();
     return request;
-  }
-  if (parser.isSet(QStringLiteral("version"))) {
+  } catch (const CLI::CallForVersion&) {
     request.kind = Request::Kind::Version;
     return request;
+  } catch (const CLI::ExcludesError&) {
+    return UsageError(Command::Measure, kDuration + " and " + kRepeat + " exclude each other.");
+  } catch (const CLI::ParseError& error) {
+    if (!into.said.empty()) return UsageError(into.saidOf, into.said);
+    return UsageError(syntax.Chosen(), error.what());
   }
-
-  Options& options = request.options;
-  session::Plan& plan = options.plan;
-  for (const QString& name : parser.positionalArguments()) {
-    const auto action = session::ActionNamed(name.toStdString());
-    if (!action) {
-      return UsageError(
-          QStringLiteral("Unknown action '%1': choose make, stream or record.").arg(name));
-    }
-    plan.actions.push_back(*action);
+  const Command chosen = syntax.Chosen();
+  if (chosen == Command::Measure) return MeasuringRequest(syntax, into, window);
+  if (std::optional<Request> misplaced = Misplaced(syntax, chosen, into)) return *misplaced;
+  if (!window.options.empty()) {
+    return UsageError(chosen, window.options.front() + " is an option of the window, not of " +
+                                  std::string(NameOf(chosen)) + ".");
   }
-  if (parser.isSet(kDataFile)) {
-    const QString path = parser.value(kDataFile);
-    if (path.isEmpty()) return UsageError(QStringLiteral("--data-file needs a path."));
-    options.dataFile = path.toLatin1().toStdString();
-  }
-  if (parser.isSet(kRepeat)) {
-    const QString text = parser.value(kRepeat);
-    const auto repeat = WholeNumber(text, 1, session::kMaxRepeat);
-    if (!repeat) {
-      return UsageError(
-          QStringLiteral("--repeat takes a whole number from 1 to 1000000, not '%1'.").arg(text));
-    }
-    plan.repeat = *repeat;
-  }
-  if (parser.isSet(kDuration)) {
-    if (parser.isSet(kRepeat))
-      return UsageError(QStringLiteral("--duration and --repeat exclude each other."));
-    const QString text = parser.value(kDuration);
-    plan.duration = Seconds(text);
-    if (!plan.duration) {
-      return UsageError(
-          QStringLiteral("--duration takes seconds above 0, up to 1000000, not '%1'.").arg(text));
-    }
-  }
-  if (parser.isSet(kWarmup)) {
-    const QString text = parser.value(kWarmup);
-    const auto warmup = WholeNumber(text, 0, session::kMaxWarmup);
-    if (!warmup) {
-      return UsageError(
-          QStringLiteral("--warmup takes a whole number from 0 to 10000, not '%1'.").arg(text));
-    }
-    plan.warmup = *warmup;
-  }
-  if (parser.isSet(kOrder)) {
-    const QString order = parser.value(kOrder);
-    if (order == QLatin1String("interleaved")) {
-      plan.order = session::Order::Interleaved;
-    } else if (order == QLatin1String("grouped")) {
-      plan.order = session::Order::Grouped;
-    } else {
-      return UsageError(
-          QStringLiteral("Unknown order '%1': choose interleaved or grouped.").arg(order));
-    }
-  }
-  options.summaryOnly = parser.isSet(kSummaryOnly);
-  plan.summed = options.summaryOnly;
-  plan.cold = parser.isSet(kCold);
-  if (parser.isSet(kFormat)) {
-    const QString format = parser.value(kFormat);
-    if (format == QLatin1String("text")) {
-      options.format = report::Format::Text;
-    } else if (format == QLatin1String("json")) {
-      options.format = report::Format::Json;
-    } else if (format == QLatin1String("csv")) {
-      options.format = report::Format::Csv;
-    } else {
-      return UsageError(
-          QStringLiteral("Unknown format '%1': choose text, json or csv.").arg(format));
-    }
-  }
-  if (plan.actions.empty()) {
-    for (const QString& name :
-         {kRepeat, kCold, kFormat, kWarmup, kDuration, kOrder, kSummaryOnly}) {
-      if (parser.isSet(name)) {
-        return UsageError(
-            QStringLiteral("--%1 goes with an action (make, stream or record).").arg(name));
-      }
-    }
-  }
-  return request;
+  return chosen == Command::Compare ? CompareRequest(into) : PlotRequest(into);
 }
 
-QString HelpText() {
-  QString dataFile;
-  try {
-    dataFile = QFile::decodeName(QByteArray::fromStdString(rtl::DataFilePath()));
-  } catch (const std::exception& failure) {
-    dataFile = QStringLiteral("none (%1)").arg(QString::fromLocal8Bit(failure.what()));
+std::string_view NameOf(Command command) {
+  switch (command) {
+    case Command::Compare:
+      return "compare";
+    case Command::Plot:
+      return "plot";
+    case Command::Measure:
+      break;
   }
-  QCommandLineParser parser;
-  SetUp(parser, dataFile);
-  return parser.helpText();
+  return {};
 }
 
-QString VersionText() { return QStringLiteral("tailbench " TAILBENCH_VERSION); }
+std::string HelpText(Command command, std::string_view dataFile) {
+  Parsed into;
+  Syntax syntax(into);
+  syntax.app.footer("Data file: " + std::string(dataFile));
+  return syntax.Of(command).help();
+}
+
+std::string VersionText() { return "tailbench " TAILBENCH_VERSION; }
 
 }  // namespace cli

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,31 +9,56 @@
 
 namespace cli {
 
+// A measuring run, or the window when the plan has no actions.
 struct Options {
-  session::Plan plan;    // no actions: open the window
+  session::Plan plan;
   std::string dataFile;  // empty: the one beside the executable
   bool summaryOnly = false;
   report::Format format = report::Format::Text;
 };
 
-// What a command line asks for.
-struct Request {
-  enum class Kind { Run, Help, Version, UsageError };
-  Kind kind = Kind::Run;
-  Options options;
-  QString error;  // what is wrong, for a usage error
+enum class CompareFormat { Text, Json };
+
+struct CompareOptions {
+  CompareFormat format = CompareFormat::Text;
+  std::string base, next;
 };
 
-// Reads arguments (the program's name first), each decoded as Latin-1, a
-// byte a character, so that a path keeps its bytes whatever their encoding;
-// the error text of a usage error is in the same form. Needs no application
-// object, so the program can decide which one to create. Qt's own options for
-// the window (-platform, -display, -style...) are accepted and left to Qt.
-Request Parse(const QStringList& arguments);
+struct PlotOptions {
+  std::vector<std::string> files;
+  std::string output;
+};
 
-// The --help text; needs a QCoreApplication.
-QString HelpText();
+// The commands of the command line; Measure is the one without a name.
+enum class Command { Measure, Compare, Plot };
+
+// What a command line asks for.
+struct Request {
+  enum class Kind { Window, Run, Compare, Plot, Help, Version, UsageError };
+  Kind kind = Kind::Window;
+  Command command = Command::Measure;  // whose help, or whose usage was wrong
+  Options options;
+  CompareOptions compare;
+  PlotOptions plot;
+  std::string error;  // what is wrong, for a usage error
+  bool hint = true;   // whether a usage error points at --help
+  // The window's own options name the platform or the display to open.
+  bool displayNamed = false;
+};
+
+// Reads Arguments (the program's name first) as bytes: a path comes out as
+// it went in, whatever its encoding. Touches nothing, so that a usage error
+// leaves everything as it was. Qt's own options for the window (-platform X,
+// -display X, -style X...) are taken out first and left to Qt.
+Request Parse(std::vector<std::string> arguments);
+
+// Command's name as the user types it: empty for Measure.
+std::string_view NameOf(Command command);
+
+// The --help text of Command; DataFile is the data file used when none is
+// named, as the help shows it.
+std::string HelpText(Command command, std::string_view dataFile);
 // The --version text: the program's name and version.
-QString VersionText();
+std::string VersionText();
 
 }  // namespace cli

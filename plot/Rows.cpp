@@ -31,11 +31,10 @@ std::size_t SampleIndex(std::size_t j, std::size_t shown, std::size_t count) {
 
 void DrawBox(QPainter& painter, const Axis& axis, std::span<const double> sorted, bool cold,
              double top) {
-  const double q1 = stats::Percentile(sorted, 25), median = stats::Percentile(sorted, 50),
-               q3 = stats::Percentile(sorted, 75);
-  const double fence = 1.5 * (q3 - q1);
-  const double lowWhisker = *std::lower_bound(sorted.begin(), sorted.end(), q1 - fence);
-  const double highWhisker = *(std::upper_bound(sorted.begin(), sorted.end(), q3 + fence) - 1);
+  const stats::Quartiles box = stats::QuartilesOfSorted(sorted);
+  const double q1 = box.q1, median = box.median, q3 = box.q3;
+  const double lowWhisker = *std::lower_bound(sorted.begin(), sorted.end(), box.lowFence);
+  const double highWhisker = *(std::upper_bound(sorted.begin(), sorted.end(), box.highFence) - 1);
   const QColor color = cold ? kCold : kWarm;
   const double height = Layout::kBoxHeight, middle = top + height / 2;
   const double endHalf = height * Layout::kWhiskerEnds / 2;

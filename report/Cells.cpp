@@ -8,7 +8,7 @@ namespace {
 // One a line, in the order of Column.
 constexpr std::string_view kColumnNames[] = {
     "kind",
-    "version",
+    "format_version",
     "action",
     "run",
     "runs",

@@ -72,7 +72,10 @@ std::string_view ColumnName(Column column);
 // a and b and its count n.
 std::string_view ComparisonKey(Column column);
 
-// The format version every machine-readable line carries.
+// Every machine-readable line says the version of its format, so that a
+// later reader can tell what it holds: 2 since runs carry nanoseconds. Lines
+// without it are version 1, with whole microseconds.
+inline constexpr const char* kFormatVersionKey = "format_version";
 inline constexpr int kFormatVersion = 2;
 
 // Nanoseconds, written as microseconds with three decimals.

@@ -25,6 +25,8 @@ constexpr std::array kVerdicts = {
 // second, where whole numbers lose their digits, in powers of ten.
 constexpr double kLargeRatio = 1e4;
 constexpr double kHugeRatio = 1e15;
+// Below this, three decimals would show nothing but zeros.
+constexpr double kTinyRatio = 1e-3;
 constexpr int kLeastDecimals = 3;
 constexpr int kMostDecimals = 12;
 constexpr double kSlack = 1e-12;
@@ -116,7 +118,7 @@ std::string SignedBytes(std::int64_t bytes, const Numbers& numbers) {
 }
 
 RatioText RatioWithInterval(double ratio, double low, double high, const Numbers& numbers) {
-  if (!std::isfinite(high) || high >= kHugeRatio)
+  if (!std::isfinite(high) || high >= kHugeRatio || (low > 0 && high < kTinyRatio))
     return {Scientific(ratio, numbers), Scientific(low, numbers), Scientific(high, numbers)};
   if (high >= kLargeRatio) {
     return {Grouped(std::round(ratio), numbers), Grouped(std::floor(low), numbers),

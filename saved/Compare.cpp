@@ -1,131 +1,222 @@
 #include "Compare.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <map>
+#include <exception>
+#include <thread>
 
 #include "Cells.h"
-#include "Words.h"
 
 namespace saved {
-namespace {
 
-// The measured runs of one action and kind in one output.
-struct Sample {
-  std::vector<double> times;
-  std::vector<std::int64_t> heaps;
-};
-
-struct Samples {
-  std::vector<std::string> actions;  // in order of first appearance
-  std::map<std::pair<std::string, bool>, Sample> byKind;
-};
-
-Samples Measured(const SavedOutput& output) {
-  Samples samples;
-  for (const SavedRun& run : output.runs) {
-    if (run.action == "make" || run.warmup) continue;
-    if (std::find(samples.actions.begin(), samples.actions.end(), run.action) ==
-        samples.actions.end())
-      samples.actions.push_back(run.action);
-    Sample& sample = samples.byKind[{run.action, run.cold}];
-    if (!run.ok) continue;
-    sample.times.push_back(*run.elapsedUs);
-    if (run.heapGrowth) sample.heaps.push_back(*run.heapGrowth);
+void SavedGroups::Run(const SavedRun& run) {
+  if (run.action == "make") return;
+  const auto same = [&](const RunGroup& group) {
+    return group.cold == run.cold && group.action == run.action;
+  };
+  auto group = std::find_if(groups.begin(), groups.end(), same);
+  if (group == groups.end()) {
+    groups.push_back({std::string(run.action), run.cold, {}, {}, 0, std::nullopt});
+    group = groups.end() - 1;
   }
-  return samples;
+  if (run.fileSize) {
+    if (fileSize && *fileSize != *run.fileSize) manyFileSizes = true;
+    fileSize = run.fileSize;
+  }
+  if (!run.ok) {
+    ++group->failedRuns;
+  } else if (run.warmup) {
+    if (keepWarmup_) group->warmupUs.push_back(*run.elapsedUs);
+  } else {
+    group->measuredUs.push_back(*run.elapsedUs);
+    if (run.heapGrowth)
+      group->leastHeap = std::min(group->leastHeap.value_or(*run.heapGrowth), *run.heapGrowth);
+  }
 }
 
-std::optional<std::int64_t> Median(const std::vector<std::int64_t>& values) {
-  if (values.empty()) return std::nullopt;
-  const std::vector<double> asDoubles(values.begin(), values.end());
-  return std::llround(stats::Median(asDoubles));
+void SavedGroups::Comparison(const SavedComparison& comparison) {
+  comparisons.push_back(comparison);
 }
+
+SavedGroups ReadGroups(const std::string& path, bool keepWarmup) {
+  SavedGroups groups(path, keepWarmup);
+  ReadSavedRuns(path, groups);
+  return groups;
+}
+
+namespace {
 
 const char* KindName(bool cold) { return cold ? "cold" : "warm"; }
 
-const Sample& Enough(const Samples& samples, const std::string& action, bool cold,
-                     const SavedOutput& output) {
-  const Sample& sample = samples.byKind.at({action, cold});
-  if (sample.times.size() < kLeastRunsToCompare) {
-    throw InputError(output.path + ": " + action + " (" + KindName(cold) + ") has " +
-                     std::to_string(sample.times.size()) +
-                     " ok runs; a comparison needs at least " +
-                     std::to_string(kLeastRunsToCompare));
-  }
-  return sample;
+RunGroup* Find(std::vector<RunGroup>& groups, const RunGroup& like) {
+  for (RunGroup& group : groups)
+    if (group.action == like.action && group.cold == like.cold) return &group;
+  return nullptr;
 }
 
-constexpr double kConfidence = 0.95;
+// Sorts Times; the times above 0, which a ratio of logarithms can take.
+std::span<double> Positive(std::vector<double>& times) {
+  if (!std::is_sorted(times.begin(), times.end())) std::sort(times.begin(), times.end());
+  const auto first = std::upper_bound(times.begin(), times.end(), 0.0);
+  return {first, times.end()};
+}
 
-ActionComparison CompareKind(const std::string& action, bool cold, const Sample& base,
-                             const Sample& next) {
-  ActionComparison comparison;
-  comparison.action = action;
-  comparison.cold = cold;
-  comparison.baseRuns = base.times.size();
-  comparison.newRuns = next.times.size();
-  comparison.baseMedianUs = stats::Median(base.times);
-  comparison.newMedianUs = stats::Median(next.times);
-  comparison.baseHeap = Median(base.heaps);
-  comparison.newHeap = Median(next.heaps);
-  comparison.result = stats::CompareUnpaired(base.times, next.times);
-  return comparison;
+double Median(const std::vector<double>& sorted) {
+  return sorted.empty() ? 0 : stats::Percentile(sorted, 50);
+}
+
+std::optional<ActionComparison> CompareKind(RunGroup& base, RunGroup& next,
+                                            std::vector<SkippedKind>& skipped) {
+  const std::span<double> basePositive = Positive(base.measuredUs);
+  const std::span<double> newPositive = Positive(next.measuredUs);
+  if (basePositive.size() < kLeastRunsToCompare || newPositive.size() < kLeastRunsToCompare) {
+    skipped.push_back({base.action, base.cold, SkippedKind::Reason::TooFewRuns, basePositive.size(),
+                       newPositive.size()});
+    return std::nullopt;
+  }
+  ActionComparison c;
+  c.action = base.action;
+  c.cold = base.cold;
+  c.baseRuns = base.measuredUs.size();
+  c.newRuns = next.measuredUs.size();
+  c.baseZeroRuns = c.baseRuns - basePositive.size();
+  c.newZeroRuns = c.newRuns - newPositive.size();
+  c.baseMedianUs = Median(base.measuredUs);
+  c.newMedianUs = Median(next.measuredUs);
+  if (base.leastHeap && next.leastHeap)
+    c.heapDifference = std::int64_t{*next.leastHeap} - *base.leastHeap;
+  c.result = stats::CompareUnpairedSorted(basePositive, newPositive);
+  return c;
 }
 
 }  // namespace
 
-std::vector<ActionComparison> CompareOutputs(const SavedOutput& base, const SavedOutput& next) {
-  const Samples baseSamples = Measured(base), nextSamples = Measured(next);
-  std::vector<ActionComparison> comparisons;
-  bool anyInCommon = false;
-  for (const std::string& action : baseSamples.actions) {
-    const auto in = [&](const Samples& s, bool cold) { return s.byKind.count({action, cold}) > 0; };
-    if (!in(nextSamples, false) && !in(nextSamples, true)) continue;
-    anyInCommon = true;
-    bool compared = false;
-    for (const bool cold : {false, true}) {
-      if (!in(baseSamples, cold) || !in(nextSamples, cold)) continue;
-      compared = true;
-      comparisons.push_back(CompareKind(action, cold, Enough(baseSamples, action, cold, base),
-                                        Enough(nextSamples, action, cold, next)));
-    }
-    if (!compared) {
-      const bool baseCold = in(baseSamples, true);
-      throw InputError(action + ": " + base.path + " has only " + KindName(baseCold) +
-                       " runs and " + next.path + " only " + KindName(!baseCold) +
-                       " ones; warm runs are compared with warm, cold with cold");
+Comparisons CompareGroups(SavedGroups& base, SavedGroups& next) {
+  Comparisons result;
+  for (RunGroup& group : base.groups) {
+    RunGroup* other = Find(next.groups, group);
+    if (!other) {
+      result.skipped.push_back(
+          {group.action, group.cold, SkippedKind::Reason::OnlyInBase, group.measuredUs.size(), 0});
+    } else if (auto compared = CompareKind(group, *other, result.skipped)) {
+      result.compared.push_back(std::move(*compared));
     }
   }
-  if (!anyInCommon)
-    throw InputError(base.path + " and " + next.path + " have no read action in common");
-  return comparisons;
+  for (const RunGroup& group : next.groups) {
+    if (!Find(base.groups, group))
+      result.skipped.push_back(
+          {group.action, group.cold, SkippedKind::Reason::OnlyInNew, 0, group.measuredUs.size()});
+  }
+  return result;
 }
 
+std::string SkippedText(const SkippedKind& s, const report::Numbers& numbers) {
+  std::string text = s.action + " " + KindName(s.cold) + ": skipped, ";
+  switch (s.reason) {
+    case SkippedKind::Reason::OnlyInBase:
+      return text + "only BASE has " + KindName(s.cold) + " " + s.action + " runs";
+    case SkippedKind::Reason::OnlyInNew:
+      return text + "only NEW has " + KindName(s.cold) + " " + s.action + " runs";
+    case SkippedKind::Reason::TooFewRuns:
+      break;
+  }
+  return text + "BASE has " + report::Count(s.baseRuns, numbers) + " ok runs and NEW " +
+         report::Count(s.newRuns, numbers) +
+         " (not counting any of 0 µs); a comparison needs at least " +
+         report::Count(kLeastRunsToCompare, numbers) + " on each side";
+}
+
+namespace {
+
+constexpr double kConfidence = 0.95;
+
+SavedGroups ReadSorted(const std::string& path) {
+  SavedGroups groups = ReadGroups(path);
+  for (RunGroup& group : groups.groups) std::sort(group.measuredUs.begin(), group.measuredUs.end());
+  return groups;
+}
+
+bool RegularFile(const std::string& path) {
+  struct stat status {};
+  return path != "-" && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Reading and sorting are most of compare's time, and the two inputs need
+// nothing of each other: two files are read at once. A pipe is read after
+// the other input, so that a bad first input is reported without waiting
+// for a writer that may never come.
+std::pair<SavedGroups, SavedGroups> ReadBoth(const std::string& base, const std::string& next) {
+  if (!RegularFile(base) || !RegularFile(next)) {
+    SavedGroups baseGroups = ReadSorted(base);
+    return {std::move(baseGroups), ReadSorted(next)};
+  }
+  std::optional<SavedGroups> baseGroups;
+  std::exception_ptr baseError;
+  std::thread reader([&] {
+    try {
+      baseGroups.emplace(ReadSorted(base));
+    } catch (...) {
+      baseError = std::current_exception();
+    }
+  });
+  std::optional<SavedGroups> nextGroups;
+  std::exception_ptr nextError;
+  try {
+    nextGroups.emplace(ReadSorted(next));
+  } catch (...) {
+    nextError = std::current_exception();
+  }
+  reader.join();
+  // BASE's fault first, as when they were read one after the other.
+  if (baseError) std::rethrow_exception(baseError);
+  if (nextError) std::rethrow_exception(nextError);
+  return {std::move(*baseGroups), std::move(*nextGroups)};
+}
+
+// stream warm: NEW took 0.642× as long as BASE (95% CI 0.631–0.655, p 1e-05): NEW is faster
+std::string Sentence(const ActionComparison& c, const report::Numbers& numbers) {
+  return c.action + " " + KindName(c.cold) + ": " +
+         report::ComparisonSentence("BASE", "NEW", c.result, kConfidence, {}, "runs each", numbers);
+}
+
+}  // namespace
+
+CompareResult CompareFiles(const std::string& base, const std::string& next) {
+  auto [baseGroups, nextGroups] = ReadBoth(base, next);
+  Comparisons comparisons = CompareGroups(baseGroups, nextGroups);
+  return {std::move(baseGroups), std::move(nextGroups), std::move(comparisons)};
+}
+
+std::string ZeroRunsText(const ActionComparison& c, const report::Numbers& numbers) {
+  if (c.baseZeroRuns == 0 && c.newZeroRuns == 0) return {};
+  return c.action + " " + KindName(c.cold) + ": " + report::Count(c.baseZeroRuns, numbers) +
+         " BASE and " + report::Count(c.newZeroRuns, numbers) +
+         " NEW runs took 0 µs, too short for the clock; they count in the medians but not "
+         "in the ratio";
+}
+
+//   BASE 200 runs, median 189 µs; NEW 200 runs, median 121 µs; heap +0 bytes
 std::string ComparisonText(const ActionComparison& c, const report::Numbers& numbers) {
-  std::string text =
-      c.action + " " + KindName(c.cold) + ": " +
-      report::ComparisonSentence("BASE", "NEW", c.result, kConfidence, {}, "runs each", numbers) +
-      "\n";
-  text += "  BASE " + report::Count(c.baseRuns, numbers) + " runs, median " +
-          report::Microseconds(c.baseMedianUs * 1000, numbers) + "; NEW " +
-          report::Count(c.newRuns, numbers) + " runs, median " +
-          report::Microseconds(c.newMedianUs * 1000, numbers);
-  if (c.baseHeap && c.newHeap)
-    text += "; heap " + report::SignedBytes(*c.newHeap - *c.baseHeap, numbers);
+  std::string text = Sentence(c, numbers) + "\n  BASE " + report::Count(c.baseRuns, numbers) +
+                     " runs, median " + report::Microseconds(c.baseMedianUs * 1000, numbers) +
+                     "; NEW " + report::Count(c.newRuns, numbers) + " runs, median " +
+                     report::Microseconds(c.newMedianUs * 1000, numbers);
+  if (c.heapDifference) text += "; heap " + report::SignedBytes(*c.heapDifference, numbers);
   return text + "\n";
 }
 
-std::string ComparisonJson(const ActionComparison& c, const SavedOutput& base,
-                           const SavedOutput& next, const report::Numbers& numbers) {
+// The fields of a measuring run's own comparison line, with BASE as a and
+// NEW as b, the two files named, and each side's runs and median.
+std::string ComparisonJson(const ActionComparison& c, const SavedGroups& base,
+                           const SavedGroups& next, const report::Numbers& numbers) {
   const stats::Comparison& r = c.result;
   const auto number = [](double value) -> report::Value {
     if (!std::isfinite(value)) return {};
     return value;
   };
   const std::vector<report::Cell> cells = {
-      {report::kCold, c.cold},
       {report::kRuns, static_cast<std::int64_t>(r.n)},
       {report::kMethod, std::string_view("unpaired")},
       {report::kRatio, number(r.ratio)},
@@ -139,7 +230,8 @@ std::string ComparisonJson(const ActionComparison& c, const SavedOutput& base,
        r.verdict ? report::Value() : report::Value(std::string_view("too_few_runs"))},
       {report::kNeeded, static_cast<std::int64_t>(r.needed)},
       {report::kHeapDifferenceBytes,
-       c.baseHeap && c.newHeap ? report::Value(*c.newHeap - *c.baseHeap) : report::Value()},
+       c.heapDifference ? report::Value(*c.heapDifference) : report::Value()},
+      {report::kCold, c.cold},
   };
   std::string line = "{\"comparison\":true";
   const auto member = [&](std::string_view key, const report::Value& value) {
@@ -158,10 +250,8 @@ std::string ComparisonJson(const ActionComparison& c, const SavedOutput& base,
   member("new_runs", static_cast<std::int64_t>(c.newRuns));
   member("base_median_us", c.baseMedianUs);
   member("new_median_us", c.newMedianUs);
-  std::string text = ComparisonText(c, numbers);
-  text.pop_back();
-  member("text", std::move(text));
-  member("version", std::int64_t{report::kFormatVersion});
+  member("text", Sentence(c, numbers));
+  member(report::kFormatVersionKey, std::int64_t{report::kFormatVersion});
   return line + "}\n";
 }
 

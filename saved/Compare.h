@@ -14,27 +14,92 @@ namespace saved {
 
 inline constexpr std::size_t kLeastRunsToCompare = 5;
 
-// One read action of one kind (warm or cold) in both outputs.
+// The read runs of one action of one kind (warm or cold) in one saved output:
+// a number a run, so that a million runs take megabytes, not gigabytes.
+struct RunGroup {
+  std::string action;
+  bool cold = false;
+  std::vector<double> measuredUs;         // the ok measured runs, in their order
+  std::vector<double> warmupUs;           // ok warm-up runs, kept only when asked for
+  std::size_t failedRuns = 0;             // runs that did not end well, warm-up or not
+  std::optional<std::int32_t> leastHeap;  // of the ok measured runs
+};
+
+// A saved output as compare and plot use it, read a run at a time: its read
+// runs grouped by action and kind in the order they first appear (the
+// writer's runs left out), the comparisons the measuring run printed, and the
+// data file's size when every run gave the same one.
+class SavedGroups : public SavedRunsVisitor {
+ public:
+  explicit SavedGroups(std::string path, bool keepWarmup = false)
+      : path(std::move(path)), keepWarmup_(keepWarmup) {}
+  void Run(const SavedRun& run) override;
+  void Comparison(const SavedComparison& comparison) override;
+
+  std::string path;  // as the user named it
+  std::vector<RunGroup> groups;
+  std::vector<SavedComparison> comparisons;
+  std::optional<std::int64_t> fileSize;
+  bool manyFileSizes = false;
+
+ private:
+  bool keepWarmup_;
+};
+
+// Reads the saved output at Path ("-": standard input); throws InputError.
+SavedGroups ReadGroups(const std::string& path, bool keepWarmup = false);
+
+// One read action of one kind in both outputs.
 struct ActionComparison {
   std::string action;
   bool cold = false;
-  std::size_t baseRuns = 0, newRuns = 0;  // ok runs, warm-up runs left out
+  std::size_t baseRuns = 0, newRuns = 0;          // ok runs, warm-up runs left out
+  std::size_t baseZeroRuns = 0, newZeroRuns = 0;  // of them, those that took 0 µs
   double baseMedianUs = 0, newMedianUs = 0;
-  std::optional<std::int64_t> baseHeap, newHeap;  // medians of the heap growth
-  stats::Comparison result;                       // NEW / BASE
+  std::optional<std::int64_t> heapDifference;  // NEW's least heap growth less BASE's
+  stats::Comparison result;                    // NEW / BASE
 };
 
-// Every read action present in both, warm with warm and cold with cold, in
-// BASE's order. Throws InputError when there is nothing the two can be
-// compared on: no action in common, only warm runs against only cold ones,
-// fewer than kLeastRunsToCompare ok runs.
-std::vector<ActionComparison> CompareOutputs(const SavedOutput& base, const SavedOutput& next);
+// An action and kind that could not be compared, and why.
+struct SkippedKind {
+  enum class Reason { OnlyInBase, OnlyInNew, TooFewRuns };
+  std::string action;
+  bool cold = false;
+  Reason reason = Reason::TooFewRuns;
+  std::size_t baseRuns = 0, newRuns = 0;  // the runs with a time above 0
+};
 
-// The comparison as text: the sentence, then the runs and medians of each.
+struct Comparisons {
+  std::vector<ActionComparison> compared;
+  std::vector<SkippedKind> skipped;
+};
+
+// Every read action and kind in either output, warm with warm and cold with
+// cold, in BASE's order and then NEW's: compared when both have at least
+// kLeastRunsToCompare ok runs that took more than 0 µs (a time of 0 has no
+// logarithm, so such runs stay out of the ratio), else skipped. Sorts the
+// groups' measured times.
+Comparisons CompareGroups(SavedGroups& base, SavedGroups& next);
+
+// Both saved outputs read (two files at once, a pipe after the other input;
+// "-" is standard input) and every kind they share compared. Throws
+// InputError.
+struct CompareResult {
+  SavedGroups base, next;
+  Comparisons comparisons;
+};
+CompareResult CompareFiles(const std::string& base, const std::string& next);
+
+// The line saying why a kind was skipped ("stream cold: skipped, ...").
+std::string SkippedText(const SkippedKind& skipped, const report::Numbers& numbers);
+// The line saying how many runs of 0 µs stayed out of the ratio; empty for none.
+std::string ZeroRunsText(const ActionComparison& comparison, const report::Numbers& numbers);
+
+// The comparison as text: the sentence, then each side's runs and median.
 std::string ComparisonText(const ActionComparison& comparison, const report::Numbers& numbers);
-// The comparison as a JSON line, in the words of a run's own comparison line
-// with BASE as a and NEW as b, and the two files named.
-std::string ComparisonJson(const ActionComparison& comparison, const SavedOutput& base,
-                           const SavedOutput& next, const report::Numbers& numbers);
+// The comparison as a JSON line in the words of a run's own comparison line,
+// BASE as a and NEW as b, with the two files named.
+std::string ComparisonJson(const ActionComparison& comparison, const SavedGroups& base,
+                           const SavedGroups& next, const report::Numbers& numbers);
 
 }  // namespace saved

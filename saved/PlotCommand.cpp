@@ -1,20 +1,39 @@
 #include "PlotCommand.h"
 
-#include <QFileInfo>
-#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <set>
 
-#include "Compare.h"
+#include "Escape.h"
 #include "Words.h"
 
 namespace saved {
 namespace {
 
-std::string BaseName(const std::string& path) {
-  return QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName().toStdString();
+// A path's parts, the file's name last; "." parts and doubled slashes say nothing.
+std::vector<std::string_view> Parts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    path = slash == path.npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return parts;
+}
+
+// The last Count parts of Parts, or all of them when there are fewer.
+std::vector<std::string_view> Last(const std::vector<std::string_view>& parts, std::size_t count) {
+  return {parts.end() - static_cast<std::ptrdiff_t>(std::min(count, parts.size())), parts.end()};
+}
+
+std::string Joined(const std::vector<std::string_view>& parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += (text.empty() ? "" : "/") + std::string(part);
+  return text;
 }
 
 // Pictures are the same bytes for the same input, whatever the locale.
@@ -22,35 +41,10 @@ const report::Numbers kPictureNumbers;
 // The confidence every saved comparison was made at.
 constexpr double kSavedConfidence = 0.95;
 
-plot::Group& GroupFor(std::vector<plot::Group>& groups, const SavedRun& run,
-                      const std::string& file) {
-  for (plot::Group& group : groups)
-    if (group.action == run.action && group.cold == run.cold) return group;
-  groups.push_back({run.action, file, run.cold, {}, {}});
-  return groups.back();
-}
-
-// "runs.json: stream 200 warm, record 200 warm; data file 52,428,800 bytes"
-std::string Facts(const SavedOutput& output, const std::vector<plot::Group>& groups) {
-  std::string text = BaseName(output.path) + ":";
-  for (const plot::Group& group : groups) {
-    text += (&group == &groups.front() ? " " : ", ") + group.action + " " +
-            report::Count(group.measuredUs.size(), kPictureNumbers) +
-            (group.cold ? " cold" : " warm");
-  }
-  std::set<std::int64_t> sizes;
-  for (const SavedRun& run : output.runs)
-    if (run.fileSize) sizes.insert(*run.fileSize);
-  if (sizes.size() == 1)
-    text += "; data file " + report::Grouped(static_cast<double>(*sizes.begin()), kPictureNumbers) +
-            " bytes";
-  return text;
-}
-
 // A comparison a measuring run saved, in the words it was printed with.
-std::string ComparisonLine(const SavedOutput& output, const SavedComparison& c) {
+std::string ComparisonLine(const std::string& name, const SavedComparison& c) {
   const std::string kind = !c.cold ? "" : *c.cold ? ", cold" : ", warm";
-  const std::string took = BaseName(output.path) + kind + ": " + c.b + " took ";
+  const std::string took = name + kind + ": " + c.b + " took ";
   const auto verdict = report::VerdictOfToken(c.verdict);
   if (!c.ciLow || !c.ciHigh || !verdict) {
     return took + report::Ratio(c.ratio, kPictureNumbers) + "× as long as " + c.a +
@@ -63,37 +57,107 @@ std::string ComparisonLine(const SavedOutput& output, const SavedComparison& c) 
          "): " + report::VerdictSentence(*verdict, c.a, c.b, kSavedConfidence);
 }
 
-// Two outputs: NEW (the second) against BASE, where they can be compared.
-void AddComparison(const SavedOutput& base, const SavedOutput& next, plot::PlotInput& input) {
-  try {
-    for (const ActionComparison& c : CompareOutputs(base, next)) {
-      input.caption.push_back(BaseName(next.path) + " against " + BaseName(base.path) + ", " +
-                              c.action + (c.cold ? " cold: " : " warm: ") +
-                              report::ComparisonSentence("BASE", "NEW", c.result, kSavedConfidence,
-                                                         {}, "runs each", kPictureNumbers));
-    }
-  } catch (const InputError& error) {
-    input.caption.push_back(std::string("no comparison: ") + error.what());
+// "runs.json: stream 200 warm, record 200 warm; data file 52,428,800 bytes"
+std::string Facts(const std::string& name, const SavedGroups& output) {
+  std::string text = name + ":";
+  for (const RunGroup& group : output.groups) {
+    text += (&group == &output.groups.front() ? " " : ", ") + group.action + " " +
+            report::Count(group.measuredUs.size(), kPictureNumbers) +
+            (group.cold ? " cold" : " warm");
+    if (group.failedRuns > 0)
+      text += ", " + report::Count(group.failedRuns, kPictureNumbers) + " failed";
   }
+  if (output.fileSize && !output.manyFileSizes) {
+    text += "; data file " +
+            report::Grouped(static_cast<double>(*output.fileSize), kPictureNumbers) + " bytes";
+  }
+  return text;
+}
+
+// Two outputs: NEW (the second) against BASE, where they can be compared.
+void AddComparison(SavedGroups& base, SavedGroups& next, const std::vector<std::string>& names,
+                   plot::PlotInput& input) {
+  const Comparisons comparisons = CompareGroups(base, next);
+  for (const ActionComparison& c : comparisons.compared) {
+    input.caption.push_back(names[1] + " against " + names[0] + ", " + c.action +
+                            (c.cold ? " cold: " : " warm: ") +
+                            report::ComparisonSentence("BASE", "NEW", c.result, kSavedConfidence,
+                                                       {}, "runs each", kPictureNumbers));
+  }
+  if (comparisons.compared.empty())
+    input.caption.push_back("no comparison: " + names[0] + " and " + names[1] +
+                            " have no read action of one kind with enough runs in both");
 }
 
 }  // namespace
 
-plot::PlotInput PlotInputOf(const std::vector<SavedOutput>& outputs) {
-  plot::PlotInput input;
-  for (const SavedOutput& output : outputs) {
-    std::vector<plot::Group> groups;
-    for (const SavedRun& run : output.runs) {
-      if (run.action == "make" || !run.ok) continue;
-      plot::Group& group = GroupFor(groups, run, BaseName(output.path));
-      (run.warmup ? group.warmupUs : group.measuredUs).push_back(*run.elapsedUs);
+bool NothingToDraw(const SavedGroups& output) {
+  for (const RunGroup& group : output.groups)
+    if (!group.measuredUs.empty() || !group.warmupUs.empty()) return false;
+  return true;
+}
+
+std::vector<std::string> DistinctNames(const std::vector<std::string>& paths) {
+  std::vector<std::vector<std::string_view>> parts;
+  for (const std::string& path : paths) parts.push_back(Parts(path));
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i] == "-") {
+      names.push_back(InputName(paths[i]));
+      continue;
     }
-    input.caption.push_back(Facts(output, groups));
-    for (const SavedComparison& c : output.comparisons)
-      input.caption.push_back(ComparisonLine(output, c));
-    input.groups.insert(input.groups.end(), groups.begin(), groups.end());
+    std::size_t count = 1;
+    const auto clashes = [&] {
+      for (std::size_t j = 0; j < paths.size(); ++j)
+        if (j != i && Last(parts[j], count) == Last(parts[i], count)) return true;
+      return false;
+    };
+    while (count < parts[i].size() && clashes()) ++count;
+    // Paths that no end tells apart (the same file twice) are shown whole.
+    names.push_back(report::ShownText(clashes() ? paths[i] : Joined(Last(parts[i], count))));
   }
-  if (outputs.size() == 2) AddComparison(outputs[0], outputs[1], input);
+  return names;
+}
+
+std::optional<std::string> InputAtOutput(const std::vector<std::string>& inputs,
+                                         const std::string& output) {
+  struct stat target {};
+  const bool exists =
+      output == "-" ? ::fstat(STDOUT_FILENO, &target) == 0 : ::stat(output.c_str(), &target) == 0;
+  for (const std::string& input : inputs) {
+    if (input == "-" && output == "-") return input;
+    struct stat source {};
+    const bool read =
+        input == "-" ? ::fstat(STDIN_FILENO, &source) == 0 : ::stat(input.c_str(), &source) == 0;
+    if (exists && read && S_ISREG(target.st_mode) && source.st_dev == target.st_dev &&
+        source.st_ino == target.st_ino)
+      return input;
+  }
+  return std::nullopt;
+}
+
+plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs) {
+  std::vector<std::string> paths;
+  for (const SavedGroups& output : outputs) paths.push_back(output.path);
+  const std::vector<std::string> names = DistinctNames(paths);
+  plot::PlotInput input;
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    input.caption.push_back(Facts(names[i], outputs[i]));
+    for (const SavedComparison& c : outputs[i].comparisons)
+      input.caption.push_back(ComparisonLine(names[i], c));
+  }
+  if (outputs.size() == 2) AddComparison(outputs[0], outputs[1], names, input);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (RunGroup& group : outputs[i].groups) {
+      plot::Group box{group.action,
+                      names[i],
+                      group.cold,
+                      std::move(group.measuredUs),
+                      std::move(group.warmupUs),
+                      group.failedRuns};
+      input.groups.push_back(std::move(box));
+    }
+  }
   return input;
 }
 

@@ -1,171 +1,182 @@
 #include "SavedRuns.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "SavedLine.h"
 
 namespace saved {
 namespace {
 
-class LineReader {
+// Reads this much at a time; a line never has to fit in one read.
+constexpr std::size_t kReadSize = 1 << 20;
+
+std::string IoError(int error) {
+  return "I/O error " + std::to_string(error) + " (" + std::strerror(error) + ")";
+}
+
+class Descriptor {
  public:
-  LineReader(std::string path, int line) : path_(std::move(path)), line_(line) {}
-
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw InputError(path_ + ":" + std::to_string(line_) + ": " + what);
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-
-  QJsonValue Field(const QJsonObject& object, const char* name) const {
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (value.isUndefined()) Fail(std::string("no \"") + name + "\" field");
-    return value;
-  }
-
-  [[noreturn]] void WrongType(const char* name, const QJsonValue& value,
-                              const char* expected) const {
-    Fail(std::string("\"") + name + "\" is " + TypeName(value) + ", not " + expected);
-  }
-
-  bool Bool(const QJsonObject& object, const char* name) const {
-    const QJsonValue value = Field(object, name);
-    if (!value.isBool()) WrongType(name, value, "true or false");
-    return value.toBool();
-  }
-
-  std::string String(const QJsonObject& object, const char* name) const {
-    const QJsonValue value = Field(object, name);
-    if (!value.isString()) WrongType(name, value, "a string");
-    return value.toString().toStdString();
-  }
-
-  // A count or a size: a whole number not below zero, or null.
-  std::optional<std::int64_t> Count(const QJsonObject& object, const char* name,
-                                    bool negativeAllowed = false) const {
-    const QJsonValue value = Field(object, name);
-    if (value.isNull()) return std::nullopt;
-    const double number = value.toDouble(std::nan(""));
-    if (!value.isDouble() || number != std::floor(number) || (!negativeAllowed && number < 0))
-      WrongType(name, value, negativeAllowed ? "a whole number" : "a whole number from 0");
-    return static_cast<std::int64_t>(number);
-  }
-
-  std::optional<double> Microseconds(const QJsonObject& object, const char* name) const {
-    const QJsonValue value = Field(object, name);
-    if (value.isNull()) return std::nullopt;
-    if (!value.isDouble() || !(value.toDouble() > 0))
-      WrongType(name, value, "a positive number of microseconds");
-    return value.toDouble();
-  }
-
-  SavedRun Run(const QJsonObject& object) const {
-    SavedRun run;
-    run.line = line_;
-    run.action = String(object, "action");
-    run.ok = Bool(object, "ok");
-    run.elapsedUs = Microseconds(object, "elapsed_us");
-    run.heapGrowth = Count(object, "heap_growth_bytes", true);
-    run.cold = Bool(object, "cold");
-    run.dataFile = String(object, "data_file");
-    run.fileSize = Count(object, "file_size");
-    // Outputs made before rounds and warm-up runs existed have neither.
-    if (object.contains(QLatin1String("warmup"))) run.warmup = Bool(object, "warmup");
-    if (object.contains(QLatin1String("round"))) run.round = Count(object, "round");
-    if (run.ok && !run.elapsedUs) Fail("a run that ended well has no \"elapsed_us\"");
-    return run;
-  }
-
-  SavedComparison Comparison(const QJsonObject& object) const {
-    SavedComparison comparison;
-    comparison.a = String(object, "a");
-    comparison.b = String(object, "b");
-    // Too few rounds for the confidence: no interval and no verdict.
-    if (!Field(object, "verdict").isNull()) comparison.verdict = String(object, "verdict");
-    comparison.ratio = Number(object, "ratio");
-    if (!Field(object, "ci_low").isNull()) comparison.ciLow = Number(object, "ci_low");
-    if (!Field(object, "ci_high").isNull()) comparison.ciHigh = Number(object, "ci_high");
-    if (object.contains(QLatin1String("cold"))) comparison.cold = Bool(object, "cold");
-    return comparison;
-  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
 
  private:
-  double Number(const QJsonObject& object, const char* name) const {
-    const QJsonValue value = Field(object, name);
-    if (!value.isDouble()) WrongType(name, value, "a number");
-    return value.toDouble();
-  }
-
-  static std::string TypeName(const QJsonValue& value) {
-    switch (value.type()) {
-      case QJsonValue::Null:
-        return "null";
-      case QJsonValue::Bool:
-        return value.toBool() ? "true" : "false";
-      case QJsonValue::Double:
-        return "the number " + QString::number(value.toDouble()).toStdString();
-      case QJsonValue::String:
-        return "a string";
-      case QJsonValue::Array:
-        return "an array";
-      default:
-        return "an object";
-    }
-  }
-
-  std::string path_;
-  int line_;
+  int fd_;
 };
-
-bool Flag(const QJsonObject& object, const char* name) {
-  return object.value(QLatin1String(name)).toBool(false);
-}
-
-void ReadLine(const QByteArray& text, bool lastUnended, const LineReader& reader,
-              SavedOutput& output) {
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-  if (error.error != QJsonParseError::NoError) {
-    if (lastUnended) reader.Fail("the last line is cut short (no line break, not whole JSON)");
-    reader.Fail("not JSON (" + error.errorString().toStdString() +
-                "); compare and plot read what --format json writes");
-  }
-  if (!document.isObject()) reader.Fail("not a JSON object; tailbench writes one a line");
-  const QJsonObject object = document.object();
-  if (Flag(object, "summary")) return;
-  if (Flag(object, "comparison")) {
-    output.comparisons.push_back(reader.Comparison(object));
-    return;
-  }
-  // Lines of other kinds (none yet) are not runs.
-  if (!object.contains(QLatin1String("action"))) return;
-  output.runs.push_back(reader.Run(object));
-}
 
 }  // namespace
 
-SavedOutput ReadSavedOutput(const std::string& path) {
-  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-  if (QFileInfo(name).isDir()) throw InputError(path + ": a folder, not a saved output");
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly))
-    throw InputError(path + ": cannot read it: " + file.errorString().toStdString());
-  SavedOutput output;
-  output.path = path;
-  int line = 0;
-  while (!file.atEnd()) {
-    QByteArray text = file.readLine();
-    ++line;
-    const bool ended = text.endsWith('\n');
-    if (ended) text.chop(1);
-    ReadLine(text, !ended, LineReader(path, line), output);
+class SavedRunsReader::Impl {
+ public:
+  Impl(std::string name, SavedRunsVisitor& visitor)
+      : name_(std::move(name)), line_(name_), visitor_(visitor) {}
+
+  // Where the next bytes go: room for Size after what is held, and the
+  // parser's padding after that.
+  char* Room(std::size_t size) {
+    if (buffer_.size() < held_ + size + kLinePadding) buffer_.resize(held_ + size + kLinePadding);
+    return buffer_.data() + held_;
   }
-  if (file.error() != QFileDevice::NoError)
-    throw InputError(path + ": cannot read it: " + file.errorString().toStdString());
-  if (line == 0) throw InputError(path + ": an empty file, not a saved output");
-  if (output.runs.empty())
-    throw InputError(path + ": no runs in it; not an output of tailbench --format json");
-  return output;
+
+  // Takes Size bytes written at Room() and parses the lines they end.
+  void Took(std::size_t size) {
+    const char* const data = buffer_.data();
+    std::size_t start = 0, scan = held_;
+    held_ += size;
+    while (const void* end = std::memchr(data + scan, '\n', held_ - scan)) {
+      const std::size_t stop = static_cast<const char*>(end) - data;
+      Line(std::string_view(data + start, stop - start), false);
+      start = scan = stop + 1;
+    }
+    held_ -= start;
+    std::memmove(buffer_.data(), data + start, held_);
+    if (held_ > kLongestLine) TooLong(lines_ + 1);
+  }
+
+  void ReadAll(int fd) {
+    for (;;) {
+      const ssize_t size = ::read(fd, Room(kReadSize), kReadSize);
+      if (size > 0) {
+        Took(static_cast<std::size_t>(size));
+      } else if (size == 0) {
+        return;
+      } else if (errno != EINTR) {
+        const int error = errno;
+        throw InputError(InputFault::ReadFailed,
+                         name_ + ": " + IoError(error) +
+                             (lines_ ? " after line " + std::to_string(lines_) : " at its start"),
+                         error);
+      }
+    }
+  }
+
+  void Finish() {
+    if (held_ > 0) {
+      Room(0);  // the padding after the last line
+      Line(std::string_view(buffer_.data(), held_), true);
+      held_ = 0;
+    }
+    if (lines_ == 0) throw InputError(InputFault::Empty, name_ + ": empty, not a saved output");
+    if (runs_ > 0) return;
+    if (summaries_ > 0)
+      throw InputError(InputFault::SummaryOnly,
+                       name_ +
+                           ": summaries and no runs, an output of --summary-only; compare "
+                           "and plot need every run: save them without --summary-only");
+    throw InputError(InputFault::NoRuns,
+                     name_ + ": no runs in it; not an output of tailbench --format json");
+  }
+
+ private:
+  [[noreturn]] void TooLong(std::size_t number) const {
+    line_.Fail(InputFault::LineTooLong, number,
+               "a line longer than " + std::to_string(kLongestLine) +
+                   " bytes; tailbench writes none so long");
+  }
+
+  void Line(std::string_view text, bool unended) {
+    ++lines_;
+    if (text.size() > kLongestLine) TooLong(lines_);
+    switch (line_.Parse(text, lines_, unended, run_, comparison_)) {
+      case LineKind::Run:
+        ++runs_;
+        visitor_.Run(run_);
+        break;
+      case LineKind::Comparison:
+        visitor_.Comparison(comparison_);
+        break;
+      case LineKind::Summary:
+        ++summaries_;
+        break;
+      case LineKind::Other:
+        break;
+    }
+  }
+
+  std::string name_;
+  SavedLine line_;
+  SavedRunsVisitor& visitor_;
+  std::vector<char> buffer_;
+  std::size_t held_ = 0;  // bytes of a line not yet ended, at the buffer's start
+  std::size_t lines_ = 0, runs_ = 0, summaries_ = 0;
+  SavedRun run_;
+  SavedComparison comparison_;
+};
+
+SavedRunsReader::SavedRunsReader(std::string name, SavedRunsVisitor& visitor)
+    : impl_(std::make_unique<Impl>(std::move(name), visitor)) {}
+
+SavedRunsReader::~SavedRunsReader() = default;
+
+void SavedRunsReader::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t size = std::min(bytes.size(), kReadSize);
+    std::memcpy(impl_->Room(size), bytes.data(), size);
+    impl_->Took(size);
+    bytes.remove_prefix(size);
+  }
+}
+
+void SavedRunsReader::FeedFrom(int fd) { impl_->ReadAll(fd); }
+
+void SavedRunsReader::Finish() { impl_->Finish(); }
+
+std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+void ReadSavedRuns(const std::string& path, SavedRunsVisitor& visitor) {
+  const std::string name = InputName(path);
+  SavedRunsReader reader(name, visitor);
+  if (path == "-") {
+    reader.FeedFrom(STDIN_FILENO);
+    reader.Finish();
+    return;
+  }
+  // Opened for reading only: a FIFO waits here for its writer, as it should.
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
+    const int error = errno;
+    throw InputError(InputFault::CannotOpen, name + ": cannot open it: " + IoError(error), error);
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) {
+    const int error = errno;
+    throw InputError(InputFault::ReadFailed, name + ": " + IoError(error), error);
+  }
+  if (S_ISDIR(status.st_mode))
+    throw InputError(InputFault::Folder, name + ": a folder, not a saved output");
+  reader.FeedFrom(file.get());
+  reader.Finish();
 }
 
 }  // namespace saved

@@ -1,52 +1,119 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Reading back what `--format json` wrote: one JSON object a line.
+// Reading back what `--format json` wrote: one JSON object a line, read once
+// from front to back, so that a pipe, a FIFO or standard input serves as well
+// as a file, and a run at a time, so that memory does not grow with the lines.
+// Plain C++: no Qt.
 namespace saved {
 
-// Input that cannot be read as saved runs; the message names the file and,
-// where there is one, the line.
-class InputError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+// Why input cannot be used.
+enum class InputFault {
+  CannotOpen,  // with the system's error number
+  Folder,
+  ReadFailed,   // an I/O error while reading; with the system's error number
+  Empty,        // not a byte in it
+  EmptyLine,    // a line with nothing (or only blanks) on it
+  LineTooLong,  // longer than kLongestLine
+  NotJson,
+  CutShort,          // the last line, with no line break, is not whole JSON
+  NumberOutOfRange,  // a number JSON holds but no 64-bit figure does
+  NotObject,
+  MissingField,
+  WrongType,
+  OutOfRange,     // a figure no run could have
+  CompareOutput,  // a line of `tailbench compare --format json`
+  NewerFormat,    // a format_version this reader does not know
+  SummaryOnly,    // summaries and no run: --summary-only
+  NoRuns,
+  NothingToCompare,  // readable, but nothing the inputs can be compared or drawn on
 };
 
+// Input that cannot be used; the message names the file and, where there is
+// one, the line.
+class InputError : public std::runtime_error {
+ public:
+  InputError(InputFault fault, const std::string& message, int errorNumber = 0)
+      : std::runtime_error(message), fault_(fault), errorNumber_(errorNumber) {}
+  InputFault fault() const noexcept { return fault_; }
+  int errorNumber() const noexcept { return errorNumber_; }
+
+ private:
+  InputFault fault_;
+  int errorNumber_;
+};
+
+// A line longer than this is no line tailbench wrote (a path escaped byte
+// by byte is at most 16 KiB); refusing it keeps /dev/zero from filling memory.
+inline constexpr std::size_t kLongestLine = 1 << 20;
+
+// One run as read, its texts valid only during the visit.
 struct SavedRun {
-  std::string action;
+  std::string_view action;
   bool ok = false;
-  std::optional<double> elapsedUs;
-  std::optional<std::int64_t> heapGrowth;
+  std::optional<double> elapsedUs;         // from 0
+  std::optional<std::int32_t> heapGrowth;  // bytes
   bool cold = false;
   bool warmup = false;
   std::optional<std::int64_t> round;
-  std::string dataFile;
+  std::string_view dataFile;
   std::optional<std::int64_t> fileSize;
-  int line = 0;
+  std::size_t line = 0;
 };
 
 // A comparison the measuring run itself printed.
 struct SavedComparison {
-  std::string a, b, verdict;  // no verdict: too few rounds for one
+  std::string a, b, verdict;  // a_faster, b_faster or no_difference; empty: too few rounds
   std::optional<bool> cold;   // outputs made before comparisons said so have none
   double ratio = 1;
-  std::optional<double> ciLow, ciHigh;
+  std::optional<double> ciLow, ciHigh;  // none: too few rounds for an interval
 };
 
-struct SavedOutput {
-  std::string path;  // as the user named it
-  std::vector<SavedRun> runs;
-  std::vector<SavedComparison> comparisons;
+// What the reader hands on, a line at a time.
+class SavedRunsVisitor {
+ public:
+  virtual void Run(const SavedRun& run) = 0;
+  virtual void Comparison(const SavedComparison&) {}
+
+ protected:
+  ~SavedRunsVisitor() = default;
 };
 
-// Reads one saved output; throws InputError for a file that cannot be read or
-// is not one: not JSON, a truncated last line, a field missing or of the
-// wrong type, an empty file, a folder, no run at all. Summary lines are
-// checked to be objects and otherwise left alone.
-SavedOutput ReadSavedOutput(const std::string& path);
+// Takes a saved output's bytes as they come, in pieces of any size, and
+// hands each whole line's run or comparison to the visitor; throws
+// InputError at the first line that is not one.
+class SavedRunsReader {
+ public:
+  // Name: as messages call the input ("standard input" for "-").
+  SavedRunsReader(std::string name, SavedRunsVisitor& visitor);
+  ~SavedRunsReader();
+  SavedRunsReader(const SavedRunsReader&) = delete;
+  SavedRunsReader& operator=(const SavedRunsReader&) = delete;
+
+  void Feed(std::string_view bytes);
+  // Reads Fd to its end; an I/O error is thrown as ReadFailed.
+  void FeedFrom(int fd);
+  // After the last byte: the last line, and whether the whole was an output
+  // of runs at all (not empty, not only summaries).
+  void Finish();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// What messages call Path: "standard input" for "-", else the path's bytes.
+std::string InputName(const std::string& path);
+
+// Reads the saved output at Path ("-": standard input) into Visitor.
+void ReadSavedRuns(const std::string& path, SavedRunsVisitor& visitor);
 
 }  // namespace saved

@@ -32,6 +32,10 @@ std::size_t MannWhitneyBoundRank(std::size_t n, std::size_t m, double confidence
 // The least size s >= 2 such that samples of s and max(s, n, m) times give
 // an interval: what the smaller sample needs, the larger kept as it is.
 std::size_t LeastSamples(std::size_t n, std::size_t m, double confidence);
+// How many differences y[j] - x[i] are <= t, both samples sorted ascending.
+std::size_t CountAtMost(std::span<const double> x, std::span<const double> y, double t);
+// The smallest difference y[j] - x[i] above Low (infinity when there is none).
+double NextAbove(std::span<const double> x, std::span<const double> y, double low);
 
 // The k-th smallest (1-based) of the differences y[j] - x[i] over all pairs,
 // both samples sorted ascending, in O((n + m) log) time and no extra memory.

@@ -6,6 +6,13 @@
 #include "Stats.h"
 
 namespace stats {
+namespace {
+
+// Tukey's fences, in interquartile ranges beyond the quartiles.
+constexpr double kFence = 1.5;
+constexpr double kSevereFence = 3;
+
+}  // namespace
 
 double Percentile(std::span<const double> sorted, double p) {
   if (sorted.empty()) return 0;
@@ -41,16 +48,29 @@ double Median(std::span<const double> sample) {
   return Percentile(detail::Sorted(sample), 50);
 }
 
+Quartiles QuartilesOfSorted(std::span<const double> sorted) {
+  Quartiles quartiles;
+  if (sorted.empty()) return quartiles;
+  quartiles.q1 = Percentile(sorted, 25);
+  quartiles.median = Percentile(sorted, 50);
+  quartiles.q3 = Percentile(sorted, 75);
+  const double range = quartiles.q3 - quartiles.q1;
+  quartiles.lowFence = quartiles.q1 - kFence * range;
+  quartiles.highFence = quartiles.q3 + kFence * range;
+  return quartiles;
+}
+
 Outliers TukeyOutliers(std::span<const double> sample) {
   Outliers outliers;
   if (sample.empty()) return outliers;
   const std::vector<double> sorted = detail::Sorted(sample);
-  const double q1 = Percentile(sorted, 25), q3 = Percentile(sorted, 75);
+  const Quartiles quartiles = QuartilesOfSorted(sorted);
+  const double q1 = quartiles.q1, q3 = quartiles.q3;
   const double range = q3 - q1;
-  outliers.lowFence = q1 - 1.5 * range;
-  outliers.highFence = q3 + 1.5 * range;
-  outliers.severeLowFence = q1 - 3 * range;
-  outliers.severeHighFence = q3 + 3 * range;
+  outliers.lowFence = quartiles.lowFence;
+  outliers.highFence = quartiles.highFence;
+  outliers.severeLowFence = q1 - kSevereFence * range;
+  outliers.severeHighFence = q3 + kSevereFence * range;
   for (const double value : sorted) {
     if (value < outliers.severeLowFence || value > outliers.severeHighFence)
       ++outliers.severe;

@@ -39,6 +39,14 @@ struct Outliers {
 };
 Outliers TukeyOutliers(std::span<const double> sample);
 
+// The quartiles of a sample sorted ascending, and Tukey's 1.5-range fences
+// around them: what a box plot draws.
+struct Quartiles {
+  double q1 = 0, median = 0, q3 = 0;
+  double lowFence = 0, highFence = 0;
+};
+Quartiles QuartilesOfSorted(std::span<const double> sorted);
+
 enum class Verdict { NoDifference, BFaster, AFaster };
 
 // Where the ratio lies with the confidence asked.
@@ -88,5 +96,9 @@ Comparison ComparePaired(std::span<const double> a, std::span<const double> b,
 // their product.
 Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
                            double confidence = 0.95);
+// The same for samples already sorted ascending, with no copy made, for
+// samples too large to hold twice: A and B hold their logarithms afterwards.
+Comparison CompareUnpairedSorted(std::span<double> a, std::span<double> b,
+                                 double confidence = 0.95);
 
 }  // namespace stats

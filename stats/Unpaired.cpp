@@ -33,37 +33,47 @@ double RankSumP(std::span<const double> a, std::span<const double> b) {
   return detail::TwoSidedNormalP((u - n * m / 2) / std::sqrt(variance));
 }
 
-std::vector<double> SortedLogs(std::span<const double> sample) {
+void CheckPositive(std::span<const double> sample) {
   // Checked before sorting: a NaN would break the sort's ordering.
   for (const double value : sample)
     if (!(value > 0)) throw std::invalid_argument("a comparison needs positive times");
-  std::vector<double> logs = detail::Sorted(sample);
-  for (double& value : logs) value = std::log(value);
-  return logs;
 }
 
 }  // namespace
 
 Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
                            double confidence) {
+  CheckPositive(a);
+  CheckPositive(b);
+  std::vector<double> sortedA = detail::Sorted(a), sortedB = detail::Sorted(b);
+  return CompareUnpairedSorted(sortedA, sortedB, confidence);
+}
+
+Comparison CompareUnpairedSorted(std::span<double> a, std::span<double> b, double confidence) {
   if (a.size() < 2 || b.size() < 2)
     throw std::invalid_argument("an unpaired comparison needs at least 2 times in each sample");
   detail::CheckConfidence(confidence);
-  const std::vector<double> logA = SortedLogs(a), logB = SortedLogs(b);
-  const std::size_t pairs = logA.size() * logB.size();
+  CheckPositive(a);
+  CheckPositive(b);
   Comparison comparison;
   comparison.n = std::min(a.size(), b.size());
-  double shift = detail::PairwiseDifference(logA, logB, (pairs + 1) / 2);
-  if (pairs % 2 == 0) shift = (shift + detail::PairwiseDifference(logA, logB, pairs / 2 + 1)) / 2;
+  // Ranks before logarithms: two times that differ may share a logarithm.
+  comparison.pValue = RankSumP(a, b);
+  for (const std::span<double> sample : {a, b})
+    for (double& value : sample) value = std::log(value);
+  const std::size_t pairs = a.size() * b.size();
+  double shift = detail::PairwiseDifference(a, b, (pairs + 1) / 2);
+  if (pairs % 2 == 0) {
+    // The next difference up is the same one when it is tied, else the next above it.
+    const bool tied = detail::CountAtMost(a, b, shift) > pairs / 2;
+    shift = (shift + (tied ? shift : detail::NextAbove(a, b, shift))) / 2;
+  }
   comparison.ratio = std::exp(shift);
   comparison.needed = detail::LeastSamples(a.size(), b.size(), confidence);
-  // Equal times tie on the times themselves, never on their logarithms.
-  const std::vector<double> sortedA = detail::Sorted(a), sortedB = detail::Sorted(b);
-  comparison.pValue = RankSumP(sortedA, sortedB);
-  const std::size_t k = detail::MannWhitneyBoundRank(logA.size(), logB.size(), confidence);
+  const std::size_t k = detail::MannWhitneyBoundRank(a.size(), b.size(), confidence);
   if (k == 0) return comparison;
-  comparison.interval = Interval{std::exp(detail::PairwiseDifference(logA, logB, k)),
-                                 std::exp(detail::PairwiseDifference(logA, logB, pairs + 1 - k))};
+  comparison.interval = Interval{std::exp(detail::PairwiseDifference(a, b, k)),
+                                 std::exp(detail::PairwiseDifference(a, b, pairs + 1 - k))};
   comparison.verdict = detail::VerdictOf(*comparison.interval);
   return comparison;
 }

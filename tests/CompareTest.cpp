@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,7 +20,9 @@
 #include "TextUtil.h"
 
 using namespace testing_support;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -24,39 +31,73 @@ struct RunLine {
   std::string action = "stream";
   double us = 100;
   bool cold = false;
-  bool warmup = false;
   bool ok = true;
   long heap = 1089536;
+  std::string dataFile = "/data/tailbench.txt";
 };
 
 std::string Line(const RunLine& r) {
-  QJsonObject object{{"action", QString::fromStdString(r.action)},
+  QJsonObject object{{"format_version", 2},
+                     {"action", QString::fromStdString(r.action)},
                      {"run", 1},
                      {"runs", 1},
+                     {"warmup", false},
                      {"ok", r.ok},
                      {"time_text", "0 msec"},
                      {"elapsed_us", r.ok ? QJsonValue(r.us) : QJsonValue(QJsonValue::Null)},
                      {"heap_growth_bytes", static_cast<qint64>(r.heap)},
                      {"cold", r.cold},
-                     {"data_file", "/data/tailbench.txt"},
+                     {"data_file", QString::fromStdString(r.dataFile)},
                      {"file_size", 52428800},
                      {"error", QJsonValue(QJsonValue::Null)}};
-  if (r.warmup) object.insert("warmup", true);
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
+
+const std::vector<double> kTimes{150, 152, 155, 149, 160, 151, 158, 153, 170, 148};
 
 // Runs of one action and kind, each time scaled by Factor.
 std::string Runs(const std::string& action, const std::vector<double>& times, double factor = 1,
                  bool cold = false, long heap = 1089536) {
   std::string text;
-  for (const double t : times) text += Line({action, t * factor, cold, false, true, heap});
+  for (const double t : times) text += Line({action, t * factor, cold, true, heap});
   return text;
 }
 
-const std::vector<double> kTimes{150, 152, 155, 149, 160, 151, 158, 153, 170, 148};
 const std::string kSummary =
     R"({"action":"stream","summary":true,"runs":10,"ok_runs":10,"min_us":148})"
     "\n";
+
+saved::SavedRun SavedRunOf(const char* action, double us, bool cold = false, bool warmup = false,
+                           bool ok = true, std::int32_t heap = 1024) {
+  saved::SavedRun run;
+  run.action = action;
+  run.ok = ok;
+  if (ok) run.elapsedUs = us;
+  run.cold = cold;
+  run.warmup = warmup;
+  run.heapGrowth = heap;
+  return run;
+}
+
+// A saved output of Times for each of Actions (warm), fed as the reader would.
+saved::SavedGroups Groups(const std::string& path, const std::vector<saved::SavedRun>& runs) {
+  saved::SavedGroups groups(path);
+  for (const saved::SavedRun& run : runs) groups.Run(run);
+  return groups;
+}
+
+std::vector<saved::SavedRun> Times(const char* action, const std::vector<double>& times,
+                                   double factor = 1, bool cold = false) {
+  std::vector<saved::SavedRun> runs;
+  for (const double t : times) runs.push_back(SavedRunOf(action, t * factor, cold));
+  return runs;
+}
+
+std::vector<saved::SavedRun> operator+(std::vector<saved::SavedRun> a,
+                                       const std::vector<saved::SavedRun>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 class CompareFiles : public ::testing::Test {
  protected:
@@ -66,94 +107,148 @@ class CompareFiles : public ::testing::Test {
     return path;
   }
   ProgramResult Compare(const std::string& base, const std::string& next,
-                        std::vector<std::string> options = {}) {
-    std::vector<std::string> args{"compare"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(base);
-    args.push_back(next);
-    return RunProgram(args);
+                        std::vector<std::string> options = {},
+                        std::vector<std::string> wrapper = {}) {
+    ProgramSetup setup;
+    setup.args = {"compare"};
+    setup.args.insert(setup.args.end(), options.begin(), options.end());
+    setup.args.push_back(base);
+    setup.args.push_back(next);
+    setup.wrapper = std::move(wrapper);
+    return RunProgram(setup);
+  }
+  // Each line as Python's json module reads it, back as one array.
+  QJsonArray AsPythonReadsIt(const std::string& lines) {
+    const std::string in = Write("python-in.json", lines), out = dir.Path("python-out.json");
+    const std::string read =
+        "/usr/bin/python3 -c 'import json, sys; json.dump([json.loads(l) for l in "
+        "open(sys.argv[1], encoding=\"utf-8\")], open(sys.argv[2], \"w\"))' '" +
+        in + "' '" + out + "'";
+    EXPECT_EQ(std::system(read.c_str()), 0);
+    return QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(out))).array();
   }
   TempDir dir;
 };
 
-saved::SavedOutput Saved(const std::string& path, std::vector<saved::SavedRun> runs) {
-  return {path, std::move(runs), {}};
-}
-
-saved::SavedRun SavedRun(std::string action, double us, bool cold = false, bool warmup = false,
-                         bool ok = true) {
-  saved::SavedRun run;
-  run.action = std::move(action);
-  run.ok = ok;
-  if (ok) run.elapsedUs = us;
-  run.cold = cold;
-  run.warmup = warmup;
-  run.heapGrowth = cold ? 2048 : 1024;
-  return run;
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
 }
 
 }  // namespace
 
-TEST(CompareOutputs, ComparesOnlyMeasuredOkRunsOfTheSameKind) {
-  std::vector<saved::SavedRun> base, next;
-  for (const double t : kTimes) {
-    base.push_back(SavedRun("stream", t));
-    base.push_back(SavedRun("stream", t * 10, true));
-    next.push_back(SavedRun("stream", t * 2));
-    next.push_back(SavedRun("stream", t * 10, true));
-  }
-  // None of these may move the figures: a warm-up, a failed run, the writer,
-  // an action only one side has.
-  next.push_back(SavedRun("stream", 1e6, false, true));
-  next.push_back(SavedRun("stream", 0, false, false, false));
-  base.push_back(SavedRun("make", 5e5));
-  next.push_back(SavedRun("make", 1));
-  base.push_back(SavedRun("record", 100));
-  const auto comparisons = saved::CompareOutputs(Saved("a", base), Saved("b", next));
-  ASSERT_EQ(comparisons.size(), 2u);
-  const saved::ActionComparison& warm = comparisons[0];
+TEST(CompareGroups, ComparesOnlyMeasuredOkRunsOfTheSameKind) {
+  // None of these may move the figures: a warm-up, a failed run, the writer.
+  saved::SavedGroups base = Groups(
+      "a",
+      Times("stream", kTimes) + Times("stream", kTimes, 10, true) +
+          std::vector{SavedRunOf("make", 5e5), SavedRunOf("stream", 1, false, false, true, 512)});
+  saved::SavedGroups next = Groups(
+      "b", Times("stream", kTimes, 2) + Times("stream", kTimes, 10, true) +
+               std::vector{SavedRunOf("stream", 1e6, false, true),
+                           SavedRunOf("stream", 0, false, false, false), SavedRunOf("make", 1)});
+  const saved::Comparisons result = saved::CompareGroups(base, next);
+  EXPECT_TRUE(result.skipped.empty());
+  ASSERT_EQ(result.compared.size(), 2u);
+  const saved::ActionComparison& warm = result.compared[0];
   EXPECT_EQ(warm.action, "stream");
   EXPECT_FALSE(warm.cold);
-  EXPECT_EQ(warm.baseRuns, kTimes.size());
+  EXPECT_EQ(warm.baseRuns, kTimes.size() + 1);
   EXPECT_EQ(warm.newRuns, kTimes.size());
-  EXPECT_DOUBLE_EQ(warm.result.ratio, 2);
-  EXPECT_EQ(warm.result.verdict, stats::Verdict::AFaster);
-  EXPECT_EQ(*warm.newHeap - *warm.baseHeap, 0);
-  const saved::ActionComparison& cold = comparisons[1];
+  ASSERT_TRUE(warm.result.verdict);
+  EXPECT_EQ(report::VerdictSentence(*warm.result.verdict, "BASE", "NEW", 0.95), "BASE is faster");
+  EXPECT_EQ(report::VerdictToken(*warm.result.verdict), "a_faster");
+  // The least heap growth on each side, as a measuring run's comparison has it.
+  EXPECT_EQ(warm.heapDifference, 1024 - 512);
+  const saved::ActionComparison& cold = result.compared[1];
   EXPECT_TRUE(cold.cold);
   EXPECT_DOUBLE_EQ(cold.result.ratio, 1);
   EXPECT_EQ(cold.result.verdict, stats::Verdict::NoDifference);
 }
 
-TEST(CompareOutputs, RefusesWhatCannotBeCompared) {
-  std::vector<saved::SavedRun> warm, cold, four, record;
-  for (const double t : kTimes) {
-    warm.push_back(SavedRun("stream", t));
-    cold.push_back(SavedRun("stream", t, true));
-    record.push_back(SavedRun("record", t));
-  }
-  for (int i = 0; i < 4; ++i) four.push_back(SavedRun("stream", 100 + i));
-  // A fifth run that failed does not count.
-  four.push_back(SavedRun("stream", 0, false, false, false));
-  struct Case {
+TEST(CompareGroups, ComparesWhatItCanAndSaysWhatItSkipped) {
+  using Reason = saved::SkippedKind::Reason;
+  const auto four = Times("stream", {100, 101, 102, 103}) +
+                    std::vector{SavedRunOf("stream", 0, false, false, false)};
+  const auto zeros = Times("stream", {100, 101, 102, 103, 0, 0, 0, 0, 0, 0});
+  const struct {
     const char* name;
     std::vector<saved::SavedRun> base, next;
-    const char* message;
+    std::vector<std::string> compared;
+    std::vector<std::string> skipped;
   } cases[] = {
-      {"warm against cold", warm, cold, "stream: a has only warm runs and b only cold ones"},
-      {"too few ok runs", warm, four,
-       "b: stream (warm) has 4 ok runs; a comparison needs at least 5"},
-      {"nothing in common", warm, record, "a and b have no read action in common"},
+      {"warm against cold",
+       Times("stream", kTimes),
+       Times("stream", kTimes, 1, true),
+       {},
+       {"stream warm: skipped, only BASE has warm stream runs",
+        "stream cold: skipped, only NEW has cold stream runs"}},
+      {"too few ok runs",
+       Times("stream", kTimes),
+       four,
+       {},
+       {"stream warm: skipped, BASE has 10 ok runs and NEW 4 (not counting any of 0 µs); a "
+        "comparison needs at least 5 on each side"}},
+      {"runs of 0 µs do not count",
+       Times("stream", kTimes),
+       zeros,
+       {},
+       {"stream warm: skipped, BASE has 10 ok runs and NEW 4 (not counting any of 0 µs); a "
+        "comparison needs at least 5 on each side"}},
+      {"one of two",
+       Times("stream", kTimes) + Times("record", kTimes),
+       Times("stream", kTimes) + Times("record", {1, 2, 3}),
+       {"stream"},
+       {"record warm: skipped, BASE has 10 ok runs and NEW 3 (not counting any of 0 µs); a "
+        "comparison needs at least 5 on each side"}},
+      {"only in NEW",
+       Times("stream", kTimes),
+       Times("record", kTimes) + Times("stream", kTimes),
+       {"stream"},
+       {"record warm: skipped, only NEW has warm record runs"}},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      saved::CompareOutputs(Saved("a", c.base), Saved("b", c.next));
-      ADD_FAILURE() << "compared";
-    } catch (const saved::InputError& error) {
-      EXPECT_THAT(error.what(), HasSubstr(c.message));
-    }
+    saved::SavedGroups base = Groups("a", c.base), next = Groups("b", c.next);
+    const saved::Comparisons result = saved::CompareGroups(base, next);
+    std::vector<std::string> compared, skipped;
+    for (const auto& done : result.compared) compared.push_back(done.action);
+    for (const auto& skip : result.skipped)
+      skipped.push_back(saved::SkippedText(skip, report::Numbers{}));
+    EXPECT_EQ(compared, c.compared);
+    EXPECT_EQ(skipped, c.skipped);
   }
+  saved::SavedGroups base = Groups("a", Times("stream", kTimes)), next = Groups("b", four);
+  EXPECT_EQ(saved::CompareGroups(base, next).skipped.at(0).reason, Reason::TooFewRuns);
+}
+
+TEST(CompareGroups, RunsOf0MicrosecondsStayOutOfTheRatioOnly) {
+  saved::SavedGroups base = Groups("a", Times("stream", kTimes));
+  saved::SavedGroups next = Groups("b", Times("stream", kTimes, 2) + Times("stream", {0, 0, 0}));
+  const saved::Comparisons result = saved::CompareGroups(base, next);
+  ASSERT_EQ(result.compared.size(), 1u);
+  const saved::ActionComparison& c = result.compared[0];
+  EXPECT_DOUBLE_EQ(c.result.ratio, 2);
+  EXPECT_EQ(c.newRuns, 13u);
+  EXPECT_EQ(c.newZeroRuns, 3u);
+  EXPECT_EQ(c.baseZeroRuns, 0u);
+  EXPECT_EQ(c.newMedianUs, 2 * 151);
+}
+
+TEST(CompareText, RatiosAreReadableAtAnySize) {
+  const struct {
+    double ratio;
+    const char* text;
+  } cases[] = {{0.642, "0.642"},    {1, "1.000"},        {999.9994, "999.999"},
+               {1000, "1,000.000"}, {12345.6, "12,346"}, {1e12, "1,000,000,000,000"},
+               {1e15, "1e+15"},     {0.001, "0.001"},    {0.0001, "0.0001"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(report::Ratio(c.ratio, report::Numbers{}), c.text) << c.ratio;
 }
 
 TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
@@ -164,71 +259,90 @@ TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
   const ProgramResult text = Compare(base, next);
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.err, "");
-  EXPECT_THAT(text.out, HasSubstr("stream warm: NEW took 0.500× as long as BASE"));
-  EXPECT_THAT(text.out, HasSubstr("): NEW is faster\n"));
-  EXPECT_THAT(text.out, HasSubstr("heap -1,089,536 bytes"));
-  EXPECT_THAT(text.out, HasSubstr(": no difference at 95% (CI "));
+  const std::vector<std::string> lines = Lines(text.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_THAT(lines[0], StartsWith("stream warm: NEW took 0.500× as long as BASE (95% CI "));
+  EXPECT_THAT(lines[0], HasSubstr("): NEW is faster"));
+  EXPECT_EQ(lines[1],
+            "  BASE 10 runs, median 153 µs; NEW 10 runs, median 76 µs; heap -1,089,536 bytes");
+  EXPECT_THAT(lines[2], HasSubstr(": no difference at 95% (CI "));
 
   const ProgramResult json = Compare(base, next, {"--format", "json"});
   ASSERT_EQ(json.status, 0) << json.err;
-  std::vector<QJsonObject> objects;
-  for (const QByteArray& line : QByteArray::fromStdString(json.out).split('\n')) {
-    if (line.isEmpty()) continue;
-    QJsonParseError error;
-    objects.push_back(QJsonDocument::fromJson(line, &error).object());
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-  }
-  ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(objects[0]["action"].toString(), "stream");
-  EXPECT_TRUE(objects[0]["comparison"].toBool());
-  EXPECT_DOUBLE_EQ(objects[0]["ratio"].toDouble(), 0.5);
-  EXPECT_LT(objects[0]["ci_high"].toDouble(), 1);
-  // The words of a run's own comparison line: BASE is a, NEW is b.
-  EXPECT_EQ(objects[0]["verdict"].toString(), "b_faster");
-  EXPECT_EQ(objects[0]["method"].toString(), "unpaired");
-  EXPECT_EQ(objects[0]["n"].toInt(), 10);
-  EXPECT_DOUBLE_EQ(objects[0]["confidence"].toDouble(), 0.95);
-  EXPECT_THAT(objects[0]["text"].toString().toStdString(), HasSubstr("NEW is faster"));
-  EXPECT_EQ(objects[0]["heap_difference_bytes"].toInteger(), -1089536);
-  EXPECT_EQ(objects[0]["base_runs"].toInt(), 10);
-  EXPECT_EQ(objects[1]["verdict"].toString(), "no_difference");
-  EXPECT_LT(objects[0]["p_value"].toDouble(), 0.01);
+  const QJsonArray objects = AsPythonReadsIt(json.out);
+  ASSERT_EQ(objects.size(), 2);
+  const QJsonObject stream = objects[0].toObject();
+  QStringList keys = stream.keys();
+  keys.sort();
+  EXPECT_EQ(keys.join(' ').toStdString(),
+            "a action b base base_median_us base_runs ci_high ci_low cold comparison confidence "
+            "format_version heap_difference_bytes method n n_needed new new_median_us new_runs "
+            "p_value ratio reason text verdict");
+  EXPECT_EQ(stream["format_version"].toInt(), 2);
+  EXPECT_TRUE(stream["comparison"].toBool());
+  EXPECT_EQ(stream["action"].toString(), "stream");
+  EXPECT_EQ(stream["base"].toString().toStdString(), base);
+  EXPECT_EQ(stream["new"].toString().toStdString(), next);
+  EXPECT_EQ(stream["method"].toString(), "unpaired");
+  EXPECT_EQ(stream["n"].toInt(), 10);
+  EXPECT_DOUBLE_EQ(stream["ratio"].toDouble(), 0.5);
+  EXPECT_LT(stream["ci_high"].toDouble(), 1);
+  EXPECT_DOUBLE_EQ(stream["confidence"].toDouble(), 0.95);
+  EXPECT_LT(stream["p_value"].toDouble(), 0.01);
+  EXPECT_EQ(stream["verdict"].toString(), "b_faster");
+  EXPECT_EQ(stream["heap_difference_bytes"].toInteger(), -1089536);
+  EXPECT_EQ(stream["cold"].toBool(true), false);
+  EXPECT_EQ(stream["text"].toString().toStdString(), lines[0]);
+  EXPECT_EQ(objects[1].toObject()["verdict"].toString(), "no_difference");
+}
+
+TEST_F(CompareFiles, ComparesWhatItCanAndFailsOnlyWhenNothingCan) {
+  const std::string both = Write("both.json", Runs("stream", kTimes) + Runs("record", kTimes));
+  const std::string fewRecords =
+      Write("few.json", Runs("stream", kTimes) + Runs("record", {100, 101, 102}));
+  const ProgramResult some = Compare(both, fewRecords);
+  EXPECT_EQ(some.status, 0);
+  EXPECT_THAT(some.out, StartsWith("stream warm: NEW took 1.000×"));
+  EXPECT_THAT(some.out, Not(HasSubstr("record")));
+  EXPECT_EQ(some.err,
+            "tailbench compare: record warm: skipped, BASE has 10 ok runs and NEW 3 (not counting "
+            "any of 0 µs); a comparison needs at least 5 on each side\n");
+
+  const std::string cold = Write("cold.json", Runs("stream", kTimes, 1, true));
+  const ProgramResult none = Compare(both, cold);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.out, "");
+  EXPECT_THAT(Lines(none.err),
+              ElementsAre("tailbench compare: stream warm: skipped, only BASE has warm stream runs",
+                          "tailbench compare: record warm: skipped, only BASE has warm record runs",
+                          "tailbench compare: stream cold: skipped, only NEW has cold stream runs",
+                          "tailbench compare: nothing to compare: " + both + " and " + cold +
+                              " have no read action of one kind with enough runs in both"));
+
+  const std::string zeros = Write("zeros.json", Runs("stream", kTimes) + Runs("stream", {0, 0}));
+  const ProgramResult zero = Compare(both, zeros);
+  EXPECT_EQ(zero.status, 0);
+  EXPECT_THAT(zero.err, HasSubstr("tailbench compare: stream warm: 0 BASE and 2 NEW runs took 0 "
+                                  "µs, too short for the clock; they count in the medians but not "
+                                  "in the ratio\n"));
 }
 
 TEST_F(CompareFiles, BadInputIsNamedByFileAndLine) {
   const std::string good = Write("good.json", Runs("stream", kTimes));
   const std::string run = Line({});
-  const std::string cut = run.substr(0, run.size() / 2);
-  const auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string line = run;
-    line.replace(line.find(from), from.size(), to);
-    return line;
-  };
-  struct Case {
+  const struct {
     const char* name;
     std::string content;
     std::string message;  // after "<file>"
   } cases[] = {
-      {"empty", "", ": an empty file, not a saved output"},
-      {"text output", "stream  run 1/1  0 msec  1,064 kbyte  150 µs\n", ":1: not JSON ("},
-      {"csv output", "action,run,runs\r\n", ":1: not JSON ("},
-      {"cut short", run + run + cut, ":3: the last line is cut short"},
-      {"an array", run + "[1,2]\n", ":2: not a JSON object"},
-      {"time as text", run + replaced("\"elapsed_us\":100", "\"elapsed_us\":\"100\""),
-       ":2: \"elapsed_us\" is a string, not a positive number of microseconds"},
-      {"negative time", replaced("\"elapsed_us\":100", "\"elapsed_us\":-3"),
-       ":1: \"elapsed_us\" is the number -3, not a positive number"},
-      {"cold missing", run + run + replaced("\"cold\":false,", ""), ":3: no \"cold\" field"},
-      {"ok as a number", replaced("\"ok\":true", "\"ok\":1"),
-       ":1: \"ok\" is the number 1, not true or false"},
-      {"fractional size", replaced("\"file_size\":52428800", "\"file_size\":1.5"),
-       ":1: \"file_size\" is the number 1.5, not a whole number"},
-      {"ok without a time", replaced("\"elapsed_us\":100", "\"elapsed_us\":null"),
-       ":1: a run that ended well has no \"elapsed_us\""},
-      {"only summaries", kSummary, ": no runs in it; not an output of tailbench"},
-      {"other JSON", "{\"name\":\"x\"}\n", ": no runs in it"},
+      {"empty", "", ": empty, not a saved output"},
+      {"not JSON", "stream  run 1/1  0 msec  1,064 kbyte  150 µs\n", ":1: not JSON ("},
+      {"cut short", run + run + run.substr(0, run.size() / 2), ":3: the last line is cut short"},
+      {"a time no run had", run + Line({"stream", 1.6e308}),
+       ":2: \"elapsed_us\" is the number 1.6e+308, out of range"},
+      {"summaries only", kSummary, ": summaries and no runs, an output of --summary-only"},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string bad = Write("bad.json", c.content);
     for (const bool badFirst : {true, false}) {
@@ -239,6 +353,48 @@ TEST_F(CompareFiles, BadInputIsNamedByFileAndLine) {
       EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
     }
   }
+  // Its own output is no input: the message says so.
+  const ProgramResult own = Compare(good, good, {"--format", "json"});
+  const std::string compared = Write("compared.json", own.out);
+  EXPECT_THAT(Compare(good, compared).err,
+              HasSubstr(compared + ":1: a line of tailbench compare's output"));
+}
+
+TEST_F(CompareFiles, ReadsPipesFifosStandardInputAndAnyName) {
+  const std::string base = Write("base.json", Runs("stream", kTimes));
+  const std::string next = Write("new.json", Runs("stream", kTimes, 2));
+  const std::string oddName = Write("n\xe9w-\xff.json", Runs("stream", kTimes, 2));
+  ASSERT_EQ(std::system(("gzip -k '" + next + "'").c_str()), 0);
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string second;
+    std::vector<std::string> wrapper;
+  } cases[] = {
+      {"standard input from a file", "-", {"/bin/sh", "-c", "exec \"$0\" \"$@\" < '" + next + "'"}},
+      {"standard input from a pipe", "-", {"/bin/sh", "-c", "cat '" + next + "' | \"$0\" \"$@\""}},
+      {"a FIFO",
+       fifo,
+       {"/bin/sh", "-c", "cat '" + next + "' > '" + fifo + "' & exec \"$0\" \"$@\""}},
+      {"process substitution",
+       "",
+       {"/bin/bash", "-c", "exec \"$0\" \"$1\" \"$2\" <(zcat '" + next + ".gz')"}},
+      {"a name that is not UTF-8", oddName, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramSetup setup;
+    setup.args = {"compare", base};
+    if (!c.second.empty()) setup.args.push_back(c.second);
+    setup.wrapper = c.wrapper;
+    const ProgramResult result = RunProgram(setup);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, StartsWith("stream warm: NEW took 2.000× as long as BASE"));
+  }
+  const ProgramResult twice = Compare("-", "-");
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_THAT(twice.err, HasSubstr("standard input (-) can be read only once"));
 }
 
 TEST_F(CompareFiles, FilesThatCannotBeReadAreNamed) {
@@ -246,28 +402,57 @@ TEST_F(CompareFiles, FilesThatCannotBeReadAreNamed) {
   const std::string locked = Write("locked.json", Runs("stream", kTimes));
   ASSERT_EQ(::chmod(locked.c_str(), 0600), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  struct Case {
+  // A page of whole lines with nothing mapped after it: reading this
+  // process's memory through /proc gives the lines, then an I/O error.
+  const long page = ::sysconf(_SC_PAGESIZE);
+  auto* pages = static_cast<char*>(
+      ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(::munmap(pages + page, page), 0);
+  std::string lines;
+  while (page - static_cast<long>(lines.size()) >= 2 * static_cast<long>(Line({}).size()))
+    lines += Line({});
+  RunLine last;
+  last.dataFile += std::string(page - lines.size() - Line(last).size(), 'x');
+  lines += Line(last);
+  ASSERT_EQ(static_cast<long>(lines.size()), page);
+  std::memcpy(pages, lines.data(), page);
+  const std::string atPage =
+      "import os, sys; fd = os.open('/proc/%s/mem' % sys.argv[1], os.O_RDONLY); "
+      "os.lseek(fd, int(sys.argv[2]), 0); os.dup2(fd, 0); os.execv(sys.argv[3], sys.argv[3:])";
+  const struct {
     const char* name;
     std::string path;
     std::string message;
     std::vector<std::string> wrapper;
   } cases[] = {
-      {"missing", dir.Path("none.json"), ": cannot read it: ", {}},
-      {"folder", dir.path(), ": a folder, not a saved output", {}},
+      {"missing",
+       dir.Path("none.json"),
+       dir.Path("none.json") + ": cannot open it: I/O error 2 (No such file or directory)",
+       {}},
+      {"folder", dir.path(), dir.path() + ": a folder, not a saved output", {}},
       {"unreadable",
        locked,
-       ": cannot read it: Permission denied",
+       locked + ": cannot open it: I/O error 13 (Permission denied)",
        {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"}},
+      {"an I/O error at once",
+       "/proc/self/mem",
+       "/proc/self/mem: I/O error 5 (Input/output error) at its start",
+       {}},
+      {"an I/O error after some lines",
+       "-",
+       "standard input: I/O error 5 (Input/output error) after line " +
+           std::to_string(std::count(lines.begin(), lines.end(), '\n')),
+       {"/usr/bin/python3", "-c", atPage, std::to_string(::getpid()),
+        std::to_string(reinterpret_cast<std::uintptr_t>(pages))}},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ProgramSetup setup;
-    setup.args = {"compare", good, c.path};
-    setup.wrapper = c.wrapper;
-    const ProgramResult result = RunProgram(setup);
+    const ProgramResult result = Compare(good, c.path, {}, c.wrapper);
     EXPECT_EQ(result.status, 2);
-    EXPECT_THAT(result.err, HasSubstr("tailbench compare: " + c.path + c.message));
+    EXPECT_EQ(result.err, "tailbench compare: " + c.message + "\n");
   }
+  ::munmap(pages, page);
 }
 
 TEST_F(CompareFiles, UsageErrorsPointAtTheHelp) {
@@ -297,4 +482,13 @@ TEST_F(CompareFiles, ReadsWhatTheMeasuringRunsWrite) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_THAT(result.out, HasSubstr("stream warm: NEW took 1.000× as long as BASE"));
   EXPECT_THAT(result.out, HasSubstr("record warm: NEW took 1.000× as long as BASE"));
+
+  // An empty data file makes runs of next to no time, some of 0 µs: read, never refused.
+  const std::string empty = Write("empty.txt", "");
+  const ProgramResult quick =
+      RunProgram({"--data-file", empty, "stream", "--repeat", "20", "--format", "json"});
+  ASSERT_EQ(quick.status, 0) << quick.err;
+  const std::string quickRuns = Write("quick.json", quick.out);
+  const ProgramResult read = Compare(quickRuns, quickRuns);
+  EXPECT_THAT(read.err, Not(HasSubstr("quick.json:")));
 }

@@ -48,9 +48,21 @@ std::vector<std::string> OutputOf(const std::string& command) {
 
 }  // namespace
 
-// A command-line run starts as a Qt Core program: the libraries that draw
-// are never mapped, however short the run.
-TEST(WindowModule, ACommandLineRunMapsNoQtWidgetsOrGui) {
+// What a measuring run may map of Qt: nothing, unless a library the
+// executable takes still links Qt Core; then Qt Core alone.
+void ExpectNoQtBeyondWhatTheExecutableLinks(const std::string& mapped, const std::string& what) {
+  if (TAILBENCH_EXECUTABLE_LINKS_QT) {
+    EXPECT_THAT(mapped, Not(HasSubstr("libQt6Widgets"))) << what;
+    EXPECT_THAT(mapped, Not(HasSubstr("libQt6Gui"))) << what;
+  } else {
+    EXPECT_THAT(mapped, Not(HasSubstr("libQt6"))) << what;
+  }
+  EXPECT_THAT(mapped, Not(HasSubstr("tailbench-window"))) << what;
+}
+
+// A command-line run maps no Qt, however short the run: the window and the
+// drawing live in modules of their own.
+TEST(WindowModule, ACommandLineRunMapsNoQt) {
   TempDir dir;
   const std::string dataFile = dir.Path("data.txt");
   textutil::MakeTextFile(dataFile, 2);
@@ -61,22 +73,21 @@ TEST(WindowModule, ACommandLineRunMapsNoQtWidgetsOrGui) {
   const std::string maps = Maps(running.Pid());
   running.Signal(SIGINT);
   running.Finish();
-  EXPECT_THAT(maps, HasSubstr("libQt6Core"));
-  EXPECT_THAT(maps, Not(HasSubstr("libQt6Widgets")));
-  EXPECT_THAT(maps, Not(HasSubstr("libQt6Gui")));
-  EXPECT_THAT(maps, Not(HasSubstr("tailbench-window")));
+  ExpectNoQtBeyondWhatTheExecutableLinks(maps, "a long run");
 
   // Runs over before their maps could be read: the loader says what it opens.
-  const std::vector<std::string> shortRuns[] = {
-      {"--help"}, {"--version"}, {"--repeat", "0", "stream"}, {"--data-file", dataFile, "stream"}};
+  const std::vector<std::string> shortRuns[] = {{"--help"},
+                                                {"--version"},
+                                                {"--repeat", "0", "stream"},
+                                                {"--data-file", dataFile, "stream"},
+                                                {"compare", "--help"}};
   for (const std::vector<std::string>& args : shortRuns) {
     ProgramSetup traced;
     traced.args = args;
     traced.env = {{"LD_DEBUG", "files"}};
     const ProgramResult result = RunProgram(traced);
-    EXPECT_THAT(result.err, HasSubstr("libQt6Core")) << args[0];
-    EXPECT_THAT(result.err, Not(HasSubstr("libQt6Widgets"))) << args[0];
-    EXPECT_THAT(result.err, Not(HasSubstr("libQt6Gui"))) << args[0];
+    ASSERT_THAT(result.err, HasSubstr("calling init")) << "the loader said nothing";
+    ExpectNoQtBeyondWhatTheExecutableLinks(result.err, args[0]);
   }
 }
 
@@ -129,9 +140,8 @@ TEST(WindowModule, TheModuleCarriesNoCodeOrStateOfTheExecutablesLibraries) {
   const std::vector<std::string> lines = OutputOf("nm --defined-only " + BuiltModule());
   ASSERT_FALSE(lines.empty());
   const std::vector<std::string> owned = {"malloc", "calloc", "realloc", "free", "_Znwm", "_ZdlPv"};
-  const std::vector<std::string> prefixes = {"_ZN3rtl",      "_ZN3cli",
-                                             "_ZN5probe",    "_ZN8tailread",
-                                             "_ZN8textutil", "_Z31ReopenClosedStandardDescriptors"};
+  const std::vector<std::string> prefixes = {"_ZN3rtl", "_ZN3cli", "_ZN5probe", "_ZN8tailread",
+                                             "_ZN8textutil"};
   for (std::string line : lines) {
     line.pop_back();
     // Address, type, name; weak definitions are inline code the linker shares.

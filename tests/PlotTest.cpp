@@ -174,23 +174,72 @@ TEST_F(PlotFiles, TheSameInputGivesTheSameBytes) {
 }
 
 TEST(PlotInput, TwoOutputsAreComparedInTheCaption) {
-  std::vector<saved::SavedOutput> outputs(2);
-  outputs[0].path = "/a/base.json";
-  outputs[1].path = "new.json";
+  std::vector<saved::SavedGroups> outputs{saved::SavedGroups("/a/base.json", true),
+                                          saved::SavedGroups("new.json", true)};
   for (int i = 0; i < 10; ++i)
     for (int side = 0; side < 2; ++side) {
       saved::SavedRun run;
       run.action = "stream";
       run.ok = true;
       run.elapsedUs = (100 + i) * (side ? 2 : 1);
-      outputs[side].runs.push_back(run);
+      outputs[side].Run(run);
     }
+  saved::SavedRun failed;
+  failed.action = "stream";
+  outputs[1].Run(failed);
+  outputs[1].Run(failed);
   const plot::PlotInput input = saved::PlotInputOf(outputs);
   ASSERT_EQ(input.groups.size(), 2u);
   EXPECT_EQ(input.groups[0].file, "base.json");
+  EXPECT_EQ(input.groups[0].failedRuns, 0u);
+  EXPECT_EQ(input.groups[1].failedRuns, 2u);
+  EXPECT_EQ(input.groups[1].measuredUs.size(), 10u);
   EXPECT_THAT(input.caption, Contains(HasSubstr("new.json against base.json, stream warm: NEW took "
                                                 "2.000× as long as BASE (95% CI")));
   EXPECT_THAT(input.caption, Contains(HasSubstr("): BASE is faster")));
+}
+
+TEST(PlotInput, FilesAreToldApartByTheShortestEndsOfTheirPaths) {
+  const struct {
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"runs.json"}, {"runs.json"}},
+      {{"/home/me/runs.json"}, {"runs.json"}},
+      {{"before/runs.json", "after/runs.json"}, {"before/runs.json", "after/runs.json"}},
+      {{"/x/a/r.json", "/y/a/r.json", "/y/b.json"}, {"x/a/r.json", "y/a/r.json", "b.json"}},
+      {{"r.json", "sub/r.json"}, {"r.json", "sub/r.json"}},
+      {{"./r.json", "sub//r.json"}, {"./r.json", "sub/r.json"}},
+      {{"r.json", "r.json"}, {"r.json", "r.json"}},
+      {{"-", "a.json"}, {"standard input", "a.json"}},
+      {{"d\xff/r.json", "e/r.json"}, {"d\\xff/r.json", "e/r.json"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(saved::DistinctNames(c.paths), c.names) << c.paths[0];
+}
+
+TEST_F(PlotFiles, RefusesAnInputThatHasNothingToDrawOrIsTheOutput) {
+  const std::string runs = Write("runs.json", SavedRuns());
+  std::string failed;
+  for (int i = 0; i < 3; ++i)
+    failed += R"({"action":"stream","ok":false,"elapsed_us":null,"heap_growth_bytes":null,)"
+              R"("cold":false,"data_file":"/none","file_size":null})"
+              "\n";
+  const std::string nothing = Write("failed.json", failed);
+  const ProgramResult empty = RunProgram({"plot", runs, nothing, "-o", dir.Path("p.svg")});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err,
+            "tailbench plot: " + nothing + ": nothing to draw, no read run that ended well\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("p.svg")));
+
+  const std::string linked = dir.Path("runs.svg");
+  std::filesystem::create_hard_link(runs, linked);
+  for (const std::string& output : {linked, runs.substr(0, runs.rfind('/')) + "/./runs.svg"}) {
+    const ProgramResult same = RunProgram({"plot", runs, "-o", output});
+    EXPECT_EQ(same.status, 2);
+    EXPECT_EQ(same.err, "tailbench plot: -o " + output + " is the input " + runs +
+                            "; the picture would overwrite it\n");
+    EXPECT_EQ(ReadAll(runs), SavedRuns());
+  }
 }
 
 TEST_F(PlotFiles, BadInputAndUnwritablePicturesLeaveNoFile) {

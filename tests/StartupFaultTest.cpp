@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "StandardDescriptors.h"
 #include "Startup.h"
 #include "SysFault.h"
 
@@ -78,7 +79,7 @@ ChildOutcome RunStartup(const StartupCase& c) {
     ::dup2(100, STDERR_FILENO);
     for (int fd : c.closed) ::close(fd);
     rtl::sys::Inject(c.faults);
-    if (const std::string why = ReopenClosedStandardDescriptors(); !why.empty()) {
+    if (const std::string why = rtl::ReopenClosedStandardDescriptors(); !why.empty()) {
       const std::string line = "tailbench: " + why + "\n";
       [[maybe_unused]] auto w = ::write(100, line.data(), line.size());
       ::_exit(1);

@@ -32,7 +32,8 @@ def help_options(*command):
     section = out.split("\nOptions:\n", 1)[1].split("\n\n", 1)[0]
     options = set()
     for line in section.splitlines():
-        match = re.match(r"\s+((?:-[\w-]+, )*-[\w-]+)", line)
+        # An option's line starts two spaces in; its help's lines further.
+        match = re.match(r"  ((?:-[\w-]+, )*-[\w-]+)", line)
         if match:
             options.update(match.group(1).split(", "))
     return options
@@ -47,9 +48,9 @@ def choices(kind):
 
 
 def compare_formats():
-    """As compare's usage error lists them: '(a or b)'."""
+    """As compare's usage error lists them: 'choose a or b.'"""
     err = run(PROGRAM, "compare", "--format", "no-such-thing", "a.json", "b.json").stderr
-    return set(re.split(r", | or ", re.search(r"\((.*)\)", err).group(1)))
+    return set(re.split(r", | or ", re.search(r"choose (.*)\.", err).group(1)))
 
 
 def tagged(section):

@@ -1,0 +1,32 @@
+#include "Choices.h"
+
+namespace cli {
+namespace {
+
+constexpr std::array kOrders = {
+    OrderInfo{session::Order::Interleaved, "interleaved",
+              "interleaved (default: rounds, the order turning from one to the next)"},
+    OrderInfo{session::Order::Grouped, "grouped",
+              "grouped (all runs of one action, then the next)"},
+};
+
+constexpr std::array kCompareFormats = {
+    CompareFormatInfo{CompareFormat::Text, "text", "text (default)"},
+    CompareFormatInfo{CompareFormat::Json, "json", "json (a JSON object a line)"},
+};
+
+}  // namespace
+
+std::span<const OrderInfo> Orders() { return kOrders; }
+std::span<const CompareFormatInfo> CompareFormats() { return kCompareFormats; }
+
+std::string Listed(const std::vector<std::string>& texts) {
+  std::string listed;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) listed += i + 1 == texts.size() ? " or " : ", ";
+    listed += texts[i];
+  }
+  return listed;
+}
+
+}  // namespace cli

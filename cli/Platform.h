@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Words.h"
+
+// What the command line asks of the operating system beyond standard C++:
+// one file of these for each system.
+namespace cli {
+
+// True when standard output was closed as the program started (before the
+// run-time library opened it on /dev/null).
+bool StandardOutputClosed() noexcept;
+
+// For a standard output that was closed when the program started and has
+// since been reopened on /dev/null: makes every write to it fail with "Bad
+// file descriptor", so that output with nowhere to go is an error.
+void KeepOutputClosed() noexcept;
+
+// A reader of the output that went away makes a write fail (EPIPE) instead
+// of ending the program, so that the program can end as it chooses.
+void IgnoreBrokenPipe() noexcept;
+
+// Whether a path names a FIFO or a character device, which take a picture
+// as a stream whatever their name.
+bool IsStream(const char* path) noexcept;
+
+// The user's locale's separators, which the figures are written with in
+// text, the same the window groups its own with.
+report::Numbers UserNumbers();
+
+}  // namespace cli

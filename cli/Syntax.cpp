@@ -1,0 +1,234 @@
+#include "Syntax.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Choices.h"
+#include "HelpFormat.h"
+
+namespace cli {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const std::string kOutput = "-o,--output";
+
+// Check, whose failure is told in the program's words rather than CLI11's.
+CLI::Validator Worded(CLI::Validator check, std::function<std::string(const std::string&)> words,
+                      Parsed& into, Command command = Command::Measure) {
+  return CLI::Validator(
+      [check = std::move(check), words = std::move(words), &into, command](std::string& value) {
+        const std::string given = value;
+        std::string failed = check(value);
+        if (!failed.empty() && into.said.empty()) {
+          into.said = words(given);
+          into.saidOf = command;
+        }
+        return failed;
+      },
+      "");
+}
+
+// Digits only, with leading zeros dropped: CLI11 would read "010" as octal.
+CLI::Validator WholeNumber() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        if (value.empty() || !std::all_of(value.begin(), value.end(), IsDigit))
+          return "not a whole number";
+        value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
+        return {};
+      },
+      "");
+}
+
+// A plain decimal number: no sign, no exponent, no "inf".
+CLI::Validator PlainDecimal() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+          return IsDigit(c) || c == '.';
+        });
+        return plain ? std::string() : "not a plain decimal number";
+      },
+      "");
+}
+
+std::string Quoted(const std::string& value) { return "'" + value + "'"; }
+
+std::string RepeatHelp() {
+  return "Run each read action N times (1 to " + std::to_string(session::kMaxRepeat) +
+         "; default 1); make runs once, first. Two or more read actions run in N rounds of one "
+         "run each, their order turning from round to round.";
+}
+
+void AddMeasuringOptions(CLI::App& app, Parsed& into) {
+  Options& o = into.options;
+  app.add_option(kDataFile, o.dataFile,
+                 "The data file to write and read, instead of the one named below (the window "
+                 "takes it too).")
+      ->type_name("PATH")
+      ->check(Worded(
+          CLI::Validator([](std::string& v) { return v.empty() ? "empty" : ""; }, ""),
+          [](const std::string&) { return kDataFile + " needs a path."; }, into));
+  CLI::Option* repeat = app.add_option(kRepeat, o.plan.repeat, RepeatHelp())
+                            ->type_name("N")
+                            ->transform(Worded(
+                                WholeNumber() & CLI::Range(1, session::kMaxRepeat),
+                                [](const std::string& v) {
+                                  return kRepeat + " takes a whole number from 1 to " +
+                                         std::to_string(session::kMaxRepeat) + ", not " +
+                                         Quoted(v) + ".";
+                                },
+                                into));
+  app.add_option(kDuration, into.duration,
+                 "Instead of " + kRepeat + ": run rounds until SECONDS have passed (at most " +
+                     std::to_string(session::kMaxRepeat) + " rounds).")
+      ->type_name("SECONDS")
+      ->excludes(repeat)
+      ->check(Worded(
+          PlainDecimal() & CLI::PositiveNumber & CLI::Range(0.0, session::kMaxDuration),
+          [](const std::string& v) {
+            return kDuration + " takes seconds above 0, up to " +
+                   std::to_string(static_cast<long long>(session::kMaxDuration)) + ", not " +
+                   Quoted(v) + ".";
+          },
+          into));
+  app.add_option(kWarmup, o.plan.warmup,
+                 "Run each read action N times more before the measured runs (0 to " +
+                     std::to_string(session::kMaxWarmup) +
+                     "; default 0); they are shown as warm-up and count in no figure.")
+      ->type_name("N")
+      ->transform(Worded(
+          WholeNumber() & CLI::Range(0, session::kMaxWarmup),
+          [](const std::string& v) {
+            return kWarmup + " takes a whole number from 0 to " +
+                   std::to_string(session::kMaxWarmup) + ", not " + Quoted(v) + ".";
+          },
+          into));
+  app.add_option(kOrder, into.order, HelpOf(Orders()))
+      ->type_name("ORDER")
+      ->check(Worded(CLI::IsMember(NamesOf(Orders())), UnknownChoice("order", Orders()), into));
+  app.add_flag(kSummaryOnly, o.summaryOnly,
+               "Print only the summaries and the comparison, not every run.");
+  app.add_flag(kCold, o.plan.cold,
+               "Before every read run, drop the data file from the page cache, and check that it "
+               "is gone.");
+  app.add_option(kFormat, into.format, HelpOf(report::Formats()))
+      ->type_name("FORMAT")
+      ->check(Worded(CLI::IsMember(NamesOf(report::Formats())),
+                     UnknownChoice("format", report::Formats()), into));
+  app.add_option("action", into.actions)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check(Worded(CLI::IsMember(NamesOf(session::Actions())),
+                     UnknownChoice("action", session::Actions()), into));
+}
+
+void SetUpCompare(CLI::App& compare, Parsed& into) {
+  compare.formatter(std::make_shared<HelpFormat>(
+      std::vector<std::string>{"tailbench compare [options] BASE.json NEW.json"}, "Arguments",
+      std::vector<HelpEntry>{{"BASE.json", "The runs compared with (tailbench --format json)."},
+                             {"NEW.json", "The runs compared."}}));
+  compare.footer(
+      "Reads two outputs of tailbench --format json (a file, a pipe, or - for standard input; "
+      "warm-up runs left out) and, for each read action in both, warm with warm and cold with "
+      "cold, says how long NEW took against BASE: the Hodges-Lehmann estimate of the ratio with "
+      "its 95% Mann-Whitney interval, the verdict (\"NEW is faster\", \"BASE is faster\" or "
+      "\"no difference at 95%\") and the difference of the least heap growth. Each action needs "
+      "at least 5 ok runs above 0 µs on each side; one that has not is skipped with a line on "
+      "stderr.\n"
+      "Exit status: 0 compared, 1 the output could not be written, 2 a usage error or input "
+      "that cannot be read or has nothing to compare.");
+  compare.set_version_flag("-v,--version", VersionText(),
+                           "Print the program's name and version and exit.");
+  compare.add_option(kFormat, into.compareFormat, HelpOf(CompareFormats()))
+      ->type_name("FORMAT")
+      ->check(Worded(CLI::IsMember(NamesOf(CompareFormats())),
+                     UnknownChoice("format", CompareFormats()), into, Command::Compare));
+  compare.add_option("files", into.compareFiles)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+void SetUpPlot(CLI::App& plot, Parsed& into) {
+  plot.formatter(std::make_shared<HelpFormat>(
+      std::vector<std::string>{"tailbench plot [options] RUNS.json... -o FILE"}, "Arguments",
+      std::vector<HelpEntry>{{"RUNS.json...", "Outputs of tailbench --format json."}}));
+  plot.footer(
+      "Draws the runs of one or more outputs of tailbench --format json (files, pipes, or - for "
+      "standard input): for each file, action "
+      "and kind (warm or cold), a box from the first to the third quartile with the median and "
+      "whiskers to the furthest runs within 1.5 interquartile ranges, and every run as a dot (an "
+      "even sample in order of time where a row has more than it can show); warm-up runs are "
+      "hollow grey dots. The axis is in microseconds, logarithmic when the runs spread widely. "
+      "The caption gives the runs, the data file's size and the comparisons (with two files, the "
+      "second against the first, as tailbench compare says it). The same input gives the same "
+      "bytes. A regular file is replaced whole; a FIFO or a device is written to; a link in a "
+      "sticky folder others may write to is followed only when it is yours or the folder "
+      "owner's.\n"
+      "Exit status: 0 drawn, 1 the picture could not be written (no file is left) or an input "
+      "has nothing to draw, 2 a usage error or input that cannot be read.");
+  plot.set_version_flag("-v,--version", VersionText(),
+                        "Print the program's name and version and exit.");
+  plot.add_option(kOutput, into.plot.output,
+                  "The picture to write: FILE.svg or FILE.png, or - for standard output; "
+                  "standard output, a FIFO or a device not named .png gets SVG.")
+      ->type_name("FILE");
+  plot.add_option("files", into.plot.files)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+}  // namespace
+
+Syntax::Syntax(Parsed& into)
+    : app("Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways, and "
+          "shows how long each took and how much the heap grew. Without an action it opens the "
+          "window; with actions it runs them in order and prints one result a run.",
+          "tailbench") {
+  into.format = report::Formats().front().name;
+  into.order = Orders().front().name;
+  into.compareFormat = CompareFormats().front().name;
+  std::vector<HelpEntry> actions;
+  for (const session::ActionInfo& a : session::Actions())
+    actions.push_back({std::string(a.name), std::string(a.help)});
+  app.formatter(std::make_shared<HelpFormat>(
+      std::vector<std::string>{
+          "tailbench [options] [" + JoinedNames(session::Actions(), "|") + "]...",
+          "tailbench compare [options] BASE.json NEW.json",
+          "tailbench plot [options] RUNS.json... -o FILE"},
+      "Actions", std::move(actions)));
+  // A value given twice counts the last time, so a script may add to a command line.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.set_help_flag("-h,--help", "Print this help and exit.");
+  app.set_version_flag("-v,--version", VersionText(),
+                       "Print the program's name and version and exit.");
+  AddMeasuringOptions(app, into);
+  app.require_subcommand(0, 1);
+  compare_ = app.add_subcommand("compare",
+                                "Compare the runs of two saved outputs: is NEW faster than BASE?");
+  SetUpCompare(*compare_, into);
+  plot_ = app.add_subcommand("plot",
+                             "Draw saved runs as a picture, SVG or PNG by the output's extension.");
+  SetUpPlot(*plot_, into);
+  for (CLI::App* command : {compare_, plot_}) command->group("Commands");
+}
+
+CLI::App& Syntax::Of(Command command) {
+  return command == Command::Compare ? *compare_ : command == Command::Plot ? *plot_ : app;
+}
+
+const CLI::App& Syntax::Of(Command command) const {
+  return command == Command::Compare ? *compare_ : command == Command::Plot ? *plot_ : app;
+}
+
+Command Syntax::Chosen() const {
+  return compare_->parsed() ? Command::Compare : plot_->parsed() ? Command::Plot : Command::Measure;
+}
+
+bool Syntax::TakesValue(std::string_view argument) const {
+  const CLI::Option* option = app.get_option_no_throw(std::string(argument));
+  return option && option->get_type_size() != 0 && !option->get_positional();
+}
+
+bool Syntax::NamesCommand(std::string_view argument) const {
+  return argument == compare_->get_name() || argument == plot_->get_name();
+}
+
+}  // namespace cli

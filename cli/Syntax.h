@@ -1,0 +1,60 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Options.h"
+
+// Every option of every command as CLI11 reads them: the measuring command
+// line with its actions, and compare and plot as its commands. One set of
+// options, and the help made from it.
+namespace cli {
+
+// What parsing fills in before it becomes a request.
+struct Parsed {
+  Options options;
+  std::vector<std::string> actions;
+  std::string format, order;
+  double duration = 0;
+  std::string compareFormat;
+  std::vector<std::string> compareFiles;
+  PlotOptions plot;
+  // The first check that failed, in the program's words, and whose option it was.
+  std::string said;
+  Command saidOf = Command::Measure;
+};
+
+class Syntax {
+ public:
+  // Into receives what a parse finds; it must outlive the syntax.
+  explicit Syntax(Parsed& into);
+
+  CLI::App& Of(Command command);
+  const CLI::App& Of(Command command) const;
+  // The command a parse met, Measure when none.
+  Command Chosen() const;
+  // True when Argument is an option of the measuring command line whose
+  // value is the next argument.
+  bool TakesValue(std::string_view argument) const;
+  bool NamesCommand(std::string_view argument) const;
+
+  CLI::App app;
+
+ private:
+  CLI::App* compare_ = nullptr;
+  CLI::App* plot_ = nullptr;
+};
+
+// The long name of each option of the measuring command line.
+inline const std::string kDataFile = "--data-file";
+inline const std::string kRepeat = "--repeat";
+inline const std::string kDuration = "--duration";
+inline const std::string kWarmup = "--warmup";
+inline const std::string kOrder = "--order";
+inline const std::string kSummaryOnly = "--summary-only";
+inline const std::string kCold = "--cold";
+inline const std::string kFormat = "--format";
+
+}  // namespace cli

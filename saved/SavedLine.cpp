@@ -1,0 +1,345 @@
+#include "SavedLine.h"
+
+#include "Words.h"
+
+#include <simdjson.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "Cells.h"
+
+namespace saved {
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+static_assert(kLinePadding >= simdjson::SIMDJSON_PADDING);
+
+// The longest time a 64-bit count of nanoseconds holds, in microseconds: a
+// figure past it is no run's, and would overflow what is made of it.
+constexpr double kLongestUs = 9223372036854775.807;
+constexpr std::int64_t kMostWhole = std::numeric_limits<std::int64_t>::max();
+
+std::string NumberText(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+std::string Described(element value) {
+  switch (value.type()) {
+    case element_type::NULL_VALUE:
+      return "null";
+    case element_type::BOOL:
+      return value.get_bool().value_unsafe() ? "true" : "false";
+    case element_type::INT64:
+      return "the number " + std::to_string(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+      return "the number " + std::to_string(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+      return "the number " + NumberText(value.get_double().value_unsafe());
+    case element_type::STRING:
+      return "a string";
+    case element_type::ARRAY:
+      return "an array";
+    case element_type::OBJECT:
+      break;
+  }
+  return "an object";
+}
+
+bool IsNumber(element value) {
+  const element_type type = value.type();
+  return type == element_type::INT64 || type == element_type::UINT64 ||
+         type == element_type::DOUBLE;
+}
+
+// The members a line's object may have that the reader looks at.
+enum class Key {
+  Version,
+  Summary,
+  Comparison,
+  Base,
+  New,
+  Action,
+  Ok,
+  ElapsedUs,
+  HeapGrowth,
+  Cold,
+  DataFile,
+  FileSize,
+  Warmup,
+  Round,
+  A,
+  B,
+  Verdict,
+  Ratio,
+  CiLow,
+  CiHigh,
+  Count
+};
+constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames{
+    report::kFormatVersionKey,
+    "summary",
+    "comparison",
+    "base",
+    "new",
+    "action",
+    "ok",
+    "elapsed_us",
+    "heap_growth_bytes",
+    "cold",
+    "data_file",
+    "file_size",
+    "warmup",
+    "round",
+    "a",
+    "b",
+    "verdict",
+    "ratio",
+    "ci_low",
+    "ci_high"};
+
+// Where a member's name may be in kKeyNames: a hash without collisions
+// among those names, so that one comparison tells a member's key.
+constexpr std::size_t Slot(std::string_view name) {
+  return (name.size() + static_cast<unsigned char>(name.front()) +
+          3u * static_cast<unsigned char>(name.back())) &
+         63;
+}
+constexpr std::array<int, 64> kSlots = [] {
+  std::array<int, 64> slots{};
+  slots.fill(-1);
+  for (std::size_t i = 0; i < kKeyNames.size(); ++i)
+    slots[Slot(kKeyNames[i])] = static_cast<int>(i);
+  return slots;
+}();
+static_assert(std::count_if(kSlots.begin(), kSlots.end(), [](int i) { return i >= 0; }) ==
+              kKeyNames.size());
+
+// The fields of one line's object, each checked as it is taken. The object
+// is walked once: a look-up by name a field would cost more than the parse.
+class Fields {
+ public:
+  Fields(const SavedLine& line, std::size_t number, object fields) : line_(line), number_(number) {
+    for (const simdjson::dom::key_value_pair member : fields) {
+      if (member.key.empty()) continue;
+      const int i = kSlots[Slot(member.key)];
+      // The first of two members of one name counts, as a look-up would find it.
+      if (i >= 0 && !found_[i] && kKeyNames[i] == member.key) {
+        values_[i] = member.value;
+        found_[i] = true;
+      }
+    }
+  }
+
+  [[noreturn]] void Fail(InputFault fault, const std::string& what) const {
+    line_.Fail(fault, number_, what);
+  }
+
+  bool Has(Key key) const { return found_[Index(key)]; }
+
+  // True only for a member that is true itself.
+  bool Flag(Key key) const {
+    const element value = values_[Index(key)];
+    return Has(key) && value.type() == element_type::BOOL && value.get_bool().value_unsafe();
+  }
+
+  element Field(Key key) const {
+    if (!Has(key)) Fail(InputFault::MissingField, "no \"" + std::string(Name(key)) + "\" field");
+    return values_[Index(key)];
+  }
+
+  [[noreturn]] void WrongType(Key key, element value, const char* expected) const {
+    Fail(InputFault::WrongType,
+         "\"" + std::string(Name(key)) + "\" is " + Described(value) + ", not " + expected);
+  }
+
+  [[noreturn]] void OutOfRange(Key key, element value, const char* range) const {
+    Fail(InputFault::OutOfRange, "\"" + std::string(Name(key)) + "\" is " + Described(value) +
+                                     ", out of range (" + range + ")");
+  }
+
+  bool Bool(Key key) const {
+    const element value = Field(key);
+    if (value.type() != element_type::BOOL) WrongType(key, value, "true or false");
+    return value.get_bool().value_unsafe();
+  }
+
+  std::string_view String(Key key) const {
+    const element value = Field(key);
+    if (value.type() != element_type::STRING) WrongType(key, value, "a string");
+    return value.get_string().value_unsafe();
+  }
+
+  // A whole number from Least to Most, or null; a whole double counts.
+  std::optional<std::int64_t> Whole(Key key, std::int64_t least, std::int64_t most,
+                                    const char* range) const {
+    const element value = Field(key);
+    switch (value.type()) {
+      case element_type::NULL_VALUE:
+        return std::nullopt;
+      case element_type::INT64: {
+        const std::int64_t whole = value.get_int64().value_unsafe();
+        if (whole < least || whole > most) OutOfRange(key, value, range);
+        return whole;
+      }
+      case element_type::UINT64:
+        OutOfRange(key, value, range);
+      case element_type::DOUBLE: {
+        const double number = value.get_double().value_unsafe();
+        if (number != std::floor(number)) WrongType(key, value, "a whole number");
+        // 2^63 itself is past every int64_t, though it compares equal to most.
+        if (number < static_cast<double>(least) || number > static_cast<double>(most) ||
+            number >= 9223372036854775808.0)
+          OutOfRange(key, value, range);
+        return static_cast<std::int64_t>(number);
+      }
+      default:
+        WrongType(key, value, "a whole number");
+    }
+  }
+
+  // A number from Least to Most, or null.
+  std::optional<double> Number(Key key, double least, double most, const char* range,
+                               const char* expected) const {
+    const element value = Field(key);
+    if (value.type() == element_type::NULL_VALUE) return std::nullopt;
+    if (!IsNumber(value)) WrongType(key, value, expected);
+    const double number = value.get_double().value_unsafe();
+    if (!(number >= least && number <= most)) OutOfRange(key, value, range);
+    return number;
+  }
+
+  double Ratio(Key key) const {
+    const element value = Field(key);
+    if (!IsNumber(value)) WrongType(key, value, "a number");
+    const double number = value.get_double().value_unsafe();
+    if (!(number > 0)) OutOfRange(key, value, "a ratio above 0");
+    return number;
+  }
+
+ private:
+  static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
+  static std::string_view Name(Key key) { return kKeyNames[Index(key)]; }
+
+  const SavedLine& line_;
+  std::size_t number_;
+  std::array<element, kKeyNames.size()> values_;
+  std::array<bool, kKeyNames.size()> found_{};
+};
+
+void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
+  run = SavedRun{};
+  run.line = number;
+  run.action = fields.String(Key::Action);
+  if (run.action != "make" && run.action != "stream" && run.action != "record")
+    fields.Fail(InputFault::WrongType,
+                "\"action\" is \"" + std::string(run.action) + "\", not make, stream or record");
+  run.ok = fields.Bool(Key::Ok);
+  run.elapsedUs = fields.Number(Key::ElapsedUs, 0, kLongestUs, "a time from 0 to 9.2e15 µs",
+                                "a number of microseconds");
+  const auto heap =
+      fields.Whole(Key::HeapGrowth, std::numeric_limits<std::int32_t>::min(),
+                   std::numeric_limits<std::int32_t>::max(), "from -2^31 to 2^31 - 1 bytes");
+  if (heap) run.heapGrowth = static_cast<std::int32_t>(*heap);
+  run.cold = fields.Bool(Key::Cold);
+  run.dataFile = fields.String(Key::DataFile);
+  run.fileSize = fields.Whole(Key::FileSize, 0, kMostWhole, "a size from 0 to 2^63 - 1 bytes");
+  // Outputs made before rounds and warm-up runs existed have neither.
+  if (fields.Has(Key::Warmup)) run.warmup = fields.Bool(Key::Warmup);
+  if (fields.Has(Key::Round))
+    run.round = fields.Whole(Key::Round, 0, kMostWhole, "from 0 to 2^63 - 1");
+  if (run.ok && !run.elapsedUs)
+    fields.Fail(InputFault::MissingField, "a run that ended well has no \"elapsed_us\"");
+}
+
+void ReadComparison(const Fields& fields, SavedComparison& comparison) {
+  comparison.a = fields.String(Key::A);
+  comparison.b = fields.String(Key::B);
+  // Too few rounds for an interval: neither it nor a verdict.
+  const auto absent = [&](Key key) { return fields.Field(key).type() == element_type::NULL_VALUE; };
+  comparison.verdict.clear();
+  if (!absent(Key::Verdict)) {
+    const std::string_view verdict = fields.String(Key::Verdict);
+    if (!report::VerdictOfToken(verdict))
+      fields.Fail(InputFault::WrongType, "\"verdict\" is \"" + std::string(verdict) +
+                                             "\", not a_faster, b_faster or no_difference");
+    comparison.verdict = verdict;
+  }
+  comparison.ratio = fields.Ratio(Key::Ratio);
+  comparison.ciLow.reset();
+  comparison.ciHigh.reset();
+  if (!absent(Key::CiLow)) comparison.ciLow = fields.Ratio(Key::CiLow);
+  if (!absent(Key::CiHigh)) comparison.ciHigh = fields.Ratio(Key::CiHigh);
+  comparison.cold.reset();
+  if (fields.Has(Key::Cold)) comparison.cold = fields.Bool(Key::Cold);
+}
+
+void CheckVersion(const Fields& fields) {
+  if (!fields.Has(Key::Version)) return;
+  const std::int64_t version = *fields.Whole(Key::Version, 1, kMostWhole, "from 1");
+  if (version > report::kFormatVersion)
+    fields.Fail(InputFault::NewerFormat, "written in format " + std::to_string(version) +
+                                             " by a newer tailbench; this one reads formats 1 to " +
+                                             std::to_string(report::kFormatVersion));
+}
+
+bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r") == text.npos; }
+
+}  // namespace
+
+SavedLine::SavedLine(std::string name)
+    : name_(std::move(name)), parser_(std::make_unique<simdjson::dom::parser>()) {}
+
+SavedLine::~SavedLine() = default;
+
+void SavedLine::Fail(InputFault fault, std::size_t number, const std::string& what) const {
+  throw InputError(fault, name_ + ":" + std::to_string(number) + ": " + what);
+}
+
+LineKind SavedLine::Parse(std::string_view text, std::size_t number, bool unended, SavedRun& run,
+                          SavedComparison& comparison) {
+  if (Blank(text)) Fail(InputFault::EmptyLine, number, "an empty line; tailbench writes none");
+  element document;
+  if (const auto error = parser_->parse(text.data(), text.size(), false).get(document)) {
+    if (unended)
+      Fail(InputFault::CutShort, number,
+           "the last line is cut short (no line break, not whole JSON)");
+    if (error == simdjson::NUMBER_ERROR) {
+      const std::string_view oversized = OversizedNumber(text);
+      if (!oversized.empty())
+        Fail(InputFault::NumberOutOfRange, number,
+             "a number out of range: " + std::string(oversized) + " (past 64 bits or a double)");
+    }
+    Fail(InputFault::NotJson, number,
+         std::string("not JSON (") + simdjson::error_message(error) +
+             "); compare and plot read what --format json writes");
+  }
+  object fields;
+  if (document.get_object().get(fields))
+    Fail(InputFault::NotObject, number, "not a JSON object; tailbench writes one a line");
+  const Fields checked(*this, number, fields);
+  CheckVersion(checked);
+  if (checked.Flag(Key::Summary)) return LineKind::Summary;
+  if (checked.Flag(Key::Comparison)) {
+    if (checked.Has(Key::Base) || checked.Has(Key::New))
+      Fail(InputFault::CompareOutput, number,
+           "a line of tailbench compare's output, not of a measuring run; compare and plot read "
+           "what --format json writes");
+    ReadComparison(checked, comparison);
+    return LineKind::Comparison;
+  }
+  // Lines of other kinds (none yet) are not runs.
+  if (!checked.Has(Key::Action)) return LineKind::Other;
+  ReadRun(checked, number, run);
+  return LineKind::Run;
+}
+
+}  // namespace saved

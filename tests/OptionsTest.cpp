@@ -1,0 +1,134 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+using cli::Command;
+using cli::Parse;
+using cli::Request;
+using ::testing::ElementsAre;
+
+namespace {
+
+Request Parsed(std::vector<std::string> args) {
+  args.insert(args.begin(), "tailbench");
+  return Parse(std::move(args));
+}
+
+}  // namespace
+
+// Qt's own options reach the window untouched and are no concern of the
+// command line's; the value of one of its own options is never taken for one.
+TEST(ParseWindowOptions, AreTakenOutForTheWindowAlone) {
+  struct Case {
+    std::vector<std::string> args;
+    bool displayNamed;
+    std::string dataFile;
+  } cases[] = {
+      {{"-platform", "offscreen"}, true, ""},
+      {{"--platform=offscreen"}, true, ""},
+      {{"--display", ":1", "--data-file", "d.txt"}, true, "d.txt"},
+      {{"-style", "fusion", "-reverse"}, false, ""},
+      {{"-stylesheet=a.qss", "--data-file=x"}, false, "x"},
+      {{"--data-file", "-display"}, false, "-display"},
+  };
+  for (const Case& c : cases) {
+    const Request request = Parsed(c.args);
+    EXPECT_EQ(request.kind, Request::Kind::Window)
+        << ::testing::PrintToString(c.args) << request.error;
+    EXPECT_EQ(request.displayNamed, c.displayNamed) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(request.options.dataFile, c.dataFile) << ::testing::PrintToString(c.args);
+  }
+  const Request withAction = Parsed({"-platform", "offscreen", "make"});
+  EXPECT_EQ(withAction.kind, Request::Kind::UsageError);
+  EXPECT_EQ(withAction.error,
+            "-platform offscreen is an option of the window, which opens only without an action.");
+}
+
+TEST(ParseMeasuring, FillsThePlanFromEveryOption) {
+  const Request request = Parsed({"--data-file", "first", "stream", "record", "--repeat", "010",
+                                  "--warmup", "2", "--order", "grouped", "--format", "csv",
+                                  "--summary-only", "--cold", "--data-file", "n\xff\xfe.txt"});
+  ASSERT_EQ(request.kind, Request::Kind::Run) << request.error;
+  const session::Plan& plan = request.options.plan;
+  EXPECT_THAT(plan.actions, ElementsAre(session::Action::Stream, session::Action::Record));
+  EXPECT_EQ(plan.repeat, 10) << "decimal, not octal";
+  EXPECT_EQ(plan.warmup, 2);
+  EXPECT_EQ(plan.order, session::Order::Grouped);
+  EXPECT_TRUE(plan.cold);
+  EXPECT_TRUE(plan.summed);
+  EXPECT_FALSE(plan.duration);
+  EXPECT_EQ(request.options.format, report::Format::Csv);
+  // The last one given counts, byte for byte.
+  EXPECT_EQ(request.options.dataFile, "n\xff\xfe.txt");
+
+  const Request timed = Parsed({"record", "--duration", "2.5"});
+  ASSERT_EQ(timed.kind, Request::Kind::Run) << timed.error;
+  EXPECT_EQ(timed.options.plan.duration, 2.5);
+}
+
+TEST(ParseCommands, CompareAndPlotTakeTheirOwnOptions) {
+  const Request compare = Parsed({"compare", "--format", "json", "a.json", "b.json"});
+  ASSERT_EQ(compare.kind, Request::Kind::Compare) << compare.error;
+  EXPECT_EQ(compare.compare.format, cli::CompareFormat::Json);
+  EXPECT_EQ(compare.compare.base, "a.json");
+  EXPECT_EQ(compare.compare.next, "b.json");
+
+  const Request plot = Parsed({"plot", "a.json", "-o", "-", "b.json"});
+  ASSERT_EQ(plot.kind, Request::Kind::Plot) << plot.error;
+  EXPECT_THAT(plot.plot.files, ElementsAre("a.json", "b.json"));
+  EXPECT_EQ(plot.plot.output, "-");
+
+  const std::pair<std::vector<std::string>, Command> helps[] = {
+      {{"--help"}, Command::Measure},
+      {{"compare", "-h"}, Command::Compare},
+      {{"plot", "--help"}, Command::Plot}};
+  for (const auto& [args, command] : helps) {
+    const Request help = Parsed(args);
+    EXPECT_EQ(help.kind, Request::Kind::Help);
+    EXPECT_EQ(help.command, command);
+  }
+  EXPECT_EQ(Parsed({"plot", "-v"}).kind, Request::Kind::Version);
+}
+
+// One line says where an option given before a command goes.
+TEST(ParseCommands, OptionsBeforeACommandAreToldWhereTheyGo) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--format", "json", "compare", "a b.json", "c.json"},
+       "--format goes after compare: tailbench compare --format json a b.json c.json"},
+      {{"--format=csv", "compare", "--format", "text", "a", "b"},
+       "--format goes after compare: tailbench compare --format csv --format text a b"},
+      {{"--repeat", "3", "plot", "a", "-o", "p.svg"},
+       "--repeat goes with an action (make, stream or record), not with plot."},
+  };
+  for (const auto& [args, error] : cases) {
+    const Request request = Parsed(args);
+    EXPECT_EQ(request.kind, Request::Kind::UsageError);
+    EXPECT_EQ(request.error, error);
+    EXPECT_FALSE(request.hint) << "the line itself says what to type";
+  }
+}
+
+// Every line of every help fits 80 columns, and an option's line starts
+// two spaces in, where the manual page's checks look.
+TEST(HelpText, FitsEightyColumns) {
+  for (const Command command : {Command::Measure, Command::Compare, Command::Plot}) {
+    std::istringstream help(cli::HelpText(command, "/data/tailbench.txt"));
+    bool options = false, sawOptions = false;
+    for (std::string line; std::getline(help, line);) {
+      std::size_t columns = 0;
+      for (const char c : line) columns += (c & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << line;
+      if (line == "Options:") sawOptions = options = true;
+      if (line.empty()) options = false;
+      if (options && line.starts_with(" ")) {
+        EXPECT_TRUE(line.starts_with("  -") || line.starts_with("                  ")) << line;
+      }
+    }
+    EXPECT_TRUE(sawOptions) << cli::NameOf(command);
+  }
+}

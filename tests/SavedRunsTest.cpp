@@ -1,0 +1,326 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "SavedLine.h"
+#include "SavedRuns.h"
+
+using ::testing::StartsWith;
+
+namespace {
+
+// A run line as the measuring runs write it, with one part replaced.
+const std::string kRun =
+    R"({"format_version":2,"action":"stream","run":1,"runs":3,"round":1,"warmup":false,)"
+    R"("ok":true,"time_text":"0 msec","heap_text":"1,064 kbyte","elapsed_us":150.125,)"
+    R"("heap_growth_bytes":1089560,"cold":false,"data_file":"/data/tailbench.txt",)"
+    R"("file_size":52428800,"error":null})";
+const std::string kSummary = R"({"action":"stream","summary":true,"runs":3,"ok_runs":3})";
+const std::string kComparison =
+    R"({"comparison":true,"a":"stream","b":"record","n":3,"method":"paired","ratio":1.25,)"
+    R"("ci_low":1.125,"ci_high":1.5,"verdict":"a_faster","cold":true})";
+
+std::string Replaced(std::string line, const std::string& from, const std::string& to) {
+  const std::size_t at = line.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) line.replace(at, from.size(), to);
+  return line;
+}
+
+std::string RunWith(const std::string& from, const std::string& to) {
+  return Replaced(kRun, from, to);
+}
+
+// What the visitor was given, copied out of the visits.
+struct Read {
+  struct Run {
+    std::string action;
+    bool ok, cold, warmup;
+    std::optional<double> elapsedUs;
+    std::optional<std::int32_t> heapGrowth;
+    std::optional<std::int64_t> fileSize, round;
+    std::size_t line;
+  };
+  std::vector<Run> runs;
+  std::vector<saved::SavedComparison> comparisons;
+};
+
+class Recorder : public saved::SavedRunsVisitor {
+ public:
+  void Run(const saved::SavedRun& r) override {
+    read.runs.push_back({std::string(r.action), r.ok, r.cold, r.warmup, r.elapsedUs, r.heapGrowth,
+                         r.fileSize, r.round, r.line});
+  }
+  void Comparison(const saved::SavedComparison& c) override { read.comparisons.push_back(c); }
+  Read read;
+};
+
+// Reads Text fed in pieces of Piece bytes (all at once for 0).
+Read ReadText(const std::string& text, std::size_t piece = 0) {
+  Recorder recorder;
+  saved::SavedRunsReader reader("in.json", recorder);
+  for (std::size_t at = 0; at < text.size(); at += piece ? piece : text.size())
+    reader.Feed(std::string_view(text).substr(at, piece ? piece : text.size()));
+  reader.Finish();
+  return recorder.read;
+}
+
+}  // namespace
+
+TEST(SavedRunsReader, TakesWhatEveryVersionWrote) {
+  const struct {
+    const char* name;
+    std::string text;
+    double elapsedUs;
+    std::optional<std::int32_t> heap;
+    std::optional<std::int64_t> fileSize;
+  } cases[] = {
+      {"nanosecond timing", kRun + "\n", 150.125, 1089560, 52428800},
+      {"whole microseconds, no version",
+       Replaced(RunWith(R"({"format_version":2,)", "{"), "150.125", "150") + "\n", 150, 1089560,
+       52428800},
+      {"a run of 0 µs", RunWith("150.125", "0") + "\n", 0, 1089560, 52428800},
+      {"old whole microseconds", RunWith("150.125", "150") + "\n", 150, 1089560, 52428800},
+      {"the least heap growth", RunWith("1089560", "-2147483648") + "\n", 150.125,
+       std::numeric_limits<std::int32_t>::min(), 52428800},
+      {"the most heap growth", RunWith("1089560", "2147483647") + "\n", 150.125,
+       std::numeric_limits<std::int32_t>::max(), 52428800},
+      {"the largest file", RunWith("52428800", "9223372036854775807") + "\n", 150.125, 1089560,
+       std::numeric_limits<std::int64_t>::max()},
+      {"a size written as a whole double", RunWith("52428800", "52428800.0") + "\n", 150.125,
+       1089560, 52428800},
+      {"no size", RunWith("52428800", "null") + "\n", 150.125, 1089560, std::nullopt},
+      {"CRLF line ends", kRun + "\r\n", 150.125, 1089560, 52428800},
+      {"no line break after the last line", kRun, 150.125, 1089560, 52428800},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read read = ReadText(c.text);
+    ASSERT_EQ(read.runs.size(), 1u);
+    EXPECT_EQ(read.runs[0].action, "stream");
+    EXPECT_EQ(read.runs[0].elapsedUs, c.elapsedUs);
+    EXPECT_EQ(read.runs[0].heapGrowth, c.heap);
+    EXPECT_EQ(read.runs[0].fileSize, c.fileSize);
+    EXPECT_EQ(read.runs[0].line, 1u);
+  }
+}
+
+TEST(SavedRunsReader, HandsOnRunsAndComparisonsAndSkipsSummaries) {
+  const std::string text = kRun + "\n" + RunWith("\"warmup\":false", "\"warmup\":true") + "\n" +
+                           RunWith("\"ok\":true", "\"ok\":false") + "\n" + kSummary + "\n" +
+                           kComparison + "\n" + R"({"other":1})" + "\n";
+  const Read read = ReadText(text);
+  ASSERT_EQ(read.runs.size(), 3u);
+  EXPECT_TRUE(read.runs[1].warmup);
+  EXPECT_FALSE(read.runs[2].ok);
+  EXPECT_EQ(read.runs[2].line, 3u);
+  ASSERT_EQ(read.comparisons.size(), 1u);
+  EXPECT_EQ(read.comparisons[0].verdict, "a_faster");
+  EXPECT_EQ(read.comparisons[0].cold, true);
+  EXPECT_EQ(read.comparisons[0].ciHigh, 1.5);
+}
+
+// A line may end anywhere in what one read brings: every split gives the same.
+TEST(SavedRunsReader, ReadsTheSameInPiecesOfAnySize) {
+  const std::string text = kRun + "\n" + kSummary + "\n" + RunWith("150.125", "7") + "\n" + kRun;
+  for (const std::size_t piece : {1u, 2u, 3u, 63u, 64u, 65u, 300u}) {
+    SCOPED_TRACE(piece);
+    const Read read = ReadText(text, piece);
+    ASSERT_EQ(read.runs.size(), 3u);
+    EXPECT_EQ(read.runs[1].elapsedUs, 7);
+    EXPECT_EQ(read.runs[2].line, 4u);
+  }
+}
+
+TEST(SavedRunsReader, NamesEachKindOfBadLine) {
+  const std::string cut = kRun.substr(0, kRun.size() / 2);
+  const std::string longLine = R"({"action":")" + std::string(saved::kLongestLine, 'x') + "\"}\n";
+  const struct {
+    const char* name;
+    std::string text;
+    saved::InputFault fault;
+    std::string message;  // after "in.json"
+  } cases[] = {
+      {"empty", "", saved::InputFault::Empty, ": empty, not a saved output"},
+      {"an empty line", kRun + "\n\n" + kRun + "\n", saved::InputFault::EmptyLine,
+       ":2: an empty line; tailbench writes none"},
+      {"a line of blanks", " \t\r\n", saved::InputFault::EmptyLine, ":1: an empty line"},
+      {"text output", "stream  run 1/1  0 msec  1,064 kbyte  150 µs\n", saved::InputFault::NotJson,
+       ":1: not JSON ("},
+      {"not UTF-8", RunWith("/data", "/d\xff") + "\n", saved::InputFault::NotJson,
+       ":1: not JSON ("},
+      {"cut short", kRun + "\n" + kRun + "\n" + cut, saved::InputFault::CutShort,
+       ":3: the last line is cut short (no line break, not whole JSON)"},
+      {"an array", kRun + "\n[1,2]\n", saved::InputFault::NotObject,
+       ":2: not a JSON object; tailbench writes one a line"},
+      {"too long", kRun + "\n" + longLine, saved::InputFault::LineTooLong,
+       ":2: a line longer than 1048576 bytes; tailbench writes none so long"},
+      {"a time past a double", RunWith("150.125", "1e400") + "\n",
+       saved::InputFault::NumberOutOfRange,
+       ":1: a number out of range: 1e400 (past 64 bits or a double)"},
+      {"a whole number past 64 bits", RunWith("52428800", "18446744073709551616") + "\n",
+       saved::InputFault::NumberOutOfRange, ":1: a number out of range: 18446744073709551616"},
+      {"a time no run had", RunWith("150.125", "1.6e308") + "\n", saved::InputFault::OutOfRange,
+       ":1: \"elapsed_us\" is the number 1.6e+308, out of range (a time from 0 to 9.2e15 µs)"},
+      {"a negative time", RunWith("150.125", "-3") + "\n", saved::InputFault::OutOfRange,
+       ":1: \"elapsed_us\" is the number -3, out of range"},
+      {"a heap growth past 32 bits", RunWith("1089560", "2147483648") + "\n",
+       saved::InputFault::OutOfRange,
+       ":1: \"heap_growth_bytes\" is the number 2147483648, out of range (from -2^31 to 2^31 - 1 "
+       "bytes)"},
+      {"a heap growth below 32 bits", RunWith("1089560", "-2147483649") + "\n",
+       saved::InputFault::OutOfRange, ":1: \"heap_growth_bytes\" is the number -2147483649, out"},
+      {"a file size of 2^63", RunWith("52428800", "9223372036854775808") + "\n",
+       saved::InputFault::OutOfRange,
+       ":1: \"file_size\" is the number 9223372036854775808, out of range (a size from 0 to 2^63 "
+       "- 1 bytes)"},
+      {"a file size of 2^63 as a double", RunWith("52428800", "9.223372036854775808e18") + "\n",
+       saved::InputFault::OutOfRange, ":1: \"file_size\" is the number 9223372036854775808, out"},
+      {"a negative round", RunWith("\"round\":1", "\"round\":-1") + "\n",
+       saved::InputFault::OutOfRange,
+       ":1: \"round\" is the number -1, out of range (from 0 to 2^63 - 1)"},
+      {"a fractional size", RunWith("52428800", "1.5") + "\n", saved::InputFault::WrongType,
+       ":1: \"file_size\" is the number 1.5, not a whole number"},
+      {"time as text", RunWith("150.125", "\"150\"") + "\n", saved::InputFault::WrongType,
+       ":1: \"elapsed_us\" is a string, not a number of microseconds"},
+      {"ok as a number", RunWith("\"ok\":true", "\"ok\":1") + "\n", saved::InputFault::WrongType,
+       ":1: \"ok\" is the number 1, not true or false"},
+      {"an unknown action", RunWith("\"stream\"", "\"copy\"") + "\n", saved::InputFault::WrongType,
+       ":1: \"action\" is \"copy\", not make, stream or record"},
+      {"no cold", kRun + "\n" + RunWith("\"cold\":false,", "") + "\n",
+       saved::InputFault::MissingField, ":2: no \"cold\" field"},
+      {"ok without a time", RunWith("150.125", "null") + "\n", saved::InputFault::MissingField,
+       ":1: a run that ended well has no \"elapsed_us\""},
+      {"a newer format", RunWith("\"format_version\":2", "\"format_version\":3") + "\n",
+       saved::InputFault::NewerFormat,
+       ":1: written in format 3 by a newer tailbench; this one reads formats 1 to 2"},
+      {"format 0", RunWith("\"format_version\":2", "\"format_version\":0") + "\n",
+       saved::InputFault::OutOfRange, ":1: \"format_version\" is the number 0, out of range"},
+      {"an unknown verdict", kRun + "\n" + Replaced(kComparison, "a_faster", "faster") + "\n",
+       saved::InputFault::WrongType,
+       ":2: \"verdict\" is \"faster\", not a_faster, b_faster or no_difference"},
+      {"a ratio of 0", kRun + "\n" + Replaced(kComparison, "1.25", "0") + "\n",
+       saved::InputFault::OutOfRange,
+       ":2: \"ratio\" is the number 0, out of range (a ratio above 0)"},
+      {"compare's own output",
+       R"({"format_version":2,"comparison":true,"action":"stream","base":"a.json","new":"b.json"})"
+       "\n",
+       saved::InputFault::CompareOutput,
+       ":1: a line of tailbench compare's output, not of a measuring run"},
+      {"--summary-only", kSummary + "\n" + kComparison + "\n", saved::InputFault::SummaryOnly,
+       ": summaries and no runs, an output of --summary-only; compare and plot need every run: "
+       "save them without --summary-only"},
+      {"other JSON", "{\"name\":\"x\"}\n", saved::InputFault::NoRuns,
+       ": no runs in it; not an output of tailbench --format json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ReadText(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const saved::InputError& error) {
+      EXPECT_EQ(error.fault(), c.fault);
+      EXPECT_THAT(error.what(), StartsWith("in.json" + c.message));
+      EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
+    }
+  }
+}
+
+// Deterministic mutations of good outputs, fed in pieces of random sizes:
+// every input is either read, with every figure in range, or refused with
+// an InputError; the sanitizer build checks the memory on the way.
+TEST(SavedRunsReader, MutatedInputIsReadOrRefusedNeverMisread) {
+  const std::vector<std::string> seeds{
+      kRun + "\n" + kRun + "\n" + kSummary + "\n" + kComparison + "\n",
+      RunWith("150.125", "0") + "\n" + RunWith("\"stream\"", "\"record\"") + "\n",
+  };
+  const std::vector<std::string> tokens{"1e400",
+                                        "-",
+                                        "\"",
+                                        "\\",
+                                        "\n",
+                                        "\r\n",
+                                        "{",
+                                        "}",
+                                        "[",
+                                        ",",
+                                        ":",
+                                        "null",
+                                        "true",
+                                        "18446744073709551616",
+                                        "9223372036854775808",
+                                        "-9223372036854775809",
+                                        "0.5e999",
+                                        "1e-400",
+                                        "\xff",
+                                        "\xc3\xa9",
+                                        " ",
+                                        "\"format_version\":3,",
+                                        "\"base\":\"x\","};
+  std::mt19937 random(20261215);
+  const auto below = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  std::size_t read = 0, refused = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = seeds[below(seeds.size())];
+    for (std::size_t edits = 1 + below(4); edits > 0; --edits) {
+      const std::size_t at = below(text.size() + 1);
+      switch (below(4)) {
+        case 0:
+          if (at < text.size()) text[at] = static_cast<char>(below(256));
+          break;
+        case 1:
+          text.insert(at, tokens[below(tokens.size())]);
+          break;
+        case 2:
+          text.erase(at, below(16));
+          break;
+        default:
+          text.insert(at, text.substr(below(text.size()), below(64)));
+      }
+    }
+    Recorder recorder;
+    try {
+      saved::SavedRunsReader reader("fuzz", recorder);
+      const std::size_t piece = 1 + below(128);
+      for (std::size_t at = 0; at < text.size(); at += piece)
+        reader.Feed(std::string_view(text).substr(at, piece));
+      reader.Finish();
+      ++read;
+    } catch (const saved::InputError&) {
+      ++refused;
+    }
+    for (const Read::Run& run : recorder.read.runs) {
+      ASSERT_TRUE(!run.elapsedUs || (*run.elapsedUs >= 0 && *run.elapsedUs < 1e16)) << text;
+      ASSERT_TRUE(!run.fileSize || *run.fileSize >= 0) << text;
+      ASSERT_TRUE(!run.ok || run.elapsedUs) << text;
+    }
+  }
+  EXPECT_GT(read, 100u);
+  EXPECT_GT(refused, 100u);
+}
+
+TEST(OversizedNumber, IsTheFirstNumberPastAnyFigure) {
+  const struct {
+    const char* text;
+    const char* oversized;
+  } cases[] = {
+      {R"({"a":1e400})", "1e400"},
+      {R"({"a":-0.5e400})", "-0.5e400"},
+      {R"({"a":0.00001e310})", ""},
+      {R"({"a":1e-400,"b":2E+309})", "2E+309"},
+      {R"({"a":0e99999})", ""},
+      {R"({"a":18446744073709551615})", ""},
+      {R"({"a":18446744073709551616})", "18446744073709551616"},
+      {R"({"a":-9223372036854775809})", "-9223372036854775809"},
+      {R"({"a":"1e400"})", ""},
+      {R"({"a\"1e400":1})", ""},
+      {R"({"a":1.e400})", ""},
+      {R"({"a":01e400})", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(saved::OversizedNumber(c.text), c.oversized) << c.text;
+}
