@@ -9,6 +9,12 @@ file(MAKE_DIRECTORY ${tailbenchBoostRoot})
 if(NOT EXISTS ${tailbenchBoostRoot}/boost)
   file(CREATE_LINK ${TAILBENCH_HOST_BOOST} ${tailbenchBoostRoot}/boost SYMBOLIC)
 endif()
+# CLI11 is header-only too, and comes the same way.
+if(NOT EXISTS ${tailbenchBoostRoot}/CLI)
+  file(CREATE_LINK /usr/include/CLI ${tailbenchBoostRoot}/CLI SYMBOLIC)
+endif()
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tailbenchBoostRoot})
 set(Boost_NO_BOOST_CMAKE ON)
 set(Boost_INCLUDE_DIR ${tailbenchBoostRoot} CACHE PATH "Boost's headers (the host's)" FORCE)
 
