@@ -1,62 +1,53 @@
+// tailbench.exe: the window on Windows, a GUI program, so that it opens no
+// console. The command line is tailbench.com.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "ErrorReport.h"
 #include "FormMain.h"
+#include "Options.h"
 #include "Wide.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
 
-std::vector<std::wstring> Arguments() {
+// The arguments as UTF-8, the program's name first, as the command line's
+// parser takes them.
+std::vector<std::string> Arguments() {
   int count = 0;
   wchar_t** list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (!list) return {};
-  std::vector<std::wstring> arguments(list + 1, list + count);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(rtl::Utf8(list[i]));
   ::LocalFree(list);
   return arguments;
 }
 
-// The window takes one option, --data-file PATH (or --data-file=PATH): the
-// data file as UTF-8. Anything else is a usage error, said in the box.
-std::optional<std::string> DataFileOf(const std::vector<std::wstring>& arguments,
-                                      std::wstring& error) {
-  std::string dataFile;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::wstring& argument = arguments[i];
-    if (argument == L"--data-file" && i + 1 < arguments.size()) {
-      dataFile = rtl::Utf8(arguments[++i]);
-    } else if (argument.starts_with(L"--data-file=")) {
-      dataFile = rtl::Utf8(argument.substr(12));
-    } else {
-      error = argument == L"--data-file" ? L"--data-file needs a path"
-                                         : L"the window takes no \"" + argument + L"\"";
-      return std::nullopt;
-    }
-  }
-  return dataFile;
+// Anything but the window's own options is for the command line, which
+// has no console here to print to: the box says where it runs.
+int NotTheWindow(const cli::Request& request) {
+  std::wstring text = request.kind == cli::Request::Kind::UsageError
+                          ? rtl::Utf16(request.error) + L"\n\n"
+                          : std::wstring();
+  text +=
+      L"tailbench.exe opens the window and takes --data-file PATH. The command line "
+      L"(actions, --help, --version) is tailbench.com: run \"tailbench --help\" in a console.";
+  ::MessageBoxW(nullptr, text.c_str(), ApplicationTitle().c_str(), MB_ICONERROR | MB_OK);
+  return kExitUsage;
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   try {
-    std::wstring error;
-    const std::optional<std::string> dataFile = DataFileOf(Arguments(), error);
-    if (!dataFile) {
-      const std::wstring text =
-          error +
-          L".\n\nThe window takes --data-file PATH; the command line runs as tailbench.com.";
-      ::MessageBoxW(nullptr, text.c_str(), ApplicationTitle().c_str(), MB_ICONERROR | MB_OK);
-      return kExitUsage;
-    }
-    return RunForm(*dataFile, showCommand);
+    const cli::Request request = cli::Parse(Arguments());
+    if (request.kind != cli::Request::Kind::Window) return NotTheWindow(request);
+    return RunForm(request.options.dataFile, showCommand);
   } catch (...) {
     ShowException(nullptr, std::current_exception());
     return 1;
