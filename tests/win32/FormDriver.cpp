@@ -3,6 +3,8 @@
 // its buttons and checks what they show and what they write. Run under Wine
 // on an X server; the program's path comes as the one argument.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -152,6 +154,40 @@ void CheckErrorReport(HWND form, HWND button1, const std::string& dataFile) {
   Check(testing_support::ReadAll(dataFile).size() == 50u << 20, "the data file stayed whole");
 }
 
+// The tooltip text the form gave Label, read in the form's own process: a
+// tooltip control's messages carry pointers.
+std::string TipText(HWND form, HWND label) {
+  HWND tips = nullptr;
+  for (HWND w = ::FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w && !tips;
+       w = ::FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    if (::GetWindow(w, GW_OWNER) == form) tips = w;
+  }
+  DWORD id = 0;
+  ::GetWindowThreadProcessId(form, &id);
+  const HANDLE process =
+      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+  if (!tips || !process) return "(no tooltip control)";
+  constexpr std::size_t kTextAt = 1024, kChars = 256;
+  auto* remote = static_cast<char*>(
+      ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = form;
+  tool.uId = reinterpret_cast<UINT_PTR>(label);
+  tool.lpszText = reinterpret_cast<wchar_t*>(remote + kTextAt);
+  wchar_t text[kChars] = {};
+  ::WriteProcessMemory(process, remote, &tool, sizeof tool, nullptr);
+  ::WriteProcessMemory(process, remote + kTextAt, text, sizeof text, nullptr);
+  DWORD_PTR ignored;
+  ::SendMessageTimeoutW(tips, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(remote), SMTO_BLOCK,
+                        10000, &ignored);
+  ::ReadProcessMemory(process, remote + kTextAt, text, sizeof text - sizeof(wchar_t), nullptr);
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  ::CloseHandle(process);
+  return rtl::Utf8(text);
+}
+
 // Presses Ctrl+C on the form as the keyboard would, and gives back the
 // clipboard's Unicode text once the form has put it there.
 std::string CopiedReport(HWND form) {
@@ -200,6 +236,8 @@ void CheckReadOnlyFile(HWND button[4], HWND label[5], const std::string& dataFil
   Check(IsFigure(Text(label[1]), "msec"), "the stream reads it: " + Text(label[1]));
   Click(button[3]);
   Check(Text(label[2]) == "---", "the record method shows ---: " + Text(label[2]));
+  Check(TipText(::GetParent(label[2]), label[2]).empty(),
+        "and its time label's tooltip is cleared: " + TipText(::GetParent(label[2]), label[2]));
   Check(Text(label[4]) == heapBefore, "and keeps its heap figure: " + Text(label[4]));
   ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -246,6 +284,35 @@ void CheckDataFileOption(const std::wstring& program) {
   ::CloseHandle(process.hProcess);
 }
 
+// An action given to the window's program: a box says the command line is
+// tailbench.com, and the program ends with status 2, no form shown.
+void CheckActionGivenToTheWindow(const std::wstring& program) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + program + L"\" stream";
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    Check(false, "the program starts with an action");
+    return;
+  }
+  const HWND box = WaitFor([] { return ::FindWindowW(L"#32770", L"tailbench"); }, 30);
+  Check(box != nullptr, "given an action, tailbench.exe shows a box");
+  if (box) {
+    const std::string text = Text(::GetDlgItem(box, 0xFFFF));
+    Check(text.find("tailbench.com") != std::string::npos, "it names tailbench.com: " + text);
+    Check(::FindWindowW(L"TForm1", nullptr) == nullptr, "and shows no form");
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  const bool ended = ::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+  DWORD status = 0;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  Check(ended && status == 2, "it ends with status 2");
+  if (!ended) ::TerminateProcess(process.hProcess, 1);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+}
+
 int Drive(const std::wstring& program) {
   const std::string dataFile = rtl::Utf8(program.substr(0, program.find_last_of(L'.'))) + ".txt";
   ::DeleteFileW(rtl::Utf16(dataFile).c_str());
@@ -287,6 +354,8 @@ int Drive(const std::wstring& program) {
     Click(button[2]);
     Check(IsFigure(Text(label[1]), "msec"), "Label1 shows the stream's time: " + Text(label[1]));
     Check(IsFigure(Text(label[3]), "kbyte"), "Label3 shows its heap growth: " + Text(label[3]));
+    Check(IsFigure(TipText(form, label[1]), "µs"),
+          "Label1's tooltip gives the microseconds: " + TipText(form, label[1]));
     Check(Text(label[2]) == "Label2" && Text(label[4]) == "Label4", "Label2 and Label4 untouched");
     Click(button[3]);
     Check(IsFigure(Text(label[2]), "msec"),
@@ -308,6 +377,7 @@ int Drive(const std::wstring& program) {
   ::CloseHandle(process.hProcess);
   ::DeleteFileW(rtl::Utf16(dataFile).c_str());
   CheckDataFileOption(program);
+  CheckActionGivenToTheWindow(program);
   return failures == 0 ? 0 : 1;
 }
 

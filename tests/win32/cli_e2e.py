@@ -1,0 +1,191 @@
+#!/usr/bin/python3
+"""The command line on Windows: the real tailbench.com under Wine, its
+outputs read back by Python's own json and csv modules.
+
+    cli_e2e.py WINE_RUN PREFIX TAILBENCH_COM CTRLC_DRIVER
+
+Exits 77 (skipped) when Wine cannot start, as wine-run.sh says.
+"""
+import csv
+import io
+import json
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+WINE_RUN, PREFIX, PROGRAM, CTRLC_DRIVER = sys.argv[1:5]
+SKIPPED = 77
+MIB = 1 << 20
+LINE = b"*" * 1021 + b"#\r\n"
+
+
+def windows_path(path):
+    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
+
+
+class WineCannotStart(Exception):
+    pass
+
+
+def run(*arguments, timeout=300):
+    done = subprocess.run([WINE_RUN, PREFIX, *arguments], capture_output=True, timeout=timeout)
+    if done.returncode == SKIPPED:
+        raise WineCannotStart(done.stderr.decode(errors="replace").strip())
+    return done
+
+
+def tailbench(*arguments):
+    return run(windows_path(PROGRAM), *arguments)
+
+
+class CommandLine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(dir=pathlib.Path(PREFIX).parent)
+        cls.data = pathlib.Path(cls.folder.name) / "data file.txt"
+        cls.dataFile = windows_path(cls.data)
+        made = tailbench("--data-file", cls.dataFile, "make", "--format", "json")
+        assert made.returncode == 0, made.stderr
+        cls.makeLine = json.loads(made.stdout)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_make_writes_the_data_file(self):
+        content = self.data.read_bytes()
+        self.assertEqual(len(content), 50 * MIB)
+        self.assertEqual(content, LINE * (50 * 1024))
+        self.assertEqual(self.makeLine["action"], "make")
+        self.assertTrue(self.makeLine["ok"])
+        self.assertEqual(self.makeLine["data_file"], self.dataFile)
+        self.assertEqual(self.makeLine["file_size"], 50 * MIB)
+
+    def test_json_reads_back_as_runs_summaries_and_a_comparison(self):
+        done = tailbench("--data-file", self.dataFile, "stream", "record", "--repeat", "3",
+                         "--format", "json")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = [json.loads(line) for line in done.stdout.decode("utf-8").splitlines()]
+        runs = [line for line in lines if "action" in line and not line.get("summary")
+                and not line.get("comparison")]
+        self.assertEqual([(r["action"], r["round"]) for r in runs],
+                         [("stream", 1), ("record", 1), ("record", 2), ("stream", 2),
+                          ("stream", 3), ("record", 3)])
+        for r in runs:
+            self.assertTrue(r["ok"], r)
+            self.assertRegex(r["time_text"], r"^\d+ msec$")
+            self.assertRegex(r["heap_text"], r"^[\d,]+ kbyte$")
+            self.assertGreater(r["elapsed_us"], 0)
+            self.assertEqual(r["file_size"], 50 * MIB)
+            self.assertEqual(r["data_file"], self.dataFile)
+            self.assertIsNone(r["error"])
+        # The record method still holds its one-mebibyte buffer.
+        for r in runs:
+            self.assertGreaterEqual(r["heap_growth_bytes"],
+                                    (2 if r["action"] == "record" else 1) * MIB)
+        summaries = [line for line in lines if line.get("summary")]
+        self.assertEqual([(s["action"], s["runs"]) for s in summaries],
+                         [("stream", 3), ("record", 3)])
+        comparison = [line for line in lines if line.get("comparison")]
+        self.assertEqual(len(comparison), 1)
+        self.assertEqual((comparison[0]["a"], comparison[0]["b"]), ("stream", "record"))
+        self.assertEqual(comparison[0]["method"], "paired")
+        self.assertEqual(comparison[0]["reason"], "too_few_runs")
+
+    def test_csv_reads_back_with_warmups_and_grouped_runs(self):
+        done = tailbench("--data-file", self.dataFile, "stream", "record", "--repeat", "4",
+                         "--warmup", "1", "--order", "grouped", "--format", "csv")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # CSV's own CR LF, as on Linux, and no other line ending added to it.
+        self.assertNotIn(b"\r\r", done.stdout)
+        rows = list(csv.DictReader(io.StringIO(done.stdout.decode("utf-8"))))
+        kinds = [row["kind"] for row in rows]
+        self.assertEqual(kinds, ["run"] * 10 + ["summary"] * 2 + ["comparison"])
+        self.assertEqual([row["action"] for row in rows[:10]], ["stream"] * 5 + ["record"] * 5)
+        self.assertEqual([row["warmup"] for row in rows[:10]].count("true"), 2)
+        self.assertEqual(rows[-1]["method"], "unpaired")
+
+    def test_text_is_utf8_with_summaries_and_the_comparison(self):
+        done = tailbench("--data-file", self.dataFile, "stream", "record", "--repeat", "6",
+                         "--summary-only")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn(b"\r", done.stdout)
+        text = done.stdout.decode("utf-8")
+        lines = text.splitlines()
+        self.assertTrue(lines[0].startswith("stream  6 runs"), text)
+        self.assertTrue(lines[1].startswith("record  6 runs"), text)
+        self.assertIn("µs", lines[0])
+        self.assertIn("× as long as stream", lines[2])
+
+    def test_a_duration_runs_until_it_is_spent(self):
+        done = tailbench("--data-file", self.dataFile, "stream", "--duration", "1",
+                         "--format", "json")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        runs = [json.loads(line) for line in done.stdout.splitlines()]
+        runs = [r for r in runs if not r.get("summary")]
+        self.assertGreaterEqual(len(runs), 1)
+        self.assertTrue(all(r["runs"] is None for r in runs))
+
+    def test_a_missing_data_file_is_one_failed_row(self):
+        missing = windows_path(pathlib.Path(self.folder.name) / "none.txt")
+        done = tailbench("--data-file", missing, "stream", "--format", "json")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn(b"stream: no data file at " + missing.encode(), done.stderr)
+        row = json.loads(done.stdout)
+        self.assertFalse(row["ok"])
+        self.assertEqual(row["error"], "No data file.")
+
+    def test_usage_errors_and_what_runs_on_linux_only_say_so_in_one_line(self):
+        before = self.data.stat().st_mtime_ns
+        data = ["--data-file", self.dataFile]
+        cases = [
+            (data + ["--cold", "make", "stream"], "--cold runs on Linux only"),
+            (["compare", "a.json", "b.json"], "compare: runs on Linux only"),
+            (["plot", "a.json", "-o", "a.svg"], "plot: runs on Linux only"),
+            (data + ["--repeat", "0", "stream"], "--repeat"),
+            (data + ["stream", "sideways"], "Unknown action 'sideways'"),
+        ]
+        for arguments, said in cases:
+            with self.subTest(arguments=arguments):
+                done = tailbench(*arguments)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertEqual(done.stdout, b"")
+                self.assertIn(said, done.stderr.decode("utf-8"))
+        self.assertEqual(self.data.stat().st_mtime_ns, before, "a usage error touched the file")
+
+    def test_help_and_version(self):
+        helped = tailbench("--help")
+        self.assertEqual(helped.returncode, 0)
+        self.assertIn(b"Options:", helped.stdout)
+        self.assertIn(b"--cold, compare and plot run on Linux only", helped.stdout)
+        version = tailbench("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertTrue(version.stdout.startswith(b"tailbench "))
+
+    def test_ctrl_c_ends_the_runs_and_sums_them_up(self):
+        out = pathlib.Path(self.folder.name) / "out.json"
+        err = pathlib.Path(self.folder.name) / "err.txt"
+        done = run(windows_path(CTRLC_DRIVER), windows_path(PROGRAM), windows_path(out),
+                   windows_path(err), "--data-file", self.dataFile, "stream", "--repeat",
+                   "1000000", "--format", "json")
+        self.assertEqual(done.returncode, 130, err.read_bytes() + done.stderr)
+        self.assertEqual(err.read_text().splitlines()[-1], "tailbench: interrupted")
+        lines = [json.loads(line) for line in out.read_text("utf-8").splitlines()]
+        runs = [line for line in lines if not line.get("summary")]
+        summary = lines[-1]
+        self.assertTrue(summary.get("summary"), lines[-1])
+        self.assertGreater(len(runs), 1)
+        self.assertLess(len(runs), 1000000)
+        self.assertEqual(summary["runs"], len(runs))
+
+
+if __name__ == "__main__":
+    # Wine either starts for all of the cases or for none.
+    try:
+        tailbench("--version")
+    except WineCannotStart as reason:
+        print(f"cli_e2e: {reason}", file=sys.stderr)
+        sys.exit(SKIPPED)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
