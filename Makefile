@@ -53,7 +53,8 @@ test-asan: deps
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure
 
 # tailbench.exe for 64-bit Windows, cross-built, and its zip:
-# $(WIN_BUILD)/$(WIN_PACKAGE).zip holds the stripped program and a short README.
+# $(WIN_BUILD)/$(WIN_PACKAGE).zip holds the stripped window (tailbench.exe),
+# the command line (tailbench.com) and a short README.
 windows: deps
 	@cmake -S . -B $(WIN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake > /dev/null
@@ -61,6 +62,7 @@ windows: deps
 	@rm -rf $(WIN_BUILD)/zip $(WIN_BUILD)/$(WIN_PACKAGE).zip
 	@mkdir -p $(WIN_BUILD)/zip/$(WIN_PACKAGE)
 	x86_64-w64-mingw32-strip -o $(WIN_BUILD)/zip/$(WIN_PACKAGE)/tailbench.exe $(WIN_BUILD)/tailbench.exe
+	x86_64-w64-mingw32-strip -o $(WIN_BUILD)/zip/$(WIN_PACKAGE)/tailbench.com $(WIN_BUILD)/tailbench.com
 	sed 's/$$/\r/' package/windows/README.txt > $(WIN_BUILD)/zip/$(WIN_PACKAGE)/README.txt
 	cd $(WIN_BUILD)/zip && zip -qrX ../$(WIN_PACKAGE).zip $(WIN_PACKAGE)
 
