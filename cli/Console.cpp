@@ -15,16 +15,18 @@ std::string Named(std::string_view command) {
   return command.empty() ? "tailbench" : "tailbench " + std::string(command);
 }
 
+// A line on stderr that cannot be written has nowhere else to go.
+void SayOnStderr(const std::string& line) { static_cast<void>(WriteStream(stderr, line)); }
+
 }  // namespace
 
 void Complain(std::string_view message) {
-  std::fprintf(stderr, "tailbench: %.*s\n", static_cast<int>(message.size()), message.data());
+  SayOnStderr("tailbench: " + std::string(message) + "\n");
 }
 
 bool Console::Write(std::string_view text) {
   if (text.empty()) return true;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
-    return true;
+  if (WriteStream(stdout, text)) return true;
   brokenPipe_ = errno == EPIPE;
   if (!brokenPipe_)
     Complain("cannot write the output: " + session::ReportText(std::strerror(errno)));
@@ -39,14 +41,14 @@ int WriteOutput(std::string_view text) {
 
 int UsageError(std::string_view command, std::string_view what, bool hint) {
   const std::string name = Named(command);
-  std::fprintf(stderr, "%s: %.*s\n", name.c_str(), static_cast<int>(what.size()), what.data());
-  if (hint) std::fprintf(stderr, "Try '%s --help' for more information.\n", name.c_str());
+  std::string lines = name + ": " + std::string(what) + "\n";
+  if (hint) lines += "Try '" + name + " --help' for more information.\n";
+  SayOnStderr(lines);
   return kExitUsage;
 }
 
 int InputFailure(std::string_view command, std::string_view what) {
-  std::fprintf(stderr, "%s: %.*s\n", Named(command).c_str(), static_cast<int>(what.size()),
-               what.data());
+  SayOnStderr(Named(command) + ": " + std::string(what) + "\n");
   return kExitUsage;
 }
 

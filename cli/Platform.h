@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+#include <string_view>
+
 #include "Words.h"
 
 // What the command line asks of the operating system beyond standard C++:
@@ -22,6 +25,11 @@ void IgnoreBrokenPipe() noexcept;
 // Whether a path names a FIFO or a character device, which take a picture
 // as a stream whatever their name.
 bool IsStream(const char* path) noexcept;
+
+// Writes Text to Stream (stdout or stderr) whole and flushes it; false when
+// it could not, errno saying why. A Windows console is given the text as
+// UTF-16, which it shows whatever its code page.
+bool WriteStream(std::FILE* stream, std::string_view text) noexcept;
 
 // The user's locale's separators, which the figures are written with in
 // text, the same the window groups its own with.

@@ -100,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
       return RunForm(request.options.dataFile, SW_SHOWDEFAULT);
     return cli::Main(request);
   } catch (...) {
-    std::fprintf(stderr, "tailbench: %s\n", session::MessageOf(std::current_exception()).c_str());
+    cli::Complain(session::MessageOf(std::current_exception()));
     return cli::kExitFailed;
   }
 }

@@ -10,6 +10,8 @@ import csv
 import io
 import json
 import pathlib
+import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -163,6 +165,20 @@ class CommandLine(unittest.TestCase):
         version = tailbench("--version")
         self.assertEqual(version.returncode, 0)
         self.assertTrue(version.stdout.startswith(b"tailbench "))
+
+    def test_a_console_shows_utf8_and_the_progress_line(self):
+        # On a terminal, Wine gives the program a console that draws on it.
+        command = shlex.join([WINE_RUN, PREFIX, windows_path(PROGRAM), "--data-file",
+                              self.dataFile, "stream", "record", "--duration", "2",
+                              "--summary-only"])
+        done = subprocess.run(["script", "-qec", command, "/dev/null"], capture_output=True,
+                              timeout=300)
+        self.assertEqual(done.returncode, 0, done.stdout)
+        shown = re.sub(r"\x1b\[[?0-9;]*[A-Za-z]", "", done.stdout.decode("utf-8"))
+        self.assertNotIn("\ufffd", shown)
+        self.assertIn(" µs", shown)
+        self.assertIn("× as long as stream", shown)
+        self.assertRegex(shown, r"\d+ runs  \d+ s spent, \d+ s left  median  stream [\d,]+ µs")
 
     def test_ctrl_c_ends_the_runs_and_sums_them_up(self):
         out = pathlib.Path(self.folder.name) / "out.json"
