@@ -257,7 +257,8 @@ void CheckCopiedReport(HWND form) {
   std::printf("%s", report.c_str());
 }
 
-// --data-file: the window writes and reads the file named instead.
+// --data-file: the window writes and reads the file named instead. The
+// command line's program opens the same window when given no action.
 void CheckDataFileOption(const std::wstring& program) {
   testing_support::TempFolder folder;
   const std::string dataFile = folder.Path("named data.txt");
@@ -271,7 +272,8 @@ void CheckDataFileOption(const std::wstring& program) {
     return;
   }
   const HWND form = WaitFor([] { return ::FindWindowW(L"TForm1", L"Form1"); }, 30);
-  Check(form != nullptr, "with --data-file the form comes up");
+  const std::string name = rtl::Utf8(program.substr(program.find_last_of(L"\\") + 1));
+  Check(form != nullptr, name + " with --data-file brings up the form");
   if (form) {
     Click(::GetDlgItem(form, 1));
     Check(testing_support::ReadAll(dataFile).size() == 50u << 20,
@@ -313,7 +315,7 @@ void CheckActionGivenToTheWindow(const std::wstring& program) {
   ::CloseHandle(process.hProcess);
 }
 
-int Drive(const std::wstring& program) {
+int Drive(const std::wstring& program, const std::wstring& console) {
   const std::string dataFile = rtl::Utf8(program.substr(0, program.find_last_of(L'.'))) + ".txt";
   ::DeleteFileW(rtl::Utf16(dataFile).c_str());
   STARTUPINFOW startup{};
@@ -378,18 +380,20 @@ int Drive(const std::wstring& program) {
   ::DeleteFileW(rtl::Utf16(dataFile).c_str());
   CheckDataFileOption(program);
   CheckActionGivenToTheWindow(program);
+  CheckDataFileOption(console);
   return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tailbench_form_driver PATH-OF-tailbench.exe\n");
+  if (argc != 3) {
+    std::fprintf(stderr,
+                 "usage: tailbench_form_driver PATH-OF-tailbench.exe PATH-OF-tailbench.com\n");
     return 2;
   }
   try {
-    return Drive(argv[1]);
+    return Drive(argv[1], argv[2]);
   } catch (const std::exception& e) {
     std::printf("FAILED: %s\n", e.what());
     return 1;
