@@ -32,7 +32,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 // A program started with Ctrl+C turned off (a new process group) keeps it
 // off: Windows calls no handler for it then.
-void InstallStopSignals() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+void InstallStopSignals() {
+  // Once: Windows would call a handler added twice twice.
+  static const bool installed = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+  static_cast<void>(installed);
+}
 
 int StopSignal() { return static_cast<int>(stopSignal); }
 
