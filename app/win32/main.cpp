@@ -21,7 +21,7 @@ constexpr int kExitUsage = 2;
 std::vector<std::string> Arguments() {
   int count = 0;
   wchar_t** list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!list) return {};
+  if (!list) return {"tailbench"};  // no memory to split it: as if given nothing
   std::vector<std::string> arguments;
   for (int i = 0; i < count; ++i) arguments.push_back(rtl::Utf8(list[i]));
   ::LocalFree(list);
