@@ -34,8 +34,9 @@ bool InstalledCopy(const std::string& executable);
 
 // True when a file (anything but a folder) exists at fileName.
 bool FileExists(const std::string& fileName);
-// 0 when a file exists at fileName; otherwise why not: EISDIR for a folder,
-// or the error number of the failed lookup (ENOENT where nothing is).
+// 0 when a file exists at fileName; otherwise why not: EISDIR for a folder
+// (ERROR_DIRECTORY on Windows), or the error number of the failed lookup
+// (ENOENT where nothing is; ERROR_FILE_NOT_FOUND).
 int FileLookup(const std::string& fileName) noexcept;
 // True when a FileLookup result says no file is there to read: nothing at the
 // path, a folder on the way missing, or a folder itself.
