@@ -58,10 +58,12 @@ TEST(EFileInUse, CarriesTheSharingViolation) {
 }
 
 TEST(GetTickCount, CountsMillisecondsOfTheSystemClock) {
+  // The tick advances in steps of the system timer (about 16 ms on Windows,
+  // as in Wine's shared tick), so either end may be read up to a step late.
   const std::uint32_t before = rtl::GetTickCount();
-  ::Sleep(50);
+  ::Sleep(100);
   const std::uint32_t after = rtl::GetTickCount();
-  EXPECT_GE(after - before, 40u);
+  EXPECT_GE(after - before, 100u - 2 * 16u);
   EXPECT_LE(after - before, 5000u);
 }
 
