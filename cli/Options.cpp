@@ -113,9 +113,9 @@ Request PlotRequest(Parsed& into) {
 }  // namespace
 
 Request Parse(std::vector<std::string> arguments) {
-  Parsed into;
-  Syntax syntax(into);
   if (!arguments.empty()) arguments.erase(arguments.begin());
+  Parsed into;
+  Syntax syntax(into, Syntax::ForParse(arguments));
   const WindowOptionsFound window = TakeOutWindowOptions(
       arguments, [&](std::string_view a) { return syntax.TakesValue(a); },
       [&](std::string_view a) { return a == "--" || syntax.NamesCommand(a); });
@@ -160,7 +160,7 @@ std::string_view NameOf(Command command) {
 
 std::string HelpText(Command command, std::string_view dataFile) {
   Parsed into;
-  Syntax syntax(into);
+  Syntax syntax(into, Syntax::ForHelp());
   syntax.app.footer("Data file: " + std::string(dataFile));
   return syntax.Of(command).help();
 }

@@ -28,9 +28,22 @@ struct Parsed {
 
 class Syntax {
  public:
-  // Into receives what a parse finds; it must outlive the syntax.
-  explicit Syntax(Parsed& into);
+  // What the syntax is for: the help shows every command and every text; a
+  // parse, which shows none of them, has compare and plot only when one of
+  // its arguments names them, so that a measuring run builds no more of the
+  // parser than it reads.
+  struct Scope {
+    bool help = false;
+    bool compare = true;
+    bool plot = true;
+  };
+  static Scope ForHelp();
+  static Scope ForParse(const std::vector<std::string>& arguments);
 
+  // Into receives what a parse finds; it must outlive the syntax.
+  Syntax(Parsed& into, Scope scope);
+
+  // Command must be one the scope has.
   CLI::App& Of(Command command);
   const CLI::App& Of(Command command) const;
   // The command a parse met, Measure when none.
