@@ -6,6 +6,7 @@
 
 #include "Console.h"
 #include "Failure.h"
+#include "Module.h"
 #include "Platform.h"
 #include "SavedCommands.h"
 #include "Session.h"
@@ -54,6 +55,13 @@ std::string DefaultDataFile() {
   }
 }
 
+// The function named Entry in the module of compare and plot, which is
+// loaded the first time.
+template <typename Function>
+Function SavedEntry(const char* entry) {
+  return reinterpret_cast<Function>(rtl::LoadModuleSymbol("tailbench-saved", entry));
+}
+
 int Printed(const std::string& text) {
   return WriteOutput(text) == kExitOk ? kExitOk : kExitFailed;
 }
@@ -70,9 +78,9 @@ int Main(const Request& request) {
     case Request::Kind::UsageError:
       return UsageError(NameOf(request.command), request.error, request.hint);
     case Request::Kind::Compare:
-      return CompareMain(request.compare);
+      return SavedEntry<decltype(&TailbenchCompareMain)>("TailbenchCompareMain")(request.compare);
     case Request::Kind::Plot:
-      return PlotMain(request.plot);
+      return SavedEntry<decltype(&TailbenchPlotMain)>("TailbenchPlotMain")(request.plot);
     case Request::Kind::Run:
     case Request::Kind::Window:
       break;
