@@ -95,56 +95,73 @@ std::string WarmupHelp() {
          "; default 0); they are shown as warm-up and count in no figure.";
 }
 
-// Help, the texts the help shows, is false for a parse: it shows none.
-void AddMeasuringOptions(CLI::App& app, Parsed& into, bool help) {
+void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope) {
   Options& o = into.options;
-  app.add_option(kDataFile, o.dataFile,
-                 "The data file to write and read, instead of the one named below (the window "
-                 "takes it too).")
-      ->type_name("PATH")
-      ->check(Worded([](std::string& v) { return !v.empty(); },
-                     [](const std::string&) { return kDataFile + " needs a path."; }, into));
-  CLI::Option* repeat = app.add_option(kRepeat, o.plan.repeat, help ? RepeatHelp() : "")
-                            ->type_name("N")
-                            ->transform(Worded(
-                                WholeNumber(1, session::kMaxRepeat),
-                                [](const std::string& v) {
-                                  return kRepeat + " takes a whole number from 1 to " +
-                                         std::to_string(session::kMaxRepeat) + ", not " +
-                                         Quoted(v) + ".";
-                                },
-                                into));
-  app.add_option(kDuration, into.duration, help ? DurationHelp() : "")
-      ->type_name("SECONDS")
-      ->excludes(repeat)
-      ->check(Worded(
-          PositiveDecimal(session::kMaxDuration),
-          [](const std::string& v) {
-            return kDuration + " takes seconds above 0, up to " +
-                   std::to_string(static_cast<long long>(session::kMaxDuration)) + ", not " +
-                   Quoted(v) + ".";
-          },
-          into));
-  app.add_option(kWarmup, o.plan.warmup, help ? WarmupHelp() : "")
-      ->type_name("N")
-      ->transform(Worded(
-          WholeNumber(0, session::kMaxWarmup),
-          [](const std::string& v) {
-            return kWarmup + " takes a whole number from 0 to " +
-                   std::to_string(session::kMaxWarmup) + ", not " + Quoted(v) + ".";
-          },
-          into));
-  app.add_option(kOrder, into.order, help ? HelpOf(Orders()) : "")
-      ->type_name("ORDER")
-      ->check(Worded(OneOf(Orders()), UnknownChoice("order", Orders()), into));
-  app.add_flag(kSummaryOnly, o.summaryOnly,
-               "Print only the summaries and the comparison, not every run.");
-  app.add_flag(kCold, o.plan.cold,
-               "Before every read run, drop the data file from the page cache, and check that it "
-               "is gone.");
-  app.add_option(kFormat, into.format, help ? HelpOf(report::Formats()) : "")
-      ->type_name("FORMAT")
-      ->check(Worded(OneOf(report::Formats()), UnknownChoice("format", report::Formats()), into));
+  const bool help = scope.Help();
+  if (scope.Has(kDataFile)) {
+    app.add_option(kDataFile, o.dataFile,
+                   "The data file to write and read, instead of the one named below (the window "
+                   "takes it too).")
+        ->type_name("PATH")
+        ->check(Worded([](std::string& v) { return !v.empty(); },
+                       [](const std::string&) { return kDataFile + " needs a path."; }, into));
+  }
+  CLI::Option* repeat = nullptr;
+  if (scope.Has(kRepeat)) {
+    repeat = app.add_option(kRepeat, o.plan.repeat, help ? RepeatHelp() : "")
+                 ->type_name("N")
+                 ->transform(Worded(
+                     WholeNumber(1, session::kMaxRepeat),
+                     [](const std::string& v) {
+                       return kRepeat + " takes a whole number from 1 to " +
+                              std::to_string(session::kMaxRepeat) + ", not " + Quoted(v) + ".";
+                     },
+                     into));
+  }
+  if (scope.Has(kDuration)) {
+    CLI::Option* duration =
+        app.add_option(kDuration, into.duration, help ? DurationHelp() : "")
+            ->type_name("SECONDS")
+            ->check(Worded(
+                PositiveDecimal(session::kMaxDuration),
+                [](const std::string& v) {
+                  return kDuration + " takes seconds above 0, up to " +
+                         std::to_string(static_cast<long long>(session::kMaxDuration)) + ", not " +
+                         Quoted(v) + ".";
+                },
+                into));
+    if (repeat) duration->excludes(repeat);
+  }
+  if (scope.Has(kWarmup)) {
+    app.add_option(kWarmup, o.plan.warmup, help ? WarmupHelp() : "")
+        ->type_name("N")
+        ->transform(Worded(
+            WholeNumber(0, session::kMaxWarmup),
+            [](const std::string& v) {
+              return kWarmup + " takes a whole number from 0 to " +
+                     std::to_string(session::kMaxWarmup) + ", not " + Quoted(v) + ".";
+            },
+            into));
+  }
+  if (scope.Has(kOrder)) {
+    app.add_option(kOrder, into.order, help ? HelpOf(Orders()) : "")
+        ->type_name("ORDER")
+        ->check(Worded(OneOf(Orders()), UnknownChoice("order", Orders()), into));
+  }
+  if (scope.Has(kSummaryOnly)) {
+    app.add_flag(kSummaryOnly, o.summaryOnly,
+                 "Print only the summaries and the comparison, not every run.");
+  }
+  if (scope.Has(kCold)) {
+    app.add_flag(kCold, o.plan.cold,
+                 "Before every read run, drop the data file from the page cache, and check that "
+                 "it is gone.");
+  }
+  if (scope.Has(kFormat)) {
+    app.add_option(kFormat, into.format, help ? HelpOf(report::Formats()) : "")
+        ->type_name("FORMAT")
+        ->check(Worded(OneOf(report::Formats()), UnknownChoice("format", report::Formats()), into));
+  }
   app.add_option("action", into.actions)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->check(Worded(OneOf(session::Actions()), UnknownChoice("action", session::Actions()), into));
@@ -228,39 +245,42 @@ void AddMeasuringHelp(CLI::App& app) {
 
 }  // namespace
 
-Syntax::Scope Syntax::ForHelp() { return {true, true, true}; }
+Syntax::Scope Syntax::Scope::ForHelp() { return Scope(nullptr); }
 
-Syntax::Scope Syntax::ForParse(const std::vector<std::string>& arguments) {
-  const auto named = [&](Command command) {
-    return std::find(arguments.begin(), arguments.end(), NameOf(command)) != arguments.end();
-  };
-  return {false, named(Command::Compare), named(Command::Plot)};
+Syntax::Scope Syntax::Scope::ForParse(const std::vector<std::string>& arguments) {
+  return Scope(&arguments);
 }
 
-Syntax::Syntax(Parsed& into, Scope scope) : app("", "tailbench") {
+bool Syntax::Scope::Has(std::string_view name) const {
+  if (!arguments_) return true;
+  return std::any_of(arguments_->begin(), arguments_->end(), [&](std::string_view argument) {
+    return argument.starts_with(name) &&
+           (argument.size() == name.size() || argument[name.size()] == '=');
+  });
+}
+
+Syntax::Syntax(Parsed& into, const Scope& scope) : app("", "tailbench") {
   into.format = report::Formats().front().name;
   into.order = Orders().front().name;
   into.compareFormat = CompareFormats().front().name;
-  if (scope.help) AddMeasuringHelp(app);
+  if (scope.Help()) AddMeasuringHelp(app);
   // A value given twice counts the last time, so a script may add to a command line.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.set_help_flag("-h,--help", "Print this help and exit.");
   app.set_version_flag("-v,--version", VersionText(),
                        "Print the program's name and version and exit.");
-  AddMeasuringOptions(app, into, scope.help);
+  AddMeasuringOptions(app, into, scope);
   app.require_subcommand(0, 1);
-  if (scope.compare) {
+  if (const std::string name(NameOf(Command::Compare)); scope.Has(name)) {
     compare_ =
-        app.add_subcommand(std::string(NameOf(Command::Compare)),
-                           "Compare the runs of two saved outputs: is NEW faster than BASE?");
-    SetUpCompare(*compare_, into, scope.help);
+        app.add_subcommand(name, "Compare the runs of two saved outputs: is NEW faster than BASE?");
+    SetUpCompare(*compare_, into, scope.Help());
     compare_->group("Commands");
   }
-  if (scope.plot) {
-    plot_ =
-        app.add_subcommand(std::string(NameOf(Command::Plot)),
-                           "Draw saved runs as a picture, SVG or PNG by the output's extension.");
-    SetUpPlot(*plot_, into, scope.help);
+  if (const std::string name(NameOf(Command::Plot)); scope.Has(name)) {
+    plot_ = app.add_subcommand(
+        name, "Draw saved runs as a picture, SVG or PNG by the output's extension.");
+    SetUpPlot(*plot_, into, scope.Help());
     plot_->group("Commands");
   }
 }

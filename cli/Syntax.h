@@ -28,20 +28,29 @@ struct Parsed {
 
 class Syntax {
  public:
-  // What the syntax is for: the help shows every command and every text; a
-  // parse, which shows none of them, has compare and plot only when one of
-  // its arguments names them, so that a measuring run builds no more of the
-  // parser than it reads.
-  struct Scope {
-    bool help = false;
-    bool compare = true;
-    bool plot = true;
+  // What the syntax is for: the help shows every option, every command and
+  // every text; a parse shows none of the texts, and has only the options
+  // and commands its arguments name, so that a measuring run builds no more
+  // of the parser than it reads. An argument that names nothing the syntax
+  // has names nothing the whole syntax has either: CLI11 reads the arguments
+  // alike.
+  class Scope {
+   public:
+    static Scope ForHelp();
+    // Arguments must outlive the scope.
+    static Scope ForParse(const std::vector<std::string>& arguments);
+
+    bool Help() const { return !arguments_; }
+    // True when the syntax has Name, an option's long name or a command's.
+    bool Has(std::string_view name) const;
+
+   private:
+    explicit Scope(const std::vector<std::string>* arguments) : arguments_(arguments) {}
+    const std::vector<std::string>* arguments_;  // null: the help's, with everything
   };
-  static Scope ForHelp();
-  static Scope ForParse(const std::vector<std::string>& arguments);
 
   // Into receives what a parse finds; it must outlive the syntax.
-  Syntax(Parsed& into, Scope scope);
+  Syntax(Parsed& into, const Scope& scope);
 
   // Command must be one the scope has.
   CLI::App& Of(Command command);
