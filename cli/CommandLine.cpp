@@ -70,9 +70,9 @@ int Main(const Request& request) {
     case Request::Kind::UsageError:
       return UsageError(NameOf(request.command), request.error, request.hint);
     case Request::Kind::Compare:
-      return CompareMain(request.compare);
+      return RunCompare(request.compare);
     case Request::Kind::Plot:
-      return PlotMain(request.plot);
+      return RunPlot(request.plot);
     case Request::Kind::Run:
     case Request::Kind::Window:
       break;

@@ -6,10 +6,13 @@
 namespace cli {
 namespace {
 
+// Arrays rather than pointers: a table of pointers would need a relocation
+// for each at every start, and the pages it sits on copied to hold them. A
+// literal too long for its array does not compile.
 struct LocaleNumbers {
-  std::string_view name;
-  std::string_view group;
-  std::string_view decimal;
+  char name[16];
+  char group[8];
+  char decimal[8];
 };
 
 // Sorted by name.
@@ -21,7 +24,7 @@ const LocaleNumbers* Find(std::string_view name) {
   const auto* found =
       std::lower_bound(std::begin(kLocales), std::end(kLocales), name,
                        [](const LocaleNumbers& l, std::string_view n) { return l.name < n; });
-  return found != std::end(kLocales) && found->name == name ? found : nullptr;
+  return found != std::end(kLocales) && std::string_view(found->name) == name ? found : nullptr;
 }
 
 }  // namespace
@@ -38,7 +41,7 @@ report::Numbers NumbersOf(std::string_view name) {
   const LocaleNumbers* found = Find(key);
   if (!found) found = Find(key.substr(0, key.find('_')));
   if (!found) found = Find("C");
-  return {std::string(found->group), std::string(found->decimal)};
+  return {found->group, found->decimal};
 }
 
 }  // namespace cli

@@ -68,7 +68,9 @@ Request MeasuringRequest(const Syntax& syntax, Parsed& into, const WindowOptions
   plan.order = ChoiceNamed(Orders(), into.order).order;
   plan.summed = request.options.summaryOnly;
   request.options.format = *report::FormatNamed(into.format);
-  if (syntax.app.get_option(kDuration)->count() > 0) plan.duration = into.duration;
+  if (const CLI::Option* duration = syntax.app.get_option_no_throw(kDuration);
+      duration && duration->count() > 0)
+    plan.duration = into.duration;
   if (!plan.actions.empty()) {
     request.kind = Request::Kind::Run;
     if (!window.options.empty()) {
@@ -113,9 +115,9 @@ Request PlotRequest(Parsed& into) {
 }  // namespace
 
 Request Parse(std::vector<std::string> arguments) {
-  Parsed into;
-  Syntax syntax(into);
   if (!arguments.empty()) arguments.erase(arguments.begin());
+  Parsed into;
+  Syntax syntax(into, Syntax::Scope::ForParse(arguments));
   const WindowOptionsFound window = TakeOutWindowOptions(
       arguments, [&](std::string_view a) { return syntax.TakesValue(a); },
       [&](std::string_view a) { return a == "--" || syntax.NamesCommand(a); });
@@ -160,7 +162,7 @@ std::string_view NameOf(Command command) {
 
 std::string HelpText(Command command, std::string_view dataFile) {
   Parsed into;
-  Syntax syntax(into);
+  Syntax syntax(into, Syntax::Scope::ForHelp());
   syntax.app.footer("Data file: " + std::string(dataFile));
   return syntax.Of(command).help();
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "Locale.h"
+#include "Module.h"
+#include "SavedCommands.h"
 
 namespace cli {
 
@@ -42,6 +44,28 @@ bool WriteStream(std::FILE* stream, std::string_view text) noexcept {
 report::Numbers UserNumbers() {
   return NumbersOf(
       NumericLocaleName(std::getenv("LC_ALL"), std::getenv("LC_NUMERIC"), std::getenv("LANG")));
+}
+
+}  // namespace cli
+
+namespace cli {
+namespace {
+
+// The function named Entry in the module of compare and plot, which is
+// loaded the first time.
+template <typename Function>
+Function SavedEntry(const char* entry) {
+  return reinterpret_cast<Function>(rtl::LoadModuleSymbol("tailbench-saved", entry));
+}
+
+}  // namespace
+
+int RunCompare(const CompareOptions& options) {
+  return SavedEntry<decltype(&TailbenchCompareMain)>("TailbenchCompareMain")(options);
+}
+
+int RunPlot(const PlotOptions& options) {
+  return SavedEntry<decltype(&TailbenchPlotMain)>("TailbenchPlotMain")(options);
 }
 
 }  // namespace cli

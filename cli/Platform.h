@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "Options.h"
 #include "Words.h"
 
 // What the command line asks of the operating system beyond standard C++:
@@ -34,5 +35,10 @@ bool WriteStream(std::FILE* stream, std::string_view text) noexcept;
 // The user's locale's separators, which the figures are written with in
 // text, the same the window groups its own with.
 report::Numbers UserNumbers();
+
+// compare and plot, where the system has them: on Linux from their module,
+// loaded the first time; elsewhere a line saying they are not there.
+int RunCompare(const CompareOptions& options);
+int RunPlot(const PlotOptions& options);
 
 }  // namespace cli

@@ -115,3 +115,13 @@ int PlotMain(const PlotOptions& options) {
 }
 
 }  // namespace cli
+
+extern "C" __attribute__((visibility("default"))) int TailbenchCompareMain(
+    const cli::CompareOptions& options) {
+  return cli::CompareMain(options);
+}
+
+extern "C" __attribute__((visibility("default"))) int TailbenchPlotMain(
+    const cli::PlotOptions& options) {
+  return cli::PlotMain(options);
+}

@@ -2,7 +2,10 @@
 
 #include "Options.h"
 
-// The commands over saved outputs: `compare` and `plot`.
+// The commands over saved outputs: `compare` and `plot`. They live in the
+// module tailbench-saved.so with the reader of saved outputs, which links
+// simdjson, a shared library: the executable loads it only for them, so a
+// measuring run neither maps simdjson nor binds its symbols.
 namespace cli {
 
 // Each command; returns the exit status.
@@ -10,3 +13,7 @@ int CompareMain(const CompareOptions& options);
 int PlotMain(const PlotOptions& options);
 
 }  // namespace cli
+
+// The module's entries, which the executable finds by name.
+extern "C" int TailbenchCompareMain(const cli::CompareOptions& options);
+extern "C" int TailbenchPlotMain(const cli::PlotOptions& options);

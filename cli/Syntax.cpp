@@ -1,6 +1,8 @@
 #include "Syntax.h"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <memory>
 
 #include "Choices.h"
@@ -13,44 +15,65 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 const std::string kOutput = "-o,--output";
 
+// A check of a value; it may rewrite the value it accepts.
+using Check = std::function<bool(std::string&)>;
+
 // Check, whose failure is told in the program's words rather than CLI11's.
-CLI::Validator Worded(CLI::Validator check, std::function<std::string(const std::string&)> words,
+// CLI11's own checks are not used: each makes its description, a Range even
+// with a string stream, at every start, for a help text that never shows it.
+CLI::Validator Worded(Check check, std::function<std::string(const std::string&)> words,
                       Parsed& into, Command command = Command::Measure) {
   return CLI::Validator(
-      [check = std::move(check), words = std::move(words), &into, command](std::string& value) {
+      [check = std::move(check), words = std::move(words), &into,
+       command](std::string& value) -> std::string {
         const std::string given = value;
-        std::string failed = check(value);
-        if (!failed.empty() && into.said.empty()) {
+        if (check(value)) return {};
+        if (into.said.empty()) {
           into.said = words(given);
           into.saidOf = command;
         }
-        return failed;
+        return "rejected";
       },
       "");
 }
 
-// Digits only, with leading zeros dropped: CLI11 would read "010" as octal.
-CLI::Validator WholeNumber() {
-  return CLI::Validator(
-      [](std::string& value) -> std::string {
-        if (value.empty() || !std::all_of(value.begin(), value.end(), IsDigit))
-          return "not a whole number";
-        value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
-        return {};
-      },
-      "");
+bool AllDigits(std::string_view value) {
+  return !value.empty() && std::all_of(value.begin(), value.end(), IsDigit);
 }
 
-// A plain decimal number: no sign, no exponent, no "inf".
-CLI::Validator PlainDecimal() {
-  return CLI::Validator(
-      [](std::string& value) -> std::string {
-        const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
-          return IsDigit(c) || c == '.';
-        });
-        return plain ? std::string() : "not a plain decimal number";
-      },
-      "");
+// Digits only, from Least to Most, with leading zeros dropped: CLI11 would
+// read "010" as octal.
+Check WholeNumber(int least, int most) {
+  return [least, most](std::string& value) {
+    if (!AllDigits(value)) return false;
+    value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
+    long long number = 0;
+    const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), number);
+    return failed == std::errc() && number >= least && number <= most;
+  };
+}
+
+// A plain decimal number above 0 and at most Most: no sign, no exponent, no "inf".
+Check PositiveDecimal(double most) {
+  return [most](std::string& value) {
+    if (value.empty() ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return IsDigit(c) || c == '.'; }))
+      return false;
+    double number = 0;
+    const char* last = value.data() + value.size();
+    const auto [end, failed] = std::from_chars(value.data(), last, number);
+    return failed == std::errc() && end == last && number >= std::numeric_limits<double>::min() &&
+           number <= most;
+  };
+}
+
+// One of a table's names.
+template <typename Table>
+Check OneOf(const Table& table) {
+  return [table](std::string& value) {
+    return std::any_of(table.begin(), table.end(),
+                       [&](const auto& choice) { return choice.name == value; });
+  };
 }
 
 std::string Quoted(const std::string& value) { return "'" + value + "'"; }
@@ -61,69 +84,90 @@ std::string RepeatHelp() {
          "run each, their order turning from round to round.";
 }
 
-void AddMeasuringOptions(CLI::App& app, Parsed& into) {
-  Options& o = into.options;
-  app.add_option(kDataFile, o.dataFile,
-                 "The data file to write and read, instead of the one named below (the window "
-                 "takes it too).")
-      ->type_name("PATH")
-      ->check(Worded(
-          CLI::Validator([](std::string& v) { return v.empty() ? "empty" : ""; }, ""),
-          [](const std::string&) { return kDataFile + " needs a path."; }, into));
-  CLI::Option* repeat = app.add_option(kRepeat, o.plan.repeat, RepeatHelp())
-                            ->type_name("N")
-                            ->transform(Worded(
-                                WholeNumber() & CLI::Range(1, session::kMaxRepeat),
-                                [](const std::string& v) {
-                                  return kRepeat + " takes a whole number from 1 to " +
-                                         std::to_string(session::kMaxRepeat) + ", not " +
-                                         Quoted(v) + ".";
-                                },
-                                into));
-  app.add_option(kDuration, into.duration,
-                 "Instead of " + kRepeat + ": run rounds until SECONDS have passed (at most " +
-                     std::to_string(session::kMaxRepeat) + " rounds).")
-      ->type_name("SECONDS")
-      ->excludes(repeat)
-      ->check(Worded(
-          PlainDecimal() & CLI::PositiveNumber & CLI::Range(0.0, session::kMaxDuration),
-          [](const std::string& v) {
-            return kDuration + " takes seconds above 0, up to " +
-                   std::to_string(static_cast<long long>(session::kMaxDuration)) + ", not " +
-                   Quoted(v) + ".";
-          },
-          into));
-  app.add_option(kWarmup, o.plan.warmup,
-                 "Run each read action N times more before the measured runs (0 to " +
-                     std::to_string(session::kMaxWarmup) +
-                     "; default 0); they are shown as warm-up and count in no figure.")
-      ->type_name("N")
-      ->transform(Worded(
-          WholeNumber() & CLI::Range(0, session::kMaxWarmup),
-          [](const std::string& v) {
-            return kWarmup + " takes a whole number from 0 to " +
-                   std::to_string(session::kMaxWarmup) + ", not " + Quoted(v) + ".";
-          },
-          into));
-  app.add_option(kOrder, into.order, HelpOf(Orders()))
-      ->type_name("ORDER")
-      ->check(Worded(CLI::IsMember(NamesOf(Orders())), UnknownChoice("order", Orders()), into));
-  app.add_flag(kSummaryOnly, o.summaryOnly,
-               "Print only the summaries and the comparison, not every run.");
-  app.add_flag(kCold, o.plan.cold,
-               "Before every read run, drop the data file from the page cache, and check that it "
-               "is gone.");
-  app.add_option(kFormat, into.format, HelpOf(report::Formats()))
-      ->type_name("FORMAT")
-      ->check(Worded(CLI::IsMember(NamesOf(report::Formats())),
-                     UnknownChoice("format", report::Formats()), into));
-  app.add_option("action", into.actions)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check(Worded(CLI::IsMember(NamesOf(session::Actions())),
-                     UnknownChoice("action", session::Actions()), into));
+std::string DurationHelp() {
+  return "Instead of " + kRepeat + ": run rounds until SECONDS have passed (at most " +
+         std::to_string(session::kMaxRepeat) + " rounds).";
 }
 
-void SetUpCompare(CLI::App& compare, Parsed& into) {
+std::string WarmupHelp() {
+  return "Run each read action N times more before the measured runs (0 to " +
+         std::to_string(session::kMaxWarmup) +
+         "; default 0); they are shown as warm-up and count in no figure.";
+}
+
+void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope) {
+  Options& o = into.options;
+  const bool help = scope.Help();
+  if (scope.Has(kDataFile)) {
+    app.add_option(kDataFile, o.dataFile,
+                   "The data file to write and read, instead of the one named below (the window "
+                   "takes it too).")
+        ->type_name("PATH")
+        ->check(Worded([](std::string& v) { return !v.empty(); },
+                       [](const std::string&) { return kDataFile + " needs a path."; }, into));
+  }
+  CLI::Option* repeat = nullptr;
+  if (scope.Has(kRepeat)) {
+    repeat = app.add_option(kRepeat, o.plan.repeat, help ? RepeatHelp() : "")
+                 ->type_name("N")
+                 ->transform(Worded(
+                     WholeNumber(1, session::kMaxRepeat),
+                     [](const std::string& v) {
+                       return kRepeat + " takes a whole number from 1 to " +
+                              std::to_string(session::kMaxRepeat) + ", not " + Quoted(v) + ".";
+                     },
+                     into));
+  }
+  if (scope.Has(kDuration)) {
+    CLI::Option* duration =
+        app.add_option(kDuration, into.duration, help ? DurationHelp() : "")
+            ->type_name("SECONDS")
+            ->check(Worded(
+                PositiveDecimal(session::kMaxDuration),
+                [](const std::string& v) {
+                  return kDuration + " takes seconds above 0, up to " +
+                         std::to_string(static_cast<long long>(session::kMaxDuration)) + ", not " +
+                         Quoted(v) + ".";
+                },
+                into));
+    if (repeat) duration->excludes(repeat);
+  }
+  if (scope.Has(kWarmup)) {
+    app.add_option(kWarmup, o.plan.warmup, help ? WarmupHelp() : "")
+        ->type_name("N")
+        ->transform(Worded(
+            WholeNumber(0, session::kMaxWarmup),
+            [](const std::string& v) {
+              return kWarmup + " takes a whole number from 0 to " +
+                     std::to_string(session::kMaxWarmup) + ", not " + Quoted(v) + ".";
+            },
+            into));
+  }
+  if (scope.Has(kOrder)) {
+    app.add_option(kOrder, into.order, help ? HelpOf(Orders()) : "")
+        ->type_name("ORDER")
+        ->check(Worded(OneOf(Orders()), UnknownChoice("order", Orders()), into));
+  }
+  if (scope.Has(kSummaryOnly)) {
+    app.add_flag(kSummaryOnly, o.summaryOnly,
+                 "Print only the summaries and the comparison, not every run.");
+  }
+  if (scope.Has(kCold)) {
+    app.add_flag(kCold, o.plan.cold,
+                 "Before every read run, drop the data file from the page cache, and check that "
+                 "it is gone.");
+  }
+  if (scope.Has(kFormat)) {
+    app.add_option(kFormat, into.format, help ? HelpOf(report::Formats()) : "")
+        ->type_name("FORMAT")
+        ->check(Worded(OneOf(report::Formats()), UnknownChoice("format", report::Formats()), into));
+  }
+  app.add_option("action", into.actions)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check(Worded(OneOf(session::Actions()), UnknownChoice("action", session::Actions()), into));
+}
+
+void AddCompareHelp(CLI::App& compare) {
   compare.formatter(std::make_shared<HelpFormat>(
       std::vector<std::string>{"tailbench compare [options] BASE.json NEW.json"}, "Arguments",
       std::vector<HelpEntry>{{"BASE.json", "The runs compared with (tailbench --format json)."},
@@ -138,17 +182,21 @@ void SetUpCompare(CLI::App& compare, Parsed& into) {
       "stderr.\n"
       "Exit status: 0 compared, 1 the output could not be written, 2 a usage error or input "
       "that cannot be read or has nothing to compare.");
+}
+
+void SetUpCompare(CLI::App& compare, Parsed& into, bool help) {
+  if (help) AddCompareHelp(compare);
   compare.set_version_flag("-v,--version", VersionText(),
                            "Print the program's name and version and exit.");
-  compare.add_option(kFormat, into.compareFormat, HelpOf(CompareFormats()))
+  compare.add_option(kFormat, into.compareFormat, help ? HelpOf(CompareFormats()) : "")
       ->type_name("FORMAT")
-      ->check(Worded(CLI::IsMember(NamesOf(CompareFormats())),
-                     UnknownChoice("format", CompareFormats()), into, Command::Compare));
+      ->check(Worded(OneOf(CompareFormats()), UnknownChoice("format", CompareFormats()), into,
+                     Command::Compare));
   compare.add_option("files", into.compareFiles)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
-void SetUpPlot(CLI::App& plot, Parsed& into) {
+void AddPlotHelp(CLI::App& plot) {
   plot.formatter(std::make_shared<HelpFormat>(
       std::vector<std::string>{"tailbench plot [options] RUNS.json... -o FILE"}, "Arguments",
       std::vector<HelpEntry>{{"RUNS.json...", "Outputs of tailbench --format json."}}));
@@ -166,6 +214,10 @@ void SetUpPlot(CLI::App& plot, Parsed& into) {
       "owner's.\n"
       "Exit status: 0 drawn, 1 the picture could not be written (no file is left) or an input "
       "has nothing to draw, 2 a usage error or input that cannot be read.");
+}
+
+void SetUpPlot(CLI::App& plot, Parsed& into, bool help) {
+  if (help) AddPlotHelp(plot);
   plot.set_version_flag("-v,--version", VersionText(),
                         "Print the program's name and version and exit.");
   plot.add_option(kOutput, into.plot.output,
@@ -175,16 +227,11 @@ void SetUpPlot(CLI::App& plot, Parsed& into) {
   plot.add_option("files", into.plot.files)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
-}  // namespace
-
-Syntax::Syntax(Parsed& into)
-    : app("Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways, and "
-          "shows how long each took and how much the heap grew. Without an action it opens the "
-          "window; with actions it runs them in order and prints one result a run.",
-          "tailbench") {
-  into.format = report::Formats().front().name;
-  into.order = Orders().front().name;
-  into.compareFormat = CompareFormats().front().name;
+void AddMeasuringHelp(CLI::App& app) {
+  app.description(
+      "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways, and shows "
+      "how long each took and how much the heap grew. Without an action it opens the window; "
+      "with actions it runs them in order and prints one result a run.");
   std::vector<HelpEntry> actions;
   for (const session::ActionInfo& a : session::Actions())
     actions.push_back({std::string(a.name), std::string(a.help)});
@@ -194,20 +241,48 @@ Syntax::Syntax(Parsed& into)
           "tailbench compare [options] BASE.json NEW.json",
           "tailbench plot [options] RUNS.json... -o FILE"},
       "Actions", std::move(actions)));
+}
+
+}  // namespace
+
+Syntax::Scope Syntax::Scope::ForHelp() { return Scope(nullptr); }
+
+Syntax::Scope Syntax::Scope::ForParse(const std::vector<std::string>& arguments) {
+  return Scope(&arguments);
+}
+
+bool Syntax::Scope::Has(std::string_view name) const {
+  if (!arguments_) return true;
+  return std::any_of(arguments_->begin(), arguments_->end(), [&](std::string_view argument) {
+    return argument.starts_with(name) &&
+           (argument.size() == name.size() || argument[name.size()] == '=');
+  });
+}
+
+Syntax::Syntax(Parsed& into, const Scope& scope) : app("", "tailbench") {
+  into.format = report::Formats().front().name;
+  into.order = Orders().front().name;
+  into.compareFormat = CompareFormats().front().name;
+  if (scope.Help()) AddMeasuringHelp(app);
   // A value given twice counts the last time, so a script may add to a command line.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.set_help_flag("-h,--help", "Print this help and exit.");
   app.set_version_flag("-v,--version", VersionText(),
                        "Print the program's name and version and exit.");
-  AddMeasuringOptions(app, into);
+  AddMeasuringOptions(app, into, scope);
   app.require_subcommand(0, 1);
-  compare_ = app.add_subcommand("compare",
-                                "Compare the runs of two saved outputs: is NEW faster than BASE?");
-  SetUpCompare(*compare_, into);
-  plot_ = app.add_subcommand("plot",
-                             "Draw saved runs as a picture, SVG or PNG by the output's extension.");
-  SetUpPlot(*plot_, into);
-  for (CLI::App* command : {compare_, plot_}) command->group("Commands");
+  if (const std::string name(NameOf(Command::Compare)); scope.Has(name)) {
+    compare_ =
+        app.add_subcommand(name, "Compare the runs of two saved outputs: is NEW faster than BASE?");
+    SetUpCompare(*compare_, into, scope.Help());
+    compare_->group("Commands");
+  }
+  if (const std::string name(NameOf(Command::Plot)); scope.Has(name)) {
+    plot_ = app.add_subcommand(
+        name, "Draw saved runs as a picture, SVG or PNG by the output's extension.");
+    SetUpPlot(*plot_, into, scope.Help());
+    plot_->group("Commands");
+  }
 }
 
 CLI::App& Syntax::Of(Command command) {
@@ -219,7 +294,8 @@ const CLI::App& Syntax::Of(Command command) const {
 }
 
 Command Syntax::Chosen() const {
-  return compare_->parsed() ? Command::Compare : plot_->parsed() ? Command::Plot : Command::Measure;
+  if (compare_ && compare_->parsed()) return Command::Compare;
+  return plot_ && plot_->parsed() ? Command::Plot : Command::Measure;
 }
 
 bool Syntax::TakesValue(std::string_view argument) const {
@@ -228,7 +304,7 @@ bool Syntax::TakesValue(std::string_view argument) const {
 }
 
 bool Syntax::NamesCommand(std::string_view argument) const {
-  return argument == compare_->get_name() || argument == plot_->get_name();
+  return argument == NameOf(Command::Compare) || argument == NameOf(Command::Plot);
 }
 
 }  // namespace cli

@@ -28,9 +28,31 @@ struct Parsed {
 
 class Syntax {
  public:
-  // Into receives what a parse finds; it must outlive the syntax.
-  explicit Syntax(Parsed& into);
+  // What the syntax is for: the help shows every option, every command and
+  // every text; a parse shows none of the texts, and has only the options
+  // and commands its arguments name, so that a measuring run builds no more
+  // of the parser than it reads. An argument that names nothing the syntax
+  // has names nothing the whole syntax has either: CLI11 reads the arguments
+  // alike.
+  class Scope {
+   public:
+    static Scope ForHelp();
+    // Arguments must outlive the scope.
+    static Scope ForParse(const std::vector<std::string>& arguments);
 
+    bool Help() const { return !arguments_; }
+    // True when the syntax has Name, an option's long name or a command's.
+    bool Has(std::string_view name) const;
+
+   private:
+    explicit Scope(const std::vector<std::string>* arguments) : arguments_(arguments) {}
+    const std::vector<std::string>* arguments_;  // null: the help's, with everything
+  };
+
+  // Into receives what a parse finds; it must outlive the syntax.
+  Syntax(Parsed& into, const Scope& scope);
+
+  // Command must be one the scope has.
   CLI::App& Of(Command command);
   const CLI::App& Of(Command command) const;
   // The command a parse met, Measure when none.

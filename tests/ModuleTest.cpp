@@ -58,6 +58,7 @@ void ExpectNoQtBeyondWhatTheExecutableLinks(const std::string& mapped, const std
     EXPECT_THAT(mapped, Not(HasSubstr("libQt6"))) << what;
   }
   EXPECT_THAT(mapped, Not(HasSubstr("tailbench-window"))) << what;
+  EXPECT_THAT(mapped, Not(HasSubstr("libsimdjson"))) << what;
 }
 
 // A command-line run maps no Qt, however short the run: the window and the

@@ -71,6 +71,25 @@ TEST(ParseMeasuring, FillsThePlanFromEveryOption) {
   EXPECT_EQ(timed.options.plan.duration, 2.5);
 }
 
+// A parse builds only the options its arguments name; one written with
+// =VALUE is named too, and one given together with what it excludes, or
+// followed by another option where its value should be, is still refused.
+TEST(ParseMeasuring, ReadsOptionsWrittenWithEqualsAsNamed) {
+  const Request request = Parsed(
+      {"--repeat=3", "--warmup=1", "--order=grouped", "--format=json", "--cold=true", "stream"});
+  ASSERT_EQ(request.kind, Request::Kind::Run) << request.error;
+  EXPECT_EQ(request.options.plan.repeat, 3);
+  EXPECT_EQ(request.options.plan.warmup, 1);
+  EXPECT_EQ(request.options.plan.order, session::Order::Grouped);
+  EXPECT_EQ(request.options.format, report::Format::Json);
+  EXPECT_TRUE(request.options.plan.cold);
+
+  const Request both = Parsed({"stream", "--duration=1", "--repeat=2"});
+  EXPECT_EQ(both.error, "--duration and --repeat exclude each other.");
+  const Request valueless = Parsed({"stream", "--order", "--cold"});
+  EXPECT_EQ(valueless.kind, Request::Kind::UsageError);
+}
+
 TEST(ParseCommands, CompareAndPlotTakeTheirOwnOptions) {
   const Request compare = Parsed({"compare", "--format", "json", "a.json", "b.json"});
   ASSERT_EQ(compare.kind, Request::Kind::Compare) << compare.error;

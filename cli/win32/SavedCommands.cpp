@@ -1,6 +1,7 @@
 #include "SavedCommands.h"
 
 #include "Console.h"
+#include "Platform.h"
 
 namespace cli {
 
@@ -13,5 +14,8 @@ int CompareMain(const CompareOptions&) {
 int PlotMain(const PlotOptions&) {
   return UsageError("plot", "runs on Linux only: draw the JSON saved here there.", false);
 }
+
+int RunCompare(const CompareOptions& options) { return CompareMain(options); }
+int RunPlot(const PlotOptions& options) { return PlotMain(options); }
 
 }  // namespace cli
