@@ -1,9 +1,5 @@
 #include "FileStream.h"
 
-#include <fcntl.h>
-
-#include <cstdio>
-
 #include "Exceptions.h"
 
 namespace rtl {
@@ -11,8 +7,7 @@ namespace {
 
 FileHandle OpenForReading(const std::string& fileName) {
   try {
-    // O_NONBLOCK: a FIFO with no writer must not hang the program.
-    return FileHandle(fileName, O_RDONLY | O_NONBLOCK);
+    return FileHandle::OpenToRead(fileName);
   } catch (const EInOutError& e) {
     throw EFOpenError(fileName, e.ErrorCode());
   }
@@ -28,7 +23,7 @@ std::int64_t TFileStream::Size() {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset) {
-  position_ = handle_.Seek(offset, SEEK_SET);
+  position_ = handle_.Seek(offset);
   return position_;
 }
 

@@ -1,9 +1,5 @@
 #include "RecordFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <utility>
 
 #include "Checked.h"
@@ -14,14 +10,12 @@ RecordFile::RecordFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 void RecordFile::Reset(std::size_t recordSize) {
   if (recordSize == 0) throw ERangeError();
-  // O_NONBLOCK: a FIFO with no writer must not hang the program.
-  handle_ = FileHandle(fileName_, O_RDWR | O_NONBLOCK);
-  handle_.Lock(LOCK_SH);
+  handle_ = FileHandle::OpenRecords(fileName_);
   recordSize_ = recordSize;
 }
 
 void RecordFile::Seek(std::int64_t recordNo) {
-  handle_.Seek(CheckedMul(recordNo, static_cast<std::int64_t>(recordSize_)), SEEK_SET);
+  handle_.Seek(CheckedMul(recordNo, static_cast<std::int64_t>(recordSize_)));
 }
 
 std::size_t RecordFile::BlockRead(void* buffer, std::size_t count) {

@@ -6,59 +6,20 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <utility>
-#include <vector>
 
-#include "SysFault.h"
+#include "SysFaultJudge.h"
 
 namespace rtl::sys {
 namespace {
 
-constexpr std::size_t kCalls = static_cast<std::size_t>(Call::MemfdCreate) + 1;
-
 // cachestat(2) has the same number on every architecture; older headers lack it.
 constexpr long kCachestat = 451;
 
-// Faults are armed, and the actions they hit run, on the test's own thread;
-// the flag is atomic only so that other threads' calls read it cleanly.
-std::atomic<bool> armed{false};
-std::vector<Fault> faults;
-const Fault* hit = nullptr;  // the fault that the call being judged meets
-std::array<int, kCalls> counts{};
-
-enum class Verdict { Run, Fail, Shorten };
-
-// Called only when armed: counts the call and says what to do with it.
-Verdict Judge(Call call) {
-  const int n = ++counts[static_cast<std::size_t>(call)];
-  const auto meets = [&](const Fault& f) { return f.call == call && f.nth == n; };
-  const auto found = std::find_if(faults.begin(), faults.end(), meets);
-  if (found == faults.end()) return Verdict::Run;
-  hit = &*found;
-  if (hit->before) hit->before();
-  if (hit->shortTo >= 0) return Verdict::Shorten;
-  return hit->error != 0 ? Verdict::Fail : Verdict::Run;
-}
-
-bool Armed() { return armed.load(std::memory_order_relaxed); }
-
 template <class Result>
 Result Failed() {
-  errno = hit->error;
+  errno = Hit().error;
   return Result(-1);
-}
-
-// The verdict on a Read or Write of Count bytes; a shortened one moves at
-// most the fault's shortTo bytes, and Count is cut to that.
-Verdict JudgeTransfer(Call call, std::size_t& count) {
-  if (!Armed()) return Verdict::Run;
-  const Verdict verdict = Judge(call);
-  if (verdict == Verdict::Shorten) count = std::min(count, static_cast<std::size_t>(hit->shortTo));
-  return verdict;
 }
 
 // The failure the fault stands for, or the call itself.
@@ -93,7 +54,7 @@ ssize_t Readlink(const char* path, char* buffer, std::size_t size) {
 
 char* Getcwd(char* buffer, std::size_t size) {
   if (Armed() && Judge(Call::Getcwd) == Verdict::Fail) {
-    errno = hit->error;
+    errno = Hit().error;
     return nullptr;
   }
   return ::getcwd(buffer, size);
@@ -120,13 +81,13 @@ int Fdatasync(int fd) {
 }
 
 int Fadvise(int fd, off_t offset, off_t length, int advice) {
-  if (Armed() && Judge(Call::Fadvise) == Verdict::Fail) return hit->error;
+  if (Armed() && Judge(Call::Fadvise) == Verdict::Fail) return Hit().error;
   return ::posix_fadvise(fd, offset, length, advice);
 }
 
 void* Mmap(std::size_t length, int protection, int flags, int fd, off_t offset) {
   if (Armed() && Judge(Call::Mmap) == Verdict::Fail) {
-    errno = hit->error;
+    errno = Hit().error;
     return MAP_FAILED;
   }
   return ::mmap(nullptr, length, protection, flags, fd, offset);
@@ -189,23 +150,5 @@ int Close(int fd) {
   }
   return ::close(fd);
 }
-
-void Inject(const Fault& fault) { Inject(std::vector<Fault>{fault}); }
-
-void Inject(std::vector<Fault> all) {
-  faults = std::move(all);
-  hit = nullptr;
-  counts = {};
-  armed.store(true, std::memory_order_relaxed);
-}
-
-void ClearFault() {
-  armed.store(false, std::memory_order_relaxed);
-  faults.clear();
-  hit = nullptr;
-  counts = {};
-}
-
-int CallsSince(Call call) { return counts[static_cast<std::size_t>(call)]; }
 
 }  // namespace rtl::sys

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
-// The test seam of the system-call wrappers in Sys.h: only tests include it.
+// The test seam of the system-call wrappers in Sys.h (WinSys.h on Windows):
+// only tests include it.
 namespace rtl::sys {
 
+#ifdef _WIN32
+enum class Call { Create, Read, Write, Seek, Size, FindFirst, Attributes, ModuleFileName, Close };
+inline constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::Close) + 1;
+// A code GetLastError reports.
+using ErrorCode = unsigned long;
+#else
 // Writev counts as a Write.
 enum class Call {
   Open,
@@ -30,15 +38,19 @@ enum class Call {
   Dup2,
   MemfdCreate,
 };
+inline constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::MemfdCreate) + 1;
+// An errno value.
+using ErrorCode = int;
+#endif
 
 // The nth call (1 = the next one) of the given kind counted from now fails
-// with the given errno; with shortTo >= 0 instead of an error, a Read or
+// with the given error code; with shortTo >= 0 instead of an error, a Read or
 // Write moves at most shortTo bytes. When set, before runs first, as if
 // another process acted just then.
 struct Fault {
   Call call;
   int nth;
-  int error;
+  ErrorCode error;
   long shortTo = -1;
   std::function<void()> before = {};
 };

@@ -1,8 +1,5 @@
 #include "TextFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
 #include <cstring>
 #include <utility>
 
@@ -21,18 +18,7 @@ TextFile::~TextFile() {
 }
 
 void TextFile::Rewrite() {
-  // O_NONBLOCK: opening a FIFO that nobody reads fails instead of hanging.
-  // Once open, writes wait as usual, so a reader that is slower than the
-  // writer still gets every byte.
-  // Truncated only once the lock is held: a writer that finds the file in
-  // use must leave it as it was. A file with nothing in it is left alone:
-  // ext4 takes any truncation to nothing for a file being replaced, and
-  // close() then starts writing back all that was written since
-  // (auto_da_alloc), an eighth more time for a new 50-MiB data file.
-  handle_ = FileHandle(fileName_, O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
-  handle_.SetBlocking();
-  handle_.Lock(LOCK_EX);
-  if (handle_.RegularFileSize().value_or(0) > 0) handle_.Truncate(0);
+  handle_ = FileHandle::OpenToRewrite(fileName_);
   used_ = 0;
 }
 
@@ -54,7 +40,7 @@ void TextFile::Close() {
   try {
     Flush();
   } catch (...) {
-    handle_ = FileHandle();  // the descriptor goes whether or not the flush did
+    handle_ = FileHandle();  // the handle goes whether or not the flush did
     throw;
   }
   handle_.Close();

@@ -42,11 +42,6 @@ const char* KnownErrorText(int errorCode) noexcept {
   }
 }
 
-std::string SysErrorText(int errorCode) {
-  const char* known = KnownErrorText(errorCode);
-  return known ? known : "I/O error " + std::to_string(errorCode);
-}
-
 std::string SystemWords(int errorCode) {
   wchar_t* words = nullptr;
   // The buffer comes from LocalAlloc, outside the counted heap, and goes
@@ -64,17 +59,7 @@ std::string SystemWords(int errorCode) {
   return Utf8(text);
 }
 
-EInOutError::EInOutError(int errorCode)
-    : Exception(SysErrorText(errorCode)), errorCode_(errorCode) {}
-
-EInOutError::EInOutError(int errorCode, const std::string& message)
-    : Exception(message), errorCode_(errorCode) {}
-
 EFileInUse::EFileInUse()
     : EInOutError(ERROR_SHARING_VIOLATION, SysErrorText(ERROR_SHARING_VIOLATION)) {}
-
-EFOpenError::EFOpenError(const std::string& fileName, int errorCode)
-    : Exception("Cannot open file \"" + fileName + "\". " + SysErrorText(errorCode)),
-      errorCode_(errorCode) {}
 
 }  // namespace rtl

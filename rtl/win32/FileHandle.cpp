@@ -3,12 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "Exceptions.h"
 #include "Wide.h"
 #include "WinSys.h"
+
+static_assert(FILE_BEGIN == rtl::FileHandle::kFromStart);
 
 namespace rtl {
 namespace {
@@ -30,18 +31,27 @@ FileHandle::FileHandle(const std::string& path, unsigned long access, unsigned l
   if (!IsOpen()) RaiseLastError();
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept
-    : handle_(std::exchange(other.handle_, kInvalid)) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) sys::Close(handle_);
-    handle_ = std::exchange(other.handle_, kInvalid);
-  }
-  return *this;
+// Shared with readers only. CREATE_ALWAYS truncates only an open that
+// succeeds, so a writer refused by a sharing violation leaves the file as it was.
+FileHandle FileHandle::OpenToRewrite(const std::string& path) {
+  return FileHandle(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
 }
 
-FileHandle::~FileHandle() {
+// Denying nobody reading or writing: a writer may go on writing the file
+// while it is read.
+FileHandle FileHandle::OpenToRead(const std::string& path) {
+  return FileHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+}
+
+// Shared for reading and writing, so a text file writing it (which shares it
+// with readers only) refuses the open with a sharing violation, as it refuses
+// a record file it finds open.
+FileHandle FileHandle::OpenRecords(const std::string& path) {
+  return FileHandle(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    OPEN_EXISTING);
+}
+
+void FileHandle::Discard() noexcept {
   if (IsOpen()) sys::Close(handle_);
 }
 
@@ -51,9 +61,9 @@ std::int64_t FileHandle::Size() const {
   return size;
 }
 
-std::int64_t FileHandle::Seek(std::int64_t offset, unsigned long method) {
+std::int64_t FileHandle::Seek(std::int64_t offset, int whence) {
   std::int64_t position;
-  if (!sys::Seek(handle_, offset, &position, method)) RaiseLastError();
+  if (!sys::Seek(handle_, offset, &position, static_cast<DWORD>(whence))) RaiseLastError();
   return position;
 }
 
@@ -70,18 +80,9 @@ std::size_t FileHandle::Read(void* buffer, std::size_t count) {
   return done;
 }
 
-void FileHandle::Write(const void* head, std::size_t headSize, const void* tail,
-                       std::size_t tailSize) {
-  if (tailSize == 0) return WriteAll(head, headSize);
-  if (headSize == 0) return WriteAll(tail, tailSize);
-  // A text file's every line comes as head and tail: one call for the two
-  // costs less than the copy that joins them.
-  if (headSize + tailSize <= kJoinLimit) {
-    char joined[kJoinLimit];
-    std::memcpy(joined, head, headSize);
-    std::memcpy(joined + headSize, tail, tailSize);
-    return WriteAll(joined, headSize + tailSize);
-  }
+// Windows gathers only unbuffered, sector-aligned writes.
+void FileHandle::WriteApart(const void* head, std::size_t headSize, const void* tail,
+                            std::size_t tailSize) {
   WriteAll(head, headSize);
   WriteAll(tail, tailSize);
 }

@@ -25,11 +25,6 @@ class FindHandle {
   HANDLE handle_;
 };
 
-// Where the file name starts: after the last folder separator or drive colon.
-std::size_t NameStart(std::string_view path) {
-  return path.find_last_of("\\/:") + 1;  // npos + 1 == 0
-}
-
 }  // namespace
 
 // GetModuleFileNameW knows the executable's path however it was started.
@@ -48,22 +43,10 @@ std::string ParamStr0() {
   }
 }
 
-std::string ChangeFileExt(std::string_view fileName, std::string_view extension) {
-  const std::size_t nameStart = NameStart(fileName);
-  const std::size_t dot = fileName.find_last_of('.');
-  const std::size_t stem =
-      (dot != std::string_view::npos && dot >= nameStart) ? dot : fileName.size();
-  std::string result(fileName.substr(0, stem));
-  result += extension;
-  return result;
-}
-
 // Beside the executable: Windows has no installed copy of the program yet.
 std::string DataFilePath() { return ChangeFileExt(ParamStr0(), ".txt"); }
 
 bool InstalledCopy(const std::string&) { return false; }
-
-bool FileExists(const std::string& fileName) { return FileLookup(fileName) == 0; }
 
 // A folder is ERROR_DIRECTORY, which Windows gives for a folder where a file
 // was wanted.

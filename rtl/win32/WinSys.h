@@ -6,7 +6,7 @@
 
 // Every Win32 call the run-time library makes on a file goes through here, so
 // that tests can make any one of them fail, or come up short, on purpose
-// (WinSysFault.h). Each reports failure as the call it wraps does, the code
+// (SysFault.h). Each reports failure as the call it wraps does, the code
 // left for GetLastError.
 namespace rtl::sys {
 

@@ -10,9 +10,9 @@
 #include "FileStream.h"
 #include "ReadLock.h"
 #include "RecordFile.h"
+#include "SysFault.h"
 #include "TempFolder.h"
 #include "TextFile.h"
-#include "WinSysFault.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "HeldCaption.h"
 #include "Runs.h"
 #include "Session.h"
+#include "SysFault.h"
 #include "TempFolder.h"
 #include "TextFile.h"
-#include "WinSysFault.h"
 
 namespace {
 

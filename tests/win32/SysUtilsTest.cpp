@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Exceptions.h"
+#include "SysFault.h"
 #include "SysUtils.h"
 #include "TempFolder.h"
 #include "TextFile.h"
 #include "Wide.h"
-#include "WinSysFault.h"
 
 namespace {
 
