@@ -54,9 +54,7 @@ std::string DefaultDataFile() {
   }
 }
 
-int Printed(const std::string& text) {
-  return WriteOutput(text) == kExitOk ? kExitOk : kExitFailed;
-}
+int Printed(const std::string& text) { return WriteOutput(text); }
 
 }  // namespace
 

@@ -116,6 +116,13 @@ Request PlotRequest(Parsed& into) {
 
 Request Parse(std::vector<std::string> arguments) {
   if (!arguments.empty()) arguments.erase(arguments.begin());
+  // "--data-file=" with nothing after it names no path; the parser would take
+  // the next argument for one.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == kDataFile + "=")
+      return UsageError(Command::Measure, kDataFile + " needs a path.");
+  }
   Parsed into;
   Syntax syntax(into, Syntax::Scope::ForParse(arguments));
   const WindowOptionsFound window = TakeOutWindowOptions(

@@ -50,7 +50,8 @@ QString DotsNote(const PlotInput& input, std::size_t cap) {
     shown += DotsShown(group, cap).Total();
   }
   if (shown == runs) return {};
-  return QStringLiteral("dots: %1 of %2 runs (an even sample in order of time, at most %3 a row)")
+  return QStringLiteral(
+             "dots: %1 of %2 runs (an even sample across the sorted times, at most %3 a row)")
       .arg(Count(shown), Count(runs), Count(cap));
 }
 

@@ -29,8 +29,8 @@ struct Layout {
   static constexpr double kLabelToPlot = 12;
 
   static constexpr double kDotRadius = 2.2;
-  // More dots than these and a row shows an even sample of its runs in order
-  // of time: a picture cannot show more, and the SVG stays small.
+  // More dots than these and a row shows an even sample across its sorted
+  // times: a picture cannot show more, and the SVG stays small.
   static constexpr std::size_t kDotsPerRow = 1000;
   static constexpr std::size_t kDotsPerPicture = 20000;
   static constexpr std::size_t kMinDotsPerRow = 50;

@@ -25,7 +25,8 @@ struct DotCounts {
 DotCounts DotsShown(const Group& group, std::size_t cap);
 
 // Draws the marks in Row: the box in its top band, the dots below. A row
-// with more runs than Cap shows an even sample of them in order of time.
+// with more runs than Cap shows an even sample across their sorted times, the fastest and the
+// slowest included.
 void DrawMarks(QPainter& painter, const Axis& axis, const Group& group, const QRectF& row,
                std::size_t cap);
 

@@ -49,6 +49,8 @@ constexpr std::string_view kColumnNames[] = {
     "verdict",
     "heap_difference_bytes",
     "n_needed",
+    "min_heap_bytes",
+    "max_heap_bytes",
     "text",
 };
 static_assert(std::size(kColumnNames) == kColumns, "a name for every column");
@@ -162,6 +164,9 @@ std::vector<Cell> SummaryCells(const session::TallySummary& summary) {
       {kOutliersSevere, static_cast<std::int64_t>(summary.outliers.severe)},
       {kFirstRunUs, summary.firstApartNs ? Micros(*summary.firstApartNs, true) : Value()},
       {kHeapGrowthBytes, SameHeap(summary)},
+      {kMinHeapBytes, Optional(summary.minHeap)},
+      {kMaxHeapBytes, Optional(summary.maxHeap)},
+      {kCold, summary.runs > 0 && summary.coldRuns == summary.runs},
       {kVersion, std::int64_t{kFormatVersion}},
   };
 }

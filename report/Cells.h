@@ -61,6 +61,8 @@ enum Column {
   kVerdict,
   kHeapDifferenceBytes,
   kNeeded,
+  kMinHeapBytes,
+  kMaxHeapBytes,
   kText,
   kColumns
 };

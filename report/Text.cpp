@@ -92,7 +92,11 @@ std::string Text::Notes(const std::vector<session::TallySummary>& summaries) con
     many += (many.empty() ? "" : " and ") + Count(summary.outliers.Total(), numbers_) + " of " +
             Count(summary.spread.n, numbers_) + " " + Name(summary.action) + " runs";
   }
-  if (firstApart) notes += "The first run paid for fresh memory; --warmup 1 leaves it out.\n";
+  if (firstApart) {
+    notes +=
+        "The first run took far longer than the rest and is shown apart; --warmup 1 leaves it "
+        "out.\n";
+  }
   if (!many.empty()) {
     notes += "Warning: " + many +
              " were outliers by Tukey's fences: other work disturbed the runs, so the figures "
@@ -125,8 +129,8 @@ std::string TextLine(const session::Run& run, const Numbers& numbers, int runDig
 
 std::string TextSummary(const session::TallySummary& summary, const Numbers& numbers) {
   const stats::Spread& s = summary.spread;
-  std::string line =
-      PadRight(Name(summary.action), 6) + "  " + Count(summary.runs, numbers) + " runs";
+  std::string line = PadRight(Name(summary.action), 6) + "  " + Count(summary.runs, numbers) +
+                     (summary.runs == 1 ? " run" : " runs");
   if (summary.warmupRuns > 0) line += " + " + Count(summary.warmupRuns, numbers) + " warm-up";
   if (summary.okRuns < summary.runs) line += ", " + Count(summary.okRuns, numbers) + " completed";
   if (summary.firstApartNs)
@@ -134,7 +138,9 @@ std::string TextSummary(const session::TallySummary& summary, const Numbers& num
   if (s.n > 0) {
     const auto g = [&](double ns) { return Grouped(ns / 1000, numbers); };
     line += "  min " + g(s.min) + "  median " + g(s.median) + "  p90 " + g(s.p90) + "  p99 " +
-            g(s.p99) + "  max " + g(s.max) + "  mean " + g(s.mean) + " ± " + g(s.stddev) + " µs";
+            g(s.p99) + "  max " + g(s.max) + "  mean " + g(s.mean) +
+            // One run has no spread to show.
+            (s.n > 1 ? " ± " + g(s.stddev) : std::string()) + " µs";
     line += Outliers(summary.outliers, numbers) + Heap(summary, numbers);
   }
   if (summary.runs > 0 && summary.coldRuns == summary.runs) line += "  cold";

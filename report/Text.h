@@ -10,13 +10,13 @@
 // The text format's lines, which the window's report shares.
 namespace report {
 
-// stream  run  3/10       1 msec   1,064 kbyte       612 µs  cold
+// stream  run 3/10       1 msec   1,064 kbyte       612 µs  cold
 std::string TextLine(const session::Run& run, const Numbers& numbers, int runDigits = 0);
 
 // stream  1,000 runs  min 168  median 189 ... µs  2 outliers  heap 1,064 kbyte in every run
 std::string TextSummary(const session::TallySummary& summary, const Numbers& numbers);
 
-// record took 1.03× as long as stream (95% CI 1.01–1.05, p 0.002, 200 rounds): stream
+// record took 1.030× as long as stream (95% CI 1.012–1.048, p 0.002, 200 rounds): stream
 // is faster; record's heap grew 1,024 kbyte more than stream's. No line end.
 std::string ComparisonSentence(const session::TallyComparison& comparison, const Numbers& numbers);
 

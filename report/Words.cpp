@@ -159,10 +159,11 @@ std::string ComparisonSentence(std::string_view a, std::string_view b, const sta
     // "runs each": "too few runs for a 95% interval: 4 or more each needed".
     const std::size_t space = unit.find(' ');
     const std::string each = space == std::string_view::npos ? "" : std::string(unit.substr(space));
+    // A test of so few runs says as little as their interval would: no p.
     return took + Ratio(r.ratio, numbers) + than + ": too few " +
            std::string(unit.substr(0, space)) + " for a " + ConfidenceText(confidence) +
-           " interval: " + Count(r.needed, numbers) + " or more" + each + " needed (" + sample +
-           ")";
+           " interval: " + Count(r.needed, numbers) + " or more" + each + " needed" +
+           (detail.empty() ? std::string() : " (" + std::string(detail) + ")");
   }
   const RatioText shown = RatioWithInterval(r.ratio, r.interval->low, r.interval->high, numbers);
   const std::string interval = "CI " + shown.low + "–" + shown.high + ", " + sample;

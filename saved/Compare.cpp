@@ -88,6 +88,10 @@ std::optional<ActionComparison> CompareKind(RunGroup& base, RunGroup& next,
   if (base.leastHeap && next.leastHeap)
     c.heapDifference = std::int64_t{*next.leastHeap} - *base.leastHeap;
   c.result = stats::CompareUnpairedSorted(basePositive, newPositive);
+  // The comparison works on the logarithms in place, to keep one number a
+  // run; the times are given back for whoever draws them next.
+  for (const std::span<double> times : {basePositive, newPositive})
+    for (double& time : times) time = std::exp(time);
   return c;
 }
 

@@ -48,7 +48,7 @@ std::string ComparisonLine(const std::string& name, const SavedComparison& c) {
   const auto verdict = report::VerdictOfToken(c.verdict);
   if (!c.ciLow || !c.ciHigh || !verdict) {
     return took + report::Ratio(c.ratio, kPictureNumbers) + "× as long as " + c.a +
-           ": too few rounds for a " + report::ConfidenceText(kSavedConfidence) + " interval";
+           ": too few runs for a " + report::ConfidenceText(kSavedConfidence) + " interval";
   }
   const report::RatioText shown =
       report::RatioWithInterval(c.ratio, *c.ciLow, *c.ciHigh, kPictureNumbers);
@@ -125,7 +125,6 @@ std::optional<std::string> InputAtOutput(const std::vector<std::string>& inputs,
   const bool exists =
       output == "-" ? ::fstat(STDOUT_FILENO, &target) == 0 : ::stat(output.c_str(), &target) == 0;
   for (const std::string& input : inputs) {
-    if (input == "-" && output == "-") return input;
     struct stat source {};
     const bool read =
         input == "-" ? ::fstat(STDIN_FILENO, &source) == 0 : ::stat(input.c_str(), &source) == 0;

@@ -138,16 +138,21 @@ std::optional<Failure> DropFromPageCache(const std::string& path) {
   const auto notCold = [](std::string why, int error = 0) {
     return Failure{Reason::NotCold, error, std::move(why)};
   };
+  const auto callFailed = [](const char* call, int error) {
+    return Failure{Reason::NotCold, error, CallFailed(call, error)};
+  };
   const rtl::Descriptor file(sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return notCold(CallFailed("open", errno), errno);
+  if (file.get() < 0) return callFailed("open", errno);
   struct stat st;
-  if (sys::Fstat(file.get(), &st) != 0) return notCold(CallFailed("fstat", errno), errno);
+  if (sys::Fstat(file.get(), &st) != 0) return callFailed("fstat", errno);
   if (!S_ISREG(st.st_mode)) return notCold("not a regular file");
   // Dirty pages cannot be dropped: write them out first.
-  if (sys::Fdatasync(file.get()) != 0)
-    return Failure{Reason::WriteOut, errno, CallFailed("fdatasync", errno)};
+  if (sys::Fdatasync(file.get()) != 0) {
+    const int error = errno;
+    return Failure{Reason::WriteOut, error, CallFailed("fdatasync", error)};
+  }
   const int advice = sys::Fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
-  if (advice != 0) return notCold(CallFailed("posix_fadvise", advice), advice);
+  if (advice != 0) return callFailed("posix_fadvise", advice);
   const Residency residency = TailResidency(path, file.get(), st);
   if (const auto* why = std::get_if<std::string>(&residency)) return notCold(*why);
   if (std::get<bool>(residency)) {

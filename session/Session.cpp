@@ -146,7 +146,9 @@ class Session {
     const auto start = Progress::Clock::now();
     const std::size_t count = group.size();
     for (int round = 1; round <= rounds; ++round) {
-      if (!warmup && Timed() &&
+      // However short the time, one round runs: a session that made no run
+      // would have nothing to say.
+      if (!warmup && Timed() && round > 1 &&
           std::chrono::duration<double>(Progress::Clock::now() - start).count() >= seconds) {
         break;
       }
@@ -161,8 +163,11 @@ class Session {
 
   bool RunRead(Slot& slot, int round, bool warmup) {
     const Action action = slot.tally.action();
-    const bool cold = plan_.cold && DropCached();
+    std::optional<Failure> writeOut;
+    const bool cold = plan_.cold && DropCached(writeOut);
     Run run = Measure(action, path_, separator_);
+    // Pages that never reached the disk make the run a failure, whatever it read.
+    if (writeOut && run.Ok()) run.failure = writeOut;
     run.run = round;
     run.runs = warmup ? plan_.warmup : Planned();
     run.round = warmup ? 0 : round;
@@ -235,10 +240,11 @@ class Session {
 
   // The dropping is done before the run starts, so it is not timed. A
   // write-out that failed is a failure of the run, said each time.
-  bool DropCached() {
+  bool DropCached(std::optional<Failure>& writeOut) {
     const std::optional<Failure> failure = DropFromPageCache(path_);
     if (!failure) return true;
     if (failure->reason == Reason::WriteOut) {
+      writeOut = failure;
       ending_.failed = true;
       Say("the data file could not be written out before its pages were dropped (" + path_ + ": " +
           failure->message + "); the run that follows is not cold");

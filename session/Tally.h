@@ -13,8 +13,8 @@
 namespace session {
 
 // One read action's measured runs, kept as little as the statistics need:
-// a time a run in nanoseconds, in round order, so that memory stays flat however many runs
-// there are. A failed run keeps its place as NaN.
+// one number a run, its time in nanoseconds, in round order. A failed run
+// keeps its place as NaN.
 class Tally {
  public:
   // Expected: the runs planned, reserved at once; 0 when not known.

@@ -173,7 +173,7 @@ TEST_F(Rounds, TooFewRoundsForAnIntervalSayHowManyAreNeeded) {
     int needed;
     const char* words;  // empty where there is a verdict
   } cases[] = {
-      {{"--repeat", "5"}, 6, "too few rounds for a 95% interval: 6 or more needed (p "},
+      {{"--repeat", "5"}, 6, "too few rounds for a 95% interval: 6 or more needed ("},
       {{"--repeat", "7"}, 6, ""},
       // A sample that lost its first run needs its partner to grow instead.
       {{"--repeat", "3", "--order", "grouped"}, 0, "too few runs for a 95% interval: "},

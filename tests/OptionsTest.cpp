@@ -132,6 +132,17 @@ TEST(ParseCommands, OptionsBeforeACommandAreToldWhereTheyGo) {
   }
 }
 
+// An option written with "=" and nothing after it names nothing: the next
+// argument is not taken for its value.
+TEST(ParseMeasuring, AnEmptyDataFileIsRefused) {
+  for (const auto& args : {std::vector<std::string>{"--data-file=", "stream"},
+                           std::vector<std::string>{"--data-file=", "--repeat", "2", "stream"}}) {
+    const Request request = Parsed(args);
+    EXPECT_EQ(request.kind, Request::Kind::UsageError);
+    EXPECT_EQ(request.error, "--data-file needs a path.");
+  }
+}
+
 // Every line of every help fits 80 columns, and an option's line starts
 // two spaces in, where the manual page's checks look.
 TEST(HelpText, FitsEightyColumns) {

@@ -155,7 +155,7 @@ TEST_F(PlotFiles, TheCaptionSaysASavedComparisonHadTooFewRounds) {
   const std::string out = dir.Path("runs.svg");
   ASSERT_EQ(RunProgram({"plot", runs, "-o", out}).status, 0);
   EXPECT_THAT(Parse(ReadAll(out)).texts,
-              Contains("runs.json, warm: record took 1.250× as long as stream: too few rounds for "
+              Contains("runs.json, warm: record took 1.250× as long as stream: too few runs for "
                        "a 95% interval"));
 }
 
@@ -197,6 +197,15 @@ TEST(PlotInput, TwoOutputsAreComparedInTheCaption) {
   EXPECT_THAT(input.caption, Contains(HasSubstr("new.json against base.json, stream warm: NEW took "
                                                 "2.000× as long as BASE (95% CI")));
   EXPECT_THAT(input.caption, Contains(HasSubstr("): BASE is faster")));
+  // The comparison works on the times' logarithms in place: the boxes still
+  // get the times.
+  EXPECT_DOUBLE_EQ(
+      *std::min_element(input.groups[0].measuredUs.begin(), input.groups[0].measuredUs.end()), 100);
+  EXPECT_NEAR(
+      *std::max_element(input.groups[1].measuredUs.begin(), input.groups[1].measuredUs.end()), 218,
+      1e-9);
+  // Standard input and standard output are two streams, never one file.
+  EXPECT_EQ(saved::InputAtOutput({"-"}, "-"), std::nullopt);
 }
 
 TEST(PlotInput, FilesAreToldApartByTheShortestEndsOfTheirPaths) {

@@ -14,6 +14,7 @@
 #include "Failure.h"
 #include "Program.h"
 #include "Runs.h"
+#include "Session.h"
 #include "Support.h"
 #include "SysFault.h"
 #include "TextUtil.h"
@@ -161,6 +162,61 @@ TEST(SessionRaces, AFailedLookAtTheDataFileSaysItsCause) {
   const auto missing = RunProgram({"--data-file", dir.Path("none.txt"), "stream"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_THAT(missing.err, HasSubstr("stream: no data file at "));
+}
+
+// Keeps what a session says.
+class Captured final : public session::Listener {
+ public:
+  bool Begin() override { return true; }
+  bool OnRun(const session::Run& run, int) override {
+    runs.push_back(run);
+    return true;
+  }
+  bool OnNothingToRead(const session::Run&, int) override { return true; }
+  bool OnSummary(const session::TallySummary&) override { return true; }
+  bool OnComparison(const session::TallyComparison&) override { return true; }
+  bool End(const std::vector<session::TallySummary>&) override { return true; }
+  void Say(std::string_view message) override { said.emplace_back(message); }
+
+  std::vector<session::Run> runs;
+  std::vector<std::string> said;
+};
+
+// Pages that never reached the disk make the cold run that follows a failed
+// one, not only a warm one.
+TEST(SessionRuns, AFailedWriteOutFailsTheRunThatFollows) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  textutil::MakeTextFile(path, 2);
+  session::Plan plan;
+  plan.actions = {session::Action::Stream};
+  plan.repeat = 2;
+  plan.cold = true;
+  Captured captured;
+  rtl::sys::Inject({Call::Fdatasync, 1, EIO});
+  const session::Ending ending = session::RunSession(plan, path, ",", captured);
+  rtl::sys::ClearFault();
+  EXPECT_TRUE(ending.failed);
+  ASSERT_EQ(captured.runs.size(), 2u);
+  ASSERT_TRUE(captured.runs[0].failure);
+  EXPECT_EQ(captured.runs[0].failure->reason, Reason::WriteOut);
+  EXPECT_EQ(captured.runs[0].failure->error, EIO);
+  EXPECT_FALSE(captured.runs[0].cold);
+  EXPECT_THAT(captured.said.at(0), HasSubstr("could not be written out"));
+}
+
+// However short the time asked for, one round runs.
+TEST(SessionRuns, ADurationShorterThanARunStillRunsOneRound) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  textutil::MakeTextFile(path, 2);
+  session::Plan plan;
+  plan.actions = {session::Action::Stream, session::Action::Record};
+  plan.duration = 1e-9;
+  Captured captured;
+  const session::Ending ending = session::RunSession(plan, path, ",", captured);
+  EXPECT_FALSE(ending.failed);
+  EXPECT_EQ(captured.runs.size(), 2u);
 }
 
 }  // namespace

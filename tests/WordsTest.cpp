@@ -90,10 +90,10 @@ TEST(Words, TheSentenceAgreesWithItsInterval) {
   EXPECT_EQ(
       report::ComparisonSentence("stream", "record", result, 0.95, "5 rounds", "rounds", kEnglish),
       "record took 1.004× as long as stream: too few rounds for a 95% interval: 6 or more "
-      "needed (p 3e-05, 5 rounds)");
+      "needed (5 rounds)");
   EXPECT_EQ(report::ComparisonSentence("BASE", "NEW", result, 0.95, {}, "runs each", kEnglish),
             "NEW took 1.004× as long as BASE: too few runs for a 95% interval: 6 or more each "
-            "needed (p 3e-05)");
+            "needed");
 }
 
 TEST(Words, MicrosecondsFieldsAreExact) {
