@@ -134,8 +134,6 @@ std::string SkippedText(const SkippedKind& s, const report::Numbers& numbers) {
 
 namespace {
 
-constexpr double kConfidence = 0.95;
-
 SavedGroups ReadSorted(const std::string& path) {
   SavedGroups groups = ReadGroups(path);
   for (RunGroup& group : groups.groups) std::sort(group.measuredUs.begin(), group.measuredUs.end());
@@ -182,7 +180,8 @@ std::pair<SavedGroups, SavedGroups> ReadBoth(const std::string& base, const std:
 // stream warm: NEW took 0.642× as long as BASE (95% CI 0.631–0.655, p 1e-05): NEW is faster
 std::string Sentence(const ActionComparison& c, const report::Numbers& numbers) {
   return c.action + " " + KindName(c.cold) + ": " +
-         report::ComparisonSentence("BASE", "NEW", c.result, kConfidence, {}, "runs each", numbers);
+         report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {}, "runs each",
+                                    numbers);
 }
 
 }  // namespace
@@ -226,7 +225,7 @@ std::string ComparisonJson(const ActionComparison& c, const SavedGroups& base,
       {report::kRatio, number(r.ratio)},
       {report::kCiLow, r.interval ? number(r.interval->low) : report::Value()},
       {report::kCiHigh, r.interval ? number(r.interval->high) : report::Value()},
-      {report::kConfidence, kConfidence},
+      {report::kConfidence, stats::kConfidence},
       {report::kPValue, number(r.pValue)},
       {report::kVerdict,
        r.verdict ? report::Value(report::VerdictToken(*r.verdict)) : report::Value()},

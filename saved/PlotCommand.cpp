@@ -38,8 +38,6 @@ std::string Joined(const std::vector<std::string_view>& parts) {
 
 // Pictures are the same bytes for the same input, whatever the locale.
 const report::Numbers kPictureNumbers;
-// The confidence every saved comparison was made at.
-constexpr double kSavedConfidence = 0.95;
 
 // A comparison a measuring run saved, in the words it was printed with.
 std::string ComparisonLine(const std::string& name, const SavedComparison& c) {
@@ -48,13 +46,13 @@ std::string ComparisonLine(const std::string& name, const SavedComparison& c) {
   const auto verdict = report::VerdictOfToken(c.verdict);
   if (!c.ciLow || !c.ciHigh || !verdict) {
     return took + report::Ratio(c.ratio, kPictureNumbers) + "× as long as " + c.a +
-           ": too few runs for a " + report::ConfidenceText(kSavedConfidence) + " interval";
+           ": too few runs for a " + report::ConfidenceText(stats::kConfidence) + " interval";
   }
   const report::RatioText shown =
       report::RatioWithInterval(c.ratio, *c.ciLow, *c.ciHigh, kPictureNumbers);
   return took + shown.ratio + "× as long as " + c.a + " (" +
-         report::ConfidenceText(kSavedConfidence) + " CI " + shown.low + "–" + shown.high +
-         "): " + report::VerdictSentence(*verdict, c.a, c.b, kSavedConfidence);
+         report::ConfidenceText(stats::kConfidence) + " CI " + shown.low + "–" + shown.high +
+         "): " + report::VerdictSentence(*verdict, c.a, c.b, stats::kConfidence);
 }
 
 // "runs.json: stream 200 warm, record 200 warm; data file 52,428,800 bytes"
@@ -81,7 +79,7 @@ void AddComparison(SavedGroups& base, SavedGroups& next, const std::vector<std::
   for (const ActionComparison& c : comparisons.compared) {
     input.caption.push_back(names[1] + " against " + names[0] + ", " + c.action +
                             (c.cold ? " cold: " : " warm: ") +
-                            report::ComparisonSentence("BASE", "NEW", c.result, kSavedConfidence,
+                            report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence,
                                                        {}, "runs each", kPictureNumbers));
   }
   if (comparisons.compared.empty())

@@ -1,5 +1,8 @@
 #include "SavedRuns.h"
 
+#include "Descriptor.h"
+#include "Exceptions.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,22 +21,8 @@ namespace {
 constexpr std::size_t kReadSize = 1 << 20;
 
 std::string IoError(int error) {
-  return "I/O error " + std::to_string(error) + " (" + std::strerror(error) + ")";
+  return "I/O error " + std::to_string(error) + " (" + rtl::SystemWords(error) + ")";
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -163,7 +152,7 @@ void ReadSavedRuns(const std::string& path, SavedRunsVisitor& visitor) {
     return;
   }
   // Opened for reading only: a FIFO waits here for its writer, as it should.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const rtl::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) {
     const int error = errno;
     throw InputError(InputFault::CannotOpen, name + ": cannot open it: " + IoError(error), error);

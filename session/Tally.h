@@ -77,7 +77,7 @@ struct TallyComparison {
   Action a = Action::Stream, b = Action::Record;
   bool paired = true;
   bool cold = false;  // every run of both was a checked cold read
-  double confidence = 0.95;
+  double confidence = stats::kConfidence;
   std::size_t runsA = 0, runsB = 0;  // the runs compared of each
   stats::Comparison result;
   std::optional<std::int64_t> heapDifference;  // B's least heap growth less A's

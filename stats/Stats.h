@@ -49,6 +49,9 @@ Quartiles QuartilesOfSorted(std::span<const double> sorted);
 
 enum class Verdict { NoDifference, BFaster, AFaster };
 
+// The confidence every comparison the program makes is drawn at.
+inline constexpr double kConfidence = 0.95;
+
 // Where the ratio lies with the confidence asked.
 struct Interval {
   double low = 1, high = 1;
@@ -81,7 +84,7 @@ struct Comparison {
 // 2, positive times and 0 < confidence < 1; throws std::invalid_argument
 // otherwise.
 Comparison ComparePaired(std::span<const double> a, std::span<const double> b,
-                         double confidence = 0.95);
+                         double confidence = kConfidence);
 
 // Two independent samples (A the base, B the new one). The ratio is the
 // exponent of the Hodges-Lehmann estimate of the shift of the log times (the
@@ -95,10 +98,10 @@ Comparison ComparePaired(std::span<const double> a, std::span<const double> b,
 // std::invalid_argument otherwise. Memory grows with the samples, not with
 // their product.
 Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
-                           double confidence = 0.95);
+                           double confidence = kConfidence);
 // The same for samples already sorted ascending, with no copy made, for
 // samples too large to hold twice: A and B hold their logarithms afterwards.
 Comparison CompareUnpairedSorted(std::span<double> a, std::span<double> b,
-                                 double confidence = 0.95);
+                                 double confidence = kConfidence);
 
 }  // namespace stats
