@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CliOutput.h"
 #include "Compare.h"
 #include "Program.h"
 #include "Support.h"
@@ -129,16 +130,6 @@ class CompareFiles : public ::testing::Test {
   }
   TempDir dir;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -259,7 +250,7 @@ TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
   const ProgramResult text = Compare(base, next);
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.err, "");
-  const std::vector<std::string> lines = Lines(text.out);
+  const std::vector<std::string> lines = testing_support::OutputLines(text.out);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_THAT(lines[0], StartsWith("stream warm: NEW took 0.500× as long as BASE (95% CI "));
   EXPECT_THAT(lines[0], HasSubstr("): NEW is faster"));
@@ -312,7 +303,7 @@ TEST_F(CompareFiles, ComparesWhatItCanAndFailsOnlyWhenNothingCan) {
   const ProgramResult none = Compare(both, cold);
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.out, "");
-  EXPECT_THAT(Lines(none.err),
+  EXPECT_THAT(testing_support::OutputLines(none.err),
               ElementsAre("tailbench compare: stream warm: skipped, only BASE has warm stream runs",
                           "tailbench compare: record warm: skipped, only BASE has warm record runs",
                           "tailbench compare: stream cold: skipped, only NEW has cold stream runs",
