@@ -1,7 +1,5 @@
 #include "SavedLine.h"
 
-#include "Words.h"
-
 #include <simdjson.h>
 
 #include <array>
@@ -10,7 +8,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "Actions.h"
 #include "Cells.h"
+#include "Words.h"
 
 namespace saved {
 namespace {
@@ -239,9 +239,9 @@ void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
   run = SavedRun{};
   run.line = number;
   run.action = fields.String(Key::Action);
-  if (run.action != "make" && run.action != "stream" && run.action != "record")
-    fields.Fail(InputFault::WrongType,
-                "\"action\" is \"" + std::string(run.action) + "\", not make, stream or record");
+  if (!session::ActionNamed(run.action))
+    fields.Fail(InputFault::WrongType, "\"action\" is \"" + std::string(run.action) + "\", not " +
+                                           session::ActionNamesInWords());
   run.ok = fields.Bool(Key::Ok);
   run.elapsedUs = fields.Number(Key::ElapsedUs, 0, kLongestUs, "a time from 0 to 9.2e15 µs",
                                 "a number of microseconds");

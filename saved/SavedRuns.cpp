@@ -1,8 +1,5 @@
 #include "SavedRuns.h"
 
-#include "Descriptor.h"
-#include "Exceptions.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Descriptor.h"
+#include "Exceptions.h"
 #include "SavedLine.h"
 
 namespace saved {

@@ -33,4 +33,13 @@ std::optional<Action> ActionNamed(std::string_view name) {
   return info->action;
 }
 
+std::string ActionNamesInWords() {
+  std::string words;
+  for (std::size_t i = 0; i < kActions.size(); ++i) {
+    if (i > 0) words += i + 1 == kActions.size() ? " or " : ", ";
+    words += kActions[i].name;
+  }
+  return words;
+}
+
 }  // namespace session

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "TailRead.h"
@@ -25,5 +26,7 @@ std::span<const ActionInfo> Actions();
 const ActionInfo& InfoOf(Action action);
 std::string_view NameOf(Action action);
 std::optional<Action> ActionNamed(std::string_view name);
+// Every action's name, as a sentence lists them: "make, stream or record".
+std::string ActionNamesInWords();
 
 }  // namespace session

@@ -1,0 +1,16 @@
+// The fuzz target only reads saved outputs. The action table it checks
+// action names against also names the read methods, which it never calls:
+// these stand in for them, so that the target needs none of the file layer.
+#include "TailRead.h"
+
+namespace tailread {
+
+std::exception_ptr StreamTailRead(const std::string&, probe::Probe&, const ListSink&) {
+  return nullptr;
+}
+
+std::exception_ptr RecordTailRead(const std::string&, probe::Probe&, const ListSink&) {
+  return nullptr;
+}
+
+}  // namespace tailread
