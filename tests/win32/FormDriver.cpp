@@ -54,6 +54,17 @@ HWND WaitFor(Found found, int seconds) {
   return nullptr;
 }
 
+// The form once it is shown with its controls: it can be found by its name
+// while it is still being made, before its buttons exist.
+HWND WaitForForm() {
+  return WaitFor(
+      [] {
+        const HWND form = ::FindWindowW(L"TForm1", L"Form1");
+        return form && ::IsWindowVisible(form) && ::GetDlgItem(form, 3) ? form : nullptr;
+      },
+      30);
+}
+
 // A figure as the labels show them: digits grouped by the separator, then the unit.
 bool IsFigure(const std::string& text, const std::string& unit) {
   if (!text.ends_with(" " + unit) || text.size() == unit.size() + 1) return false;
@@ -271,7 +282,7 @@ void CheckDataFileOption(const std::wstring& program) {
     Check(false, "the program starts with --data-file");
     return;
   }
-  const HWND form = WaitFor([] { return ::FindWindowW(L"TForm1", L"Form1"); }, 30);
+  const HWND form = WaitForForm();
   const std::string name = rtl::Utf8(program.substr(program.find_last_of(L"\\") + 1));
   Check(form != nullptr, name + " with --data-file brings up the form");
   if (form) {
@@ -327,7 +338,7 @@ int Drive(const std::wstring& program, const std::wstring& console) {
     std::printf("FAILED: cannot start the program (Windows error %lu)\n", ::GetLastError());
     return 1;
   }
-  const HWND form = WaitFor([] { return ::FindWindowW(L"TForm1", L"Form1"); }, 30);
+  const HWND form = WaitForForm();
   Check(form != nullptr, "the form Form1 comes up");
   if (!form) ListWindows();
   if (form) {
