@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
+#include "Text.h"
+
 namespace cli {
 namespace {
 
 constexpr std::size_t kWidth = 80;
 constexpr std::size_t kColumn = 22;  // where the help of an entry starts
 
-// Columns a UTF-8 text takes: one a character.
-std::size_t Columns(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
+using report::Columns;
 
 // "  NAME      help", the help wrapped in its column; a name too long for
 // its column puts the help on the next line.

@@ -171,26 +171,31 @@ std::vector<Cell> SummaryCells(const session::TallySummary& summary) {
   };
 }
 
-std::vector<Cell> ComparisonCells(const session::TallyComparison& c, std::string text) {
-  const stats::Comparison& r = c.result;
+std::vector<Cell> ResultCells(const stats::Comparison& r, std::string_view method,
+                              double confidence) {
   return {
-      {kAction, NameOf(c.a)},
-      {kB, NameOf(c.b)},
       {kRuns, static_cast<std::int64_t>(r.n)},
-      {kMethod, std::string_view(c.paired ? "paired" : "unpaired")},
+      {kMethod, method},
       {kRatio, Figure(r.ratio)},
       {kCiLow, r.interval ? Figure(r.interval->low) : Value()},
       {kCiHigh, r.interval ? Figure(r.interval->high) : Value()},
-      {kConfidence, c.confidence},
+      {kConfidence, confidence},
       {kPValue, Figure(r.pValue)},
       {kVerdict, r.verdict ? Value(VerdictToken(*r.verdict)) : Value()},
       {kReason, r.verdict ? Value() : Value(std::string_view("too_few_runs"))},
       {kNeeded, static_cast<std::int64_t>(r.needed)},
-      {kHeapDifferenceBytes, Optional(c.heapDifference)},
-      {kCold, c.cold},
-      {kText, std::move(text)},
-      {kVersion, std::int64_t{kFormatVersion}},
   };
+}
+
+std::vector<Cell> ComparisonCells(const session::TallyComparison& c, std::string text) {
+  std::vector<Cell> cells = {{kAction, NameOf(c.a)}, {kB, NameOf(c.b)}};
+  for (Cell& cell : ResultCells(c.result, c.paired ? "paired" : "unpaired", c.confidence))
+    cells.push_back(std::move(cell));
+  cells.push_back({kHeapDifferenceBytes, Optional(c.heapDifference)});
+  cells.push_back({kCold, c.cold});
+  cells.push_back({kText, std::move(text)});
+  cells.push_back({kVersion, std::int64_t{kFormatVersion}});
+  return cells;
 }
 
 }  // namespace report

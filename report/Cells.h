@@ -98,6 +98,11 @@ struct Cell {
 inline constexpr std::size_t kRunCells = 20;
 std::array<Cell, kRunCells> RunCells(const session::Run& run);
 std::vector<Cell> SummaryCells(const session::TallySummary& summary);
+// The cells every comparison has, from its result: n, method, the ratio and
+// its interval, the confidence, the p-value, the verdict, or why there is
+// none and how many runs would give one.
+std::vector<Cell> ResultCells(const stats::Comparison& result, std::string_view method,
+                              double confidence);
 // Text: the comparison in words, as the text format says it.
 std::vector<Cell> ComparisonCells(const session::TallyComparison& comparison, std::string text);
 

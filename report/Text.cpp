@@ -5,13 +5,13 @@
 #include "Formats.h"
 
 namespace report {
-namespace {
-
 std::size_t Columns(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
 }
+
+namespace {
 
 // Text padded with spaces to Width columns, on the left (right-aligned) or
 // on the right.

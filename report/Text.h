@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runs.h"
@@ -9,6 +11,9 @@
 
 // The text format's lines, which the window's report shares.
 namespace report {
+
+// The columns a UTF-8 text takes on a terminal: one a character.
+std::size_t Columns(std::string_view text);
 
 // stream  run 3/10       1 msec   1,064 kbyte       612 µs  cold
 std::string TextLine(const session::Run& run, const Numbers& numbers, int runDigits = 0);

@@ -214,28 +214,10 @@ std::string ComparisonText(const ActionComparison& c, const report::Numbers& num
 // NEW as b, the two files named, and each side's runs and median.
 std::string ComparisonJson(const ActionComparison& c, const SavedGroups& base,
                            const SavedGroups& next, const report::Numbers& numbers) {
-  const stats::Comparison& r = c.result;
-  const auto number = [](double value) -> report::Value {
-    if (!std::isfinite(value)) return {};
-    return value;
-  };
-  const std::vector<report::Cell> cells = {
-      {report::kRuns, static_cast<std::int64_t>(r.n)},
-      {report::kMethod, std::string_view("unpaired")},
-      {report::kRatio, number(r.ratio)},
-      {report::kCiLow, r.interval ? number(r.interval->low) : report::Value()},
-      {report::kCiHigh, r.interval ? number(r.interval->high) : report::Value()},
-      {report::kConfidence, stats::kConfidence},
-      {report::kPValue, number(r.pValue)},
-      {report::kVerdict,
-       r.verdict ? report::Value(report::VerdictToken(*r.verdict)) : report::Value()},
-      {report::kReason,
-       r.verdict ? report::Value() : report::Value(std::string_view("too_few_runs"))},
-      {report::kNeeded, static_cast<std::int64_t>(r.needed)},
-      {report::kHeapDifferenceBytes,
-       c.heapDifference ? report::Value(*c.heapDifference) : report::Value()},
-      {report::kCold, c.cold},
-  };
+  std::vector<report::Cell> cells = report::ResultCells(c.result, "unpaired", stats::kConfidence);
+  cells.push_back({report::kHeapDifferenceBytes,
+                   c.heapDifference ? report::Value(*c.heapDifference) : report::Value()});
+  cells.push_back({report::kCold, c.cold});
   std::string line = "{\"comparison\":true";
   const auto member = [&](std::string_view key, const report::Value& value) {
     line += ",\"";
