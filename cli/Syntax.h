@@ -19,6 +19,7 @@ struct Parsed {
   std::string format, order;
   double duration = 0;
   std::string compareFormat;
+  double failIfSlower = -1;  // below 0: not given
   std::vector<std::string> compareFiles;
   PlotOptions plot;
   // The first check that failed, in the program's words, and whose option it was.
@@ -78,5 +79,8 @@ inline const std::string kOrder = "--order";
 inline const std::string kSummaryOnly = "--summary-only";
 inline const std::string kCold = "--cold";
 inline const std::string kFormat = "--format";
+// compare's gate.
+inline const std::string kFailIfSlower = "--fail-if-slower";
+inline constexpr double kMaxSlowerPercent = 1e6;
 
 }  // namespace cli
