@@ -127,7 +127,7 @@ int PlotMain(const PlotOptions& options) {
   }
   if (failure.reason == plot::WriteReason::Write && failure.errorNumber == EPIPE)
     return kExitBrokenPipe;
-  std::fprintf(stderr, "tailbench plot: %s\n", session::ReportText(failure.message).c_str());
+  Note("plot", session::ReportText(failure.message));
   return kExitFailed;
 }
 
