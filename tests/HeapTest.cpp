@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -151,10 +150,12 @@ long SecondRoundFaults() {
   for (int round = 0; round < 2; ++round) {
     rusage before{}, after{};
     ::getrusage(RUSAGE_SELF, &before);
-    char* block = static_cast<char*>(std::malloc(kLargeTail));
-    std::memset(block, '*', kLargeTail);
-    keep = block;
-    std::free(block);
+    auto* block = static_cast<volatile char*>(std::malloc(kLargeTail));
+    // Written through a volatile pointer: a store to a block about to be
+    // freed may otherwise be left out.
+    for (std::size_t at = 0; at < kLargeTail; at += 4096) block[at] = '*';
+    keep = const_cast<char*>(block);
+    std::free(const_cast<char*>(block));
     ::getrusage(RUSAGE_SELF, &after);
     faults = after.ru_minflt - before.ru_minflt;
   }

@@ -26,7 +26,7 @@ class Sweep : public ::testing::Test {
   ProgramResult Run(std::vector<std::string> args) {
     args.insert(args.begin(),
                 {"--data-file", dataFile, "make", "stream", "record", "--file-size", "200000",
-                 "--line-length", "80", "--tail-size", "4K..64K:2", "--repeat", "6"});
+                 "--line-length", "80", "--tail-size", "4K..64K:2", "--repeat", "8"});
     return RunProgram(std::move(args));
   }
   std::vector<QJsonObject> Json() {
@@ -64,7 +64,7 @@ TEST_F(Sweep, EveryLineCarriesItsTailAndTheModelsCloseIt) {
       EXPECT_EQ(o["bytes_read"].toInt(), o["tail_size"].toInt());
     }
   }
-  for (const int tail : kTails) EXPECT_EQ(runTails.count(tail), 12u) << tail;
+  for (const int tail : kTails) EXPECT_EQ(runTails.count(tail), 16u) << tail;
   const auto summaries = Having(objects, "summary");
   const auto comparisons = Having(objects, "comparison");
   ASSERT_EQ(summaries.size(), 10u);
@@ -97,7 +97,7 @@ TEST_F(Sweep, TextShowsATableTheModelsAndWhereTheMethodsPart) {
   EXPECT_THAT(result.out, HasSubstr("tail 4 KiB\n"));
   EXPECT_THAT(result.out, HasSubstr("tail 64 KiB\n"));
   EXPECT_THAT(result.out,
-              ContainsRegex("\ntail +stream +record +record/stream \\(95% CI\\) +verdict\n"));
+              ContainsRegex("\n +tail +stream +record +record/stream \\(95% CI\\) +verdict\n"));
   EXPECT_THAT(result.out, ContainsRegex("\n +4 KiB +[0-9.,]+ µs +[0-9.,]+ µs +[0-9.,]+ \\("));
   EXPECT_THAT(result.out,
               ContainsRegex("\nstream costs -?[0-9.,]+ µs \\+ -?[0-9.,]+ µs per MiB "
@@ -113,7 +113,7 @@ TEST_F(Sweep, CsvRowsOfEveryKindInOneTable) {
   const QJsonArray rows = CsvRowsAsPythonReadsThem(result.out, dir.path(), true);
   std::multiset<std::string> kinds;
   for (const auto& row : rows) kinds.insert(row.toObject()["kind"].toString().toStdString());
-  EXPECT_EQ(kinds.count("run"), 61u);
+  EXPECT_EQ(kinds.count("run"), 81u);
   EXPECT_EQ(kinds.count("summary"), 10u);
   EXPECT_EQ(kinds.count("comparison"), 5u);
   EXPECT_EQ(kinds.count("model"), 2u);
