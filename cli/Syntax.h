@@ -17,6 +17,7 @@ struct Parsed {
   Options options;
   std::vector<std::string> actions;
   std::string format, order;
+  std::string tailSize, fileSize, lineLength;  // as given, checked
   double duration = 0;
   std::string compareFormat;
   double failIfSlower = -1;  // below 0: not given
@@ -79,6 +80,9 @@ inline const std::string kOrder = "--order";
 inline const std::string kSummaryOnly = "--summary-only";
 inline const std::string kCold = "--cold";
 inline const std::string kFormat = "--format";
+inline const std::string kTailSize = "--tail-size";
+inline const std::string kFileSize = "--file-size";
+inline const std::string kLineLength = "--line-length";
 // compare's gate.
 inline const std::string kFailIfSlower = "--fail-if-slower";
 inline constexpr double kMaxSlowerPercent = 1e6;
