@@ -90,6 +90,24 @@ std::optional<std::string> TakeSizes(const Syntax& syntax, const Parsed& into,
   return std::nullopt;
 }
 
+// Repeated runs go in rounds of one run of each action, summed up and
+// compared by action: a read action named twice would be two series of one
+// name, compared with itself. Run once, it may be named again (a read
+// before and after a make).
+std::optional<Request> Repeated(const session::Plan& plan) {
+  if (plan.repeat <= 1 && !plan.duration) return std::nullopt;
+  const std::vector<session::Action>& actions = plan.actions;
+  for (auto a = actions.begin(); a != actions.end(); ++a) {
+    if (*a == session::Action::Make || std::find(a + 1, actions.end(), *a) == actions.end())
+      continue;
+    const std::string name(session::NameOf(*a));
+    return UsageError(Command::Measure, name +
+                                            " is given twice: repeated runs go in rounds of "
+                                            "one run of each action; name it once.");
+  }
+  return std::nullopt;
+}
+
 Request MeasuringRequest(const Syntax& syntax, Parsed& into, const WindowOptionsFound& window) {
   Request request;
   request.options = std::move(into.options);
@@ -101,6 +119,7 @@ Request MeasuringRequest(const Syntax& syntax, Parsed& into, const WindowOptions
   if (const CLI::Option* duration = syntax.app.get_option_no_throw(kDuration);
       duration && duration->count() > 0)
     plan.duration = into.duration;
+  if (std::optional<Request> repeated = Repeated(plan)) return *repeated;
   if (!plan.actions.empty()) {
     request.kind = Request::Kind::Run;
     if (const auto wrong = TakeSizes(syntax, into, plan))
@@ -145,6 +164,23 @@ Request PlotRequest(Parsed& into) {
   return request;
 }
 
+// An option that takes a value, given last with none after it: said in the
+// program's words, with the value it wants.
+std::optional<Request> MissingValue(Syntax& syntax, const std::vector<std::string>& arguments) {
+  if (arguments.empty() || std::find(arguments.begin(), arguments.end(), "--") != arguments.end())
+    return std::nullopt;
+  const std::string& last = arguments.back();
+  if (last.size() < 2 || last[0] != '-' || last.find('=') != std::string::npos) return std::nullopt;
+  const auto named = std::find_if(arguments.begin(), arguments.end(),
+                                  [&](const std::string& a) { return syntax.NamesCommand(a); });
+  Command command = Command::Measure;
+  if (named != arguments.end())
+    command = *named == NameOf(Command::Compare) ? Command::Compare : Command::Plot;
+  const CLI::Option* option = syntax.Of(command).get_option_no_throw(last);
+  if (!option || option->get_items_expected_min() == 0) return std::nullopt;
+  return UsageError(command, last + " needs a value: " + option->get_type_name() + ".");
+}
+
 }  // namespace
 
 Request Parse(std::vector<std::string> arguments) {
@@ -161,6 +197,7 @@ Request Parse(std::vector<std::string> arguments) {
   const WindowOptionsFound window = TakeOutWindowOptions(
       arguments, [&](std::string_view a) { return syntax.TakesValue(a); },
       [&](std::string_view a) { return a == "--" || syntax.NamesCommand(a); });
+  if (std::optional<Request> missing = MissingValue(syntax, arguments)) return *missing;
   std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them from the back
   Request request;
   try {

@@ -34,9 +34,11 @@ QString RowLabel(const Group& group) {
 }
 
 QString RowDetail(const Group& group) {
-  QString text = QStringLiteral("%1, %2 runs")
+  const std::size_t runs = group.measuredUs.size();
+  QString text = QStringLiteral("%1, %2 %3")
                      .arg(group.cold ? QStringLiteral("cold") : QStringLiteral("warm"))
-                     .arg(Count(group.measuredUs.size()));
+                     .arg(Count(runs))
+                     .arg(runs == 1 ? QStringLiteral("run") : QStringLiteral("runs"));
   if (!group.warmupUs.empty())
     text += QStringLiteral(" + %1 warm-up").arg(Count(group.warmupUs.size()));
   if (group.failedRuns) text += QStringLiteral(", %1 failed").arg(Count(group.failedRuns));

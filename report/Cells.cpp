@@ -70,6 +70,7 @@ constexpr std::string_view kColumnNames[] = {
     "above",
     "below_tail_size",
     "below_verdict",
+    "mib_per_s",
     "text",
 };
 static_assert(std::size(kColumnNames) == kColumns, "a name for every column");
@@ -166,6 +167,17 @@ std::array<Cell, kRunCells> RunCells(const session::Run& run) {
   }};
 }
 
+namespace {
+
+// The median run's rate: the bytes every run read over the median time.
+Value MedianRate(const session::TallySummary& summary) {
+  if (!summary.bytesRead || summary.spread.n == 0) return {};
+  const std::optional<double> rate = MebibytesPerSecond(*summary.bytesRead, summary.spread.median);
+  return rate ? Value(*rate) : Value();
+}
+
+}  // namespace
+
 std::vector<Cell> SummaryCells(const session::TallySummary& summary) {
   const stats::Spread& s = summary.spread;
   const bool any = s.n > 0;
@@ -188,7 +200,8 @@ std::vector<Cell> SummaryCells(const session::TallySummary& summary) {
       {kHeapGrowthBytes, SameHeap(summary)},
       {kMinHeapBytes, Optional(summary.minHeap)},
       {kMaxHeapBytes, Optional(summary.maxHeap)},
-      {kCold, summary.runs > 0 && summary.coldRuns == summary.runs},
+      {kMibPerS, MedianRate(summary)},
+      {kCold, summary.okRuns > 0 && summary.coldRuns == summary.runs},
       {kVersion, std::int64_t{kFormatVersion}},
   };
 }

@@ -83,6 +83,7 @@ enum Column {
   kAbove,
   kBelowTailSize,
   kBelowVerdict,
+  kMibPerS,
   kText,
   kColumns
 };

@@ -59,9 +59,11 @@ std::string HeapDifference(const session::TallyComparison& c, const Numbers& num
 
 // "1,000 rounds", "200 runs each, grouped", "5,217 and 5,272 runs, grouped".
 std::string Runs(const session::TallyComparison& c, const Numbers& numbers) {
-  if (c.paired) return Count(c.result.n, numbers) + " rounds";
-  if (c.runsA == c.runsB) return Count(c.runsA, numbers) + " runs each, grouped";
-  return Count(c.runsA, numbers) + " and " + Count(c.runsB, numbers) + " runs, grouped";
+  const std::string apart = c.firstApart ? " after the first, set apart" : "";
+  if (c.paired) return Count(c.result.n, numbers) + " rounds" + apart;
+  if (c.runsA == c.runsB) return Count(c.runsA, numbers) + " runs each" + apart + ", grouped";
+  return Count(c.runsA, numbers) + " and " + Count(c.runsB, numbers) + " runs" + apart +
+         ", grouped";
 }
 
 class Text final : public LineFormat {
@@ -154,9 +156,13 @@ std::string TextSummary(const session::TallySummary& summary, const Numbers& num
             g(s.p99) + "  max " + g(s.max) + "  mean " + g(s.mean) +
             // One run has no spread to show.
             (s.n > 1 ? " ± " + g(s.stddev) : std::string()) + " µs";
+    if (summary.bytesRead) {
+      if (const auto rate = MebibytesPerSecond(*summary.bytesRead, s.median))
+        line += "  " + Throughput(*rate, numbers);
+    }
     line += Outliers(summary.outliers, numbers) + Heap(summary, numbers);
   }
-  if (summary.runs > 0 && summary.coldRuns == summary.runs) line += "  cold";
+  if (summary.okRuns > 0 && summary.coldRuns == summary.runs) line += "  cold";
   return line + "\n";
 }
 

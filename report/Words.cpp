@@ -203,6 +203,15 @@ std::string Kibibytes(std::int64_t bytes, const Numbers& numbers) {
   return rtl::FormatFloat("#,##0 kbyte", static_cast<double>(bytes) / 1024.0, numbers.group);
 }
 
+std::optional<double> MebibytesPerSecond(std::int64_t bytes, double nanoseconds) {
+  if (!(nanoseconds > 0)) return std::nullopt;
+  return static_cast<double>(bytes) / 1048576.0 / (nanoseconds / 1e9);
+}
+
+std::string Throughput(double mebibytesPerSecond, const Numbers& numbers) {
+  return rtl::FormatFloat("#,##0 MiB/s", mebibytesPerSecond, numbers.group);
+}
+
 std::string SignedBytes(std::int64_t bytes, const Numbers& numbers) {
   const double magnitude = std::abs(static_cast<double>(bytes));
   return (bytes < 0 ? "-" : "+") + rtl::FormatFloat("#,##0 bytes", magnitude, numbers.group);

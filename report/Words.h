@@ -38,6 +38,11 @@ std::string Count(std::size_t count, const Numbers& numbers);
 std::string Microseconds(double nanoseconds, const Numbers& numbers);
 // Bytes as kibibytes, as the window shows them: "1,024 kbyte".
 std::string Kibibytes(std::int64_t bytes, const Numbers& numbers);
+// How fast Bytes were read in Nanoseconds, in mebibytes a second; nothing
+// for a time of 0.
+std::optional<double> MebibytesPerSecond(std::int64_t bytes, double nanoseconds);
+// That figure as text: "7,231 MiB/s".
+std::string Throughput(double mebibytesPerSecond, const Numbers& numbers);
 // Bytes with their sign: "+1,024 bytes", "-16 bytes".
 std::string SignedBytes(std::int64_t bytes, const Numbers& numbers);
 

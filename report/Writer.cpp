@@ -14,7 +14,7 @@ bool Writer::Heading(std::optional<std::int64_t> tail) {
 }
 
 bool Writer::OnRun(const session::Run& run, int runDigits) {
-  if (summaryOnly_) return true;
+  if (summaryOnly_ && run.action != session::Action::Make) return true;
   if (!Heading(run.tailSize)) return false;
   line_.clear();
   format_->AppendRun(line_, run, runDigits);

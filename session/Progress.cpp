@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "SysUtils.h"
 #include "Terminal.h"
 
 namespace session {
@@ -35,10 +36,15 @@ std::string_view Fitted(std::string_view text, std::size_t columns) {
 
 }  // namespace
 
-Progress::Progress(bool enabled, std::size_t total, std::optional<double> duration)
-    : enabled_(enabled), total_(total), duration_(duration) {}
+Progress::Progress(bool enabled, std::size_t total, std::optional<double> duration,
+                   std::string separator)
+    : enabled_(enabled), total_(total), duration_(duration), separator_(std::move(separator)) {}
 
 Progress::~Progress() { Hide(); }
+
+std::string Progress::Grouped(std::size_t count) const {
+  return rtl::FormatFloat("#,##0", static_cast<double>(count), separator_);
+}
 
 bool Progress::Due(Clock::time_point now) const {
   return enabled_ && now - start_ >= kFirstAfter && now - last_ >= kEvery;
@@ -50,10 +56,10 @@ void Progress::Draw(Clock::time_point now, std::size_t done, const std::string& 
   std::string line;
   double left;
   if (total_ > 0) {
-    line = std::to_string(done) + "/" + std::to_string(total_) + " runs";
+    line = Grouped(done) + "/" + Grouped(total_) + " runs";
     left = done > 0 ? spent * static_cast<double>(total_ - done) / static_cast<double>(done) : 0;
   } else {
-    line = std::to_string(done) + " runs";
+    line = Grouped(done) + " runs";
     left = duration_.value_or(spent) - spent;
   }
   line += "  " + Span(spent) + " spent, " + Span(left) + " left  " + tail;

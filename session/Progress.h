@@ -13,8 +13,9 @@ class Progress {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Total: the runs planned, 0 when they go on for Duration instead.
-  Progress(bool enabled, std::size_t total, std::optional<double> duration);
+  // Total: the runs planned, 0 when they go on for Duration instead. Counts
+  // are grouped with Separator, as the outputs group them.
+  Progress(bool enabled, std::size_t total, std::optional<double> duration, std::string separator);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -27,9 +28,12 @@ class Progress {
   void Hide();
 
  private:
+  std::string Grouped(std::size_t count) const;
+
   bool enabled_;
   std::size_t total_;
   std::optional<double> duration_;
+  std::string separator_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_{};
   bool shown_ = false;

@@ -69,7 +69,7 @@ class Session {
     // A sweep spends the time at every size.
     std::optional<double> seconds = plan_.duration;
     if (seconds) *seconds *= static_cast<double>(plan_.tails.size());
-    progress_ = std::make_unique<Progress>(ErrorIsTerminal(), total, seconds);
+    progress_ = std::make_unique<Progress>(ErrorIsTerminal(), total, seconds, separator_);
   }
 
   Ending RunAll() {

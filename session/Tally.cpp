@@ -36,6 +36,12 @@ void Tally::Add(const Run& run) {
   const auto time = static_cast<double>(*run.elapsedNs);
   times_.push_back(time);
   ++okRuns_;
+  if (run.bytesRead) {
+    if (bytesRead_ && *bytesRead_ != *run.bytesRead) sameBytes_ = false;
+    bytesRead_ = run.bytesRead;
+  } else {
+    sameBytes_ = false;
+  }
   recent_[recentCount_++ % recent_.size()] = time;
   if (run.heapGrowth) {
     minHeap_ = std::min(minHeap_.value_or(*run.heapGrowth), *run.heapGrowth);
@@ -69,6 +75,7 @@ TallySummary Summarize(const Tally& tally, int warmupRuns) {
   summary.warmupRuns = warmupRuns;
   summary.minHeap = tally.MinHeap();
   summary.maxHeap = tally.MaxHeap();
+  summary.bytesRead = tally.BytesRead();
   // Most often every run completed and the times are used where they lie.
   std::vector<double> copy;
   std::span<const double> sample = tally.Times();
@@ -109,6 +116,7 @@ std::optional<TallyComparison> Compare(const Tally& a, const Tally& b, bool pair
   try {
     // A first run the summaries set apart is left out here too.
     const bool apartA = FirstRunApart(a), apartB = FirstRunApart(b);
+    comparison.firstApart = apartA || apartB;
     if (!paired) {
       const std::vector<double> timesA = a.OkTimes(), timesB = b.OkTimes();
       const auto sampleA = std::span(timesA).subspan(apartA ? 1 : 0);

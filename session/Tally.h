@@ -34,6 +34,8 @@ class Tally {
   std::vector<double> OkTimes() const;
   std::optional<std::int32_t> MinHeap() const { return minHeap_; }
   std::optional<std::int32_t> MaxHeap() const { return maxHeap_; }
+  // The bytes every completed run read, when they all read as many.
+  std::optional<std::int64_t> BytesRead() const { return sameBytes_ ? bytesRead_ : std::nullopt; }
   // The median of the last few hundred completed runs, for a progress line.
   std::optional<double> RecentMedian() const;
 
@@ -43,6 +45,8 @@ class Tally {
   std::vector<double> times_;
   std::size_t okRuns_ = 0, coldRuns_ = 0;
   std::optional<std::int32_t> minHeap_, maxHeap_;
+  std::optional<std::int64_t> bytesRead_;
+  bool sameBytes_ = true;
   std::array<double, 255> recent_{};
   std::size_t recentCount_ = 0;
 };
@@ -59,6 +63,7 @@ struct TallySummary {
   stats::Spread spread;  // n == 0 when no run completed
   stats::Outliers outliers;
   std::optional<std::int32_t> minHeap, maxHeap;
+  std::optional<std::int64_t> bytesRead;  // by every completed run, when the same
 };
 
 TallySummary Summarize(const Tally& tally, int warmupRuns);
@@ -84,6 +89,7 @@ struct TallyComparison {
   bool cold = false;  // every run of both was a checked cold read
   double confidence = stats::kConfidence;
   std::size_t runsA = 0, runsB = 0;  // the runs compared of each
+  bool firstApart = false;           // a first run (paired: its round) was left out
   stats::Comparison result;
   std::optional<std::int64_t> heapDifference;  // B's least heap growth less A's
 };

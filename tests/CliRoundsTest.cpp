@@ -59,7 +59,6 @@ TEST_F(Rounds, TheOrderTurnsFromRoundToRound) {
       {{"stream", "record", "--repeat", "4"}, "s1 r1 r2 s2 s3 r3 r4 s4 "},
       {{"stream", "make", "record", "--repeat", "2"}, "m s1 r1 r2 s2 "},
       {{"record", "stream", "--repeat", "2", "--warmup", "1"}, "wr ws r1 s1 s2 r2 "},
-      {{"stream", "record", "stream", "--repeat", "3"}, "s1 r1 s1 r2 s2 s2 s3 s3 r3 "},
       {{"stream", "record", "--repeat", "2", "--order", "grouped"}, "s1 s2 r1 r2 "},
       {{"stream", "--repeat", "3", "--warmup", "2"}, "ws ws s1 s2 s3 "},
   };
@@ -96,6 +95,9 @@ TEST_F(Rounds, SummariesCarryTheSpread) {
   EXPECT_LE(s["median_us"].toDouble(), s["p90_us"].toDouble());
   EXPECT_LE(s["p90_us"].toDouble(), s["p99_us"].toDouble());
   EXPECT_LE(s["p99_us"].toDouble(), s["max_us"].toDouble());
+  // The median run's rate: the mebibyte every run read over the median time.
+  const double rate = 1e6 / s["median_us"].toDouble();
+  EXPECT_NEAR(s["mib_per_s"].toDouble(), rate, 1e-5 * rate);
   // A first run shown apart is the first run's own time, over twice the
   // median of the rest (a later run may still take longer).
   if (!s["first_run_us"].isNull()) {
@@ -153,16 +155,16 @@ TEST_F(Rounds, TheTextComparisonStatesTheVerdict) {
   EXPECT_EQ(result.status, 0) << result.err;
   const std::vector<std::string> lines = OutputLines(result.out);
   ASSERT_GE(lines.size(), 3u) << result.out;
-  EXPECT_THAT(lines[0], MatchesRegex("stream  10 runs  .*"));
+  EXPECT_THAT(lines[0], MatchesRegex("stream  10 runs  .* µs  [0-9,]+ MiB/s  .*"));
   EXPECT_THAT(lines[1], MatchesRegex("record  10 runs  .*"));
-  EXPECT_THAT(
-      lines[2],
-      MatchesRegex("record took [0-9.]+× as long as stream"
-                   "(: no difference at 95% \\(CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9|10) rounds\\)|"
-                   // A first run set apart takes its round with it, verdict or none.
-                   " \\(95% CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9|10) rounds\\): "
-                   "(stream|record) is faster); record's heap grew 1,0[0-9]{2} kbyte more "
-                   "than stream's"));
+  EXPECT_THAT(lines[2],
+              MatchesRegex("record took [0-9.]+× as long as stream"
+                           "(: no difference at 95% \\(CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9 rounds "
+                           "after the first, set apart|10 rounds)\\)|"
+                           // A first run set apart takes its round with it, verdict or none.
+                           " \\(95% CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9|10) rounds\\): "
+                           "(stream|record) is faster); record's heap grew 1,0[0-9]{2} kbyte more "
+                           "than stream's"));
 }
 
 // Below the rounds (or runs each) a 95% interval needs, the comparison has

@@ -82,6 +82,9 @@ TEST(CommandLineHelp, UsageErrorsSayWhatIsWrongAndTouchNothing) {
       {"make", "--duration", "1", "--repeat", "2"},
       {"make", "--order", "shuffled"},
       {"--summary-only"},
+      {"stream", "stream", "--repeat", "2"},
+      {"stream", "record", "stream", "--repeat", "3"},
+      {"record", "make", "record", "--duration", "1"},
   };
   for (std::vector<std::string> args : cases) {
     const std::string shown = ::testing::PrintToString(args);
@@ -104,6 +107,8 @@ TEST_F(CommandLine, EachActionRunsAloneOrInTurn) {
       {{"stream"}, "stream +run 1/1 +[0-9,]+ msec +1,0[0-9][0-9] kbyte +[0-9,]+ µs"},
       {{"record"}, "record +run 1/1 +[0-9,]+ msec +2,[01][0-9][0-9] kbyte +[0-9,]+ µs"},
       {{"make"}, "make +run 1/1 +[0-9,]+ msec +-?[0-9,]+ kbyte +[0-9,]+ µs"},
+      // A make has no summary: summaries only keep its run.
+      {{"make", "--summary-only"}, "make +run 1/1 +[0-9,]+ msec +-?[0-9,]+ kbyte +[0-9,]+ µs"},
   };
   for (const auto& [args, line] : cases) {
     const ProgramResult result = Run(args);

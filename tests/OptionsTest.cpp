@@ -132,6 +132,26 @@ TEST(ParseCommands, OptionsBeforeACommandAreToldWhereTheyGo) {
   }
 }
 
+// An option that wants a value and ends the line, and an action named twice,
+// are said in the program's words.
+TEST(ParseMeasuring, AMissingValueAndARepeatedActionAreNamed) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"stream", "--repeat"}, "--repeat needs a value: N."},
+      {{"--repeat"}, "--repeat needs a value: N."},
+      {{"compare", "a.json", "--format"}, "--format needs a value: FORMAT."},
+      {{"compare", "a.json", "b.json", "--fail-if-slower"}, "--fail-if-slower needs a value: PCT."},
+      {{"plot", "a.json", "-o"}, "-o needs a value: FILE."},
+      {{"stream", "stream", "--repeat", "3"},
+       "stream is given twice: repeated runs go in rounds of one run of each action; name it "
+       "once."},
+  };
+  for (const auto& [args, error] : cases) {
+    const Request request = Parsed(args);
+    EXPECT_EQ(request.kind, Request::Kind::UsageError);
+    EXPECT_EQ(request.error, error);
+  }
+}
+
 // An option written with "=" and nothing after it names nothing: the next
 // argument is not taken for its value.
 TEST(ParseMeasuring, AnEmptyDataFileIsRefused) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "Text.h"
 #include "Words.h"
 
 namespace {
@@ -111,6 +112,31 @@ TEST(Words, TheSentenceAgreesWithItsInterval) {
   EXPECT_EQ(report::ComparisonSentence("BASE", "NEW", result, 0.95, {}, "runs each", kEnglish),
             "NEW took 1.004× as long as BASE: too few runs for a 95% interval: 6 or more each "
             "needed");
+}
+
+// The runs a comparison stands on, and whether a first run was set apart.
+TEST(Words, TheRunsComparedSayAFirstRunSetApart) {
+  const struct {
+    bool paired, firstApart;
+    std::size_t runsA, runsB;
+    const char* detail;
+  } cases[] = {
+      {true, false, 5, 5, "(5 rounds)"},
+      {true, true, 5, 5, "(5 rounds after the first, set apart)"},
+      {false, false, 3, 3, "(3 runs each, grouped)"},
+      {false, true, 3, 3, "(3 runs each after the first, set apart, grouped)"},
+      {false, true, 3, 4, "(3 and 4 runs after the first, set apart, grouped)"},
+  };
+  for (const auto& c : cases) {
+    session::TallyComparison comparison;
+    comparison.paired = c.paired;
+    comparison.firstApart = c.firstApart;
+    comparison.runsA = c.runsA;
+    comparison.runsB = c.runsB;
+    comparison.result.n = std::min(c.runsA, c.runsB);
+    comparison.result.needed = 6;
+    EXPECT_THAT(report::ComparisonSentence(comparison, kEnglish), ::testing::EndsWith(c.detail));
+  }
 }
 
 TEST(Words, MicrosecondsFieldsAreExact) {
