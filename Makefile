@@ -7,7 +7,7 @@ VERSION     = $(shell sed -n 's/^project.* VERSION \([0-9.]*\) .*/\1/p' CMakeLis
 WIN_PACKAGE = tailbench-$(VERSION)-win64
 GENERATOR  := Ninja
 PREFIX     ?= /usr/local
-SOURCES     = $(shell find app cli session report saved rtl stats plot probe textutil tailread tests bench package -name '*.cpp' -o -name '*.h')
+SOURCES     = $(shell find app cli session report saved rtl stats plot probe textutil tailread words tests bench package -name '*.cpp' -o -name '*.h')
 
 .PHONY: all deps build install deb run test bench startup-cli startup-time format format-check test-asan windows test-windows clean
 

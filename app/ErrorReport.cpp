@@ -3,10 +3,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
-#include "Failure.h"
-
-void ShowException(QWidget* parent, const std::exception_ptr& failure) {
+void ShowFailure(QWidget* parent, const rtl::Failure& failure) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                  QString::fromStdString(session::MessageOf(failure)), QMessageBox::Ok, parent);
+                  QString::fromStdString(failure.Message()), QMessageBox::Ok, parent);
   box.exec();
 }

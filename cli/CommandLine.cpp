@@ -10,6 +10,7 @@
 #include "SavedCommands.h"
 #include "Session.h"
 #include "Signals.h"
+#include "StopWords.h"
 #include "SysUtils.h"
 #include "Writer.h"
 
@@ -19,7 +20,7 @@ namespace {
 int Status(const session::Ending& ending, const Console& console) {
   if (ending.outputFailed) return console.FailedStatus();
   if (ending.signal != 0) {
-    Complain(session::StopWords(ending.signal));
+    Complain(words::StopWords(ending.signal));
     return 128 + ending.signal;
   }
   return ending.failed ? kExitFailed : kExitOk;
@@ -33,8 +34,8 @@ int RunActions(const Options& options) {
     try {
       path = rtl::DataFilePath();
     } catch (const std::exception&) {
-      Complain("cannot tell where the data file goes: " +
-               session::MessageOf(std::current_exception()) + " Name it with --data-file.");
+      Complain("cannot tell where the data file goes: " + rtl::CaughtFailure().Message() +
+               " Name it with --data-file.");
       return kExitFailed;
     }
   }
@@ -50,7 +51,7 @@ std::string DefaultDataFile() {
   try {
     return rtl::DataFilePath();
   } catch (const std::exception&) {
-    return "none (" + session::MessageOf(std::current_exception()) + ")";
+    return "none (" + rtl::CaughtFailure().Message() + ")";
   }
 }
 

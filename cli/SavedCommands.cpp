@@ -54,10 +54,10 @@ int CompareMain(const CompareOptions& options) {
     for (const saved::SkippedKind& skipped : result.comparisons.skipped)
       Note("compare", saved::SkippedText(skipped, numbers));
     if (result.comparisons.compared.empty()) {
-      throw InputError(saved::InputFault::NothingToCompare,
-                       "nothing to compare: " + saved::InputName(result.base.path) + " and " +
-                           saved::InputName(result.next.path) +
-                           " have no read action of one kind with enough runs in both");
+      return InputFailure("compare",
+                          "nothing to compare: " + saved::InputName(result.base.path) + " and " +
+                              saved::InputName(result.next.path) +
+                              " have no read action of one kind with enough runs in both");
     }
     std::string text;
     for (const ActionComparison& c : result.comparisons.compared) {
@@ -110,7 +110,7 @@ int PlotMain(const PlotOptions& options) {
   }
   if (failure.reason == plot::WriteReason::Write && failure.errorNumber == EPIPE)
     return kExitBrokenPipe;
-  std::fprintf(stderr, "tailbench plot: %s\n", session::ReportText(failure.message).c_str());
+  std::fprintf(stderr, "tailbench plot: %s\n", rtl::ReportText(failure.message).c_str());
   return kExitFailed;
 }
 

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     if (outputClosed) cli::KeepOutputClosed();
     return cli::Main(request);
   } catch (...) {
-    std::fprintf(stderr, "tailbench: %s\n", session::MessageOf(std::current_exception()).c_str());
+    std::fprintf(stderr, "tailbench: %s\n", rtl::CaughtFailure().Message().c_str());
     return 1;
   }
 }

@@ -53,12 +53,12 @@ class Json final : public LineFormat {
   }
   std::string Summary(const session::TallySummary& summary) const override {
     std::string out;
-    AppendObject(out, "summary", SummaryCells(summary), ColumnName);
+    AppendObject(out, ColumnName(kSummary), SummaryCells(summary), ColumnName);
     return out;
   }
   std::string Comparison(const session::TallyComparison& comparison) const override {
     std::string out;
-    AppendObject(out, "comparison",
+    AppendObject(out, ColumnName(kComparison),
                  ComparisonCells(comparison, ComparisonSentence(comparison, numbers_)),
                  ComparisonKey);
     return out;

@@ -180,8 +180,8 @@ std::pair<SavedGroups, SavedGroups> ReadBoth(const std::string& base, const std:
 // stream warm: NEW took 0.642× as long as BASE (95% CI 0.631–0.655, p 1e-05): NEW is faster
 std::string Sentence(const ActionComparison& c, const report::Numbers& numbers) {
   return c.action + " " + KindName(c.cold) + ": " +
-         report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {}, "runs each",
-                                    numbers);
+         report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {},
+                                    words::CountUnit::RunsEach, numbers);
 }
 
 }  // namespace
@@ -214,29 +214,31 @@ std::string ComparisonText(const ActionComparison& c, const report::Numbers& num
 // NEW as b, the two files named, and each side's runs and median.
 std::string ComparisonJson(const ActionComparison& c, const SavedGroups& base,
                            const SavedGroups& next, const report::Numbers& numbers) {
-  std::vector<report::Cell> cells = report::ResultCells(c.result, "unpaired", stats::kConfidence);
+  std::vector<report::Cell> cells =
+      report::ResultCells(c.result, words::MethodToken(false), stats::kConfidence);
   cells.push_back({report::kHeapDifferenceBytes,
                    c.heapDifference ? report::Value(*c.heapDifference) : report::Value()});
   cells.push_back({report::kCold, c.cold});
-  std::string line = "{\"comparison\":true";
+  using report::ColumnName;
+  std::string line = "{\"" + std::string(ColumnName(report::kComparison)) + "\":true";
   const auto member = [&](std::string_view key, const report::Value& value) {
     line += ",\"";
     line += key;
     line += "\":";
     report::AppendJsonValue(line, value);
   };
-  member("action", std::string_view(c.action));
-  member("a", std::string_view("base"));
-  member("b", std::string_view("new"));
+  member(ColumnName(report::kAction), std::string_view(c.action));
+  member(report::ComparisonKey(report::kAction), std::string_view("base"));
+  member(ColumnName(report::kB), std::string_view("new"));
   for (const report::Cell& cell : cells) member(report::ComparisonKey(cell.column), cell.value);
-  member("base", std::string_view(base.path));
-  member("new", std::string_view(next.path));
-  member("base_runs", static_cast<std::int64_t>(c.baseRuns));
-  member("new_runs", static_cast<std::int64_t>(c.newRuns));
-  member("base_median_us", c.baseMedianUs);
-  member("new_median_us", c.newMedianUs);
-  member("text", Sentence(c, numbers));
-  member(report::kFormatVersionKey, std::int64_t{report::kFormatVersion});
+  member(ColumnName(report::kBase), std::string_view(base.path));
+  member(ColumnName(report::kNew), std::string_view(next.path));
+  member(ColumnName(report::kBaseRuns), static_cast<std::int64_t>(c.baseRuns));
+  member(ColumnName(report::kNewRuns), static_cast<std::int64_t>(c.newRuns));
+  member(ColumnName(report::kBaseMedianUs), c.baseMedianUs);
+  member(ColumnName(report::kNewMedianUs), c.newMedianUs);
+  member(ColumnName(report::kText), Sentence(c, numbers));
+  member(ColumnName(report::kVersion), std::int64_t{report::kFormatVersion});
   return line + "}\n";
 }
 

@@ -84,27 +84,28 @@ enum class Key {
   CiHigh,
   Count
 };
+// Named as the writers name them.
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames{
-    report::kFormatVersionKey,
-    "summary",
-    "comparison",
-    "base",
-    "new",
-    "action",
-    "ok",
-    "elapsed_us",
-    "heap_growth_bytes",
-    "cold",
-    "data_file",
-    "file_size",
-    "warmup",
-    "round",
-    "a",
-    "b",
-    "verdict",
-    "ratio",
-    "ci_low",
-    "ci_high"};
+    report::ColumnName(report::kVersion),
+    report::ColumnName(report::kSummary),
+    report::ColumnName(report::kComparison),
+    report::ColumnName(report::kBase),
+    report::ColumnName(report::kNew),
+    report::ColumnName(report::kAction),
+    report::ColumnName(report::kOk),
+    report::ColumnName(report::kElapsedUs),
+    report::ColumnName(report::kHeapGrowthBytes),
+    report::ColumnName(report::kCold),
+    report::ColumnName(report::kDataFile),
+    report::ColumnName(report::kFileSize),
+    report::ColumnName(report::kWarmup),
+    report::ColumnName(report::kRound),
+    report::ComparisonKey(report::kAction),
+    report::ColumnName(report::kB),
+    report::ColumnName(report::kVerdict),
+    report::ColumnName(report::kRatio),
+    report::ColumnName(report::kCiLow),
+    report::ColumnName(report::kCiHigh)};
 
 // Where a member's name may be in kKeyNames: a hash without collisions
 // among those names, so that one comparison tells a member's key.

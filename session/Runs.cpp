@@ -9,17 +9,18 @@ namespace {
 
 constexpr int kMakeMebibytes = 50;
 
-// The data file the window writes: 50 mebibytes, the writer measured like the readers.
-std::exception_ptr Make(const std::string& path, probe::Probe& probe) {
-  probe.Start();
+// The data file the window writes: 50 mebibytes, the writer measured like
+// the readers. Its failures reach the window's error report.
+tailread::Outcome Make(const std::string& path, probe::Probe& probe) {
   try {
+    probe.Start();
     textutil::MakeTextFile(path, kMakeMebibytes);
     probe.Finish();
     probe.Notes().fileSize = std::int64_t{kMakeMebibytes} << 20;
   } catch (...) {
-    return std::current_exception();
+    return rtl::CaughtReported();
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 bool Changed(const probe::ReadNotes& notes) {
@@ -30,7 +31,7 @@ bool Changed(const probe::ReadNotes& notes) {
 }  // namespace
 
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
-              const std::exception_ptr& raised, const std::string& path) {
+              tailread::Outcome outcome, const std::string& path) {
   const probe::ReadNotes& notes = probe.Notes();
   Run run;
   run.action = action;
@@ -38,32 +39,23 @@ Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, st
   run.fileSize = notes.fileSize;
   run.bytesRead = notes.bytesRead;
   run.lines = notes.lines;
-  if (raised) run.failure = FailureOf(raised);
+  run.failure = std::move(outcome);
   if (const auto& figures = probe.Result()) {
     run.timeText = std::move(timeText);
     run.heapText = std::move(heapText);
     run.elapsedNs = figures->elapsedNs;
     run.heapGrowth = figures->heapGrowth;
-    if (!raised && Changed(notes)) {
-      run.failure = FailureOf(std::make_exception_ptr(rtl::EFileChanged()));
-    }
+    if (run.Ok() && Changed(notes)) run.failure = rtl::EFileChanged().AsFailure();
   }
   return run;
 }
 
-Run Measure(Action action, const std::string& path, const std::string& separator,
-            std::exception_ptr* raised) {
+Run Measure(Action action, const std::string& path, const std::string& separator) {
   probe::HeldCaption time, heap;
   probe::Probe probe(time, heap, separator);
-  std::exception_ptr failure;
-  try {
-    const tailread::ReadMethod read = InfoOf(action).read;
-    failure = read ? read(path, probe, {}) : Make(path, probe);
-  } catch (...) {
-    failure = std::current_exception();  // the record method's range error
-  }
-  if (raised) *raised = failure;
-  return FromProbe(action, probe, time.Text(), heap.Text(), failure, path);
+  const tailread::ReadMethod read = InfoOf(action).read;
+  tailread::Outcome outcome = read ? read(path, probe, {}) : Make(path, probe);
+  return FromProbe(action, probe, time.Text(), heap.Text(), std::move(outcome), path);
 }
 
 }  // namespace session

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,10 @@
 #include "Probe.h"
 
 namespace session {
+
+// A run's failure is the value the run-time library's failures become.
+using rtl::Failure;
+using rtl::Reason;
 
 // One run of an action, with the figures the window would show for it and
 // the finer ones beside them.
@@ -35,15 +38,14 @@ struct Run {
 
 // Runs Action once on the data file at Path through the code the window
 // calls, measured by the same probe; Separator groups the figures' digits.
-// Raised, when given, receives what the work raised, if anything.
-Run Measure(Action action, const std::string& path, const std::string& separator,
-            std::exception_ptr* raised = nullptr);
+// The make action's failures are marked for the window's error report.
+Run Measure(Action action, const std::string& path, const std::string& separator);
 
-// A run from a probe that measured it; Raised is what the work raised, if
-// anything. A read whose file changed under it (fewer bytes than the tail it
-// sought, or another size at the end than at the start) is a failed run,
-// though its figures stand as the window shows them.
+// A run from a probe that measured it and the outcome of its work. A read
+// whose file changed under it (fewer bytes than the tail it sought, or
+// another size at the end than at the start) is a failed run, though its
+// figures stand as the window shows them.
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
-              const std::exception_ptr& raised, const std::string& path);
+              tailread::Outcome outcome, const std::string& path);
 
 }  // namespace session

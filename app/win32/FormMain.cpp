@@ -33,7 +33,7 @@ int RunForm(std::string dataFile, int showCommand) {
     form.Show(showCommand);
     return RunMessageLoop(form);
   } catch (...) {
-    ShowException(nullptr, std::current_exception());
+    ShowCaught(nullptr);
     return 1;
   }
 }

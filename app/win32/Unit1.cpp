@@ -141,7 +141,8 @@ void TForm1::ButtonCommand(int id, int notification, HWND button) {
 void TForm1::Button1Click(HWND) {
   RunReported(window_, [this] {
     WaitCursor cursor;
-    clicks_.Make(cursor, UserNumbers().group);
+    const session::Run& run = clicks_.Make(cursor, UserNumbers().group);
+    if (run.failure) ShowFailure(window_, *run.failure);
   });
 }
 
@@ -150,27 +151,18 @@ void TForm1::Button2Click(HWND) { ReadClick(session::Action::Stream, *Label1, *L
 void TForm1::Button3Click(HWND) { ReadClick(session::Action::Record, *Label2, *Label4); }
 
 // The time label's tooltip holds the run's time in microseconds, even when
-// the method let an error out; a run without figures clears it.
+// the run's failure goes to the error report; a run without figures clears it.
 void TForm1::ReadClick(session::Action action, TLabel& time, TLabel& heap) {
   RunReported(window_, [&] {
     const report::Numbers numbers = UserNumbers();
     WaitCursor cursor;
-    const std::size_t before = clicks_.Runs().size();
-    const auto showTime = [&] {
-      if (clicks_.Runs().size() == before) return;
-      const session::Run& run = clicks_.Runs().back();
-      timeTips_->Set(time.Handle(),
-                     run.elapsedNs
-                         ? report::Microseconds(static_cast<double>(*run.elapsedNs), numbers)
-                         : std::string());
-    };
-    try {
-      clicks_.Read(action, cursor, time, heap, numbers.group);
-    } catch (...) {
-      showTime();
-      throw;
-    }
-    showTime();
+    const std::optional<session::Run> run = clicks_.Read(action, cursor, time, heap, numbers.group);
+    if (!run) return;
+    timeTips_->Set(time.Handle(),
+                   run->elapsedNs
+                       ? report::Microseconds(static_cast<double>(*run->elapsedNs), numbers)
+                       : std::string());
+    if (run->failure && run->failure->reported) ShowFailure(window_, *run->failure);
   });
 }
 

@@ -49,7 +49,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     if (request.kind != cli::Request::Kind::Window) return NotTheWindow(request);
     return RunForm(request.options.dataFile, showCommand);
   } catch (...) {
-    ShowException(nullptr, std::current_exception());
+    ShowCaught(nullptr);
     return 1;
   }
 }

@@ -61,7 +61,7 @@ std::string DefaultDataFile() {
   try {
     return rtl::DataFilePath();
   } catch (...) {
-    return "none (" + session::MessageOf(std::current_exception()) + ")";
+    return "none (" + rtl::CaughtFailure().Message() + ")";
   }
 }
 
@@ -100,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
       return RunForm(request.options.dataFile, SW_SHOWDEFAULT);
     return cli::Main(request);
   } catch (...) {
-    cli::Complain(session::MessageOf(std::current_exception()));
+    cli::Complain(rtl::CaughtFailure().Message());
     return cli::kExitFailed;
   }
 }

@@ -60,6 +60,7 @@ std::string SystemWords(int errorCode) {
 }
 
 EFileInUse::EFileInUse()
-    : EInOutError(ERROR_SHARING_VIOLATION, SysErrorText(ERROR_SHARING_VIOLATION)) {}
+    : EInOutError(Reason::FileInUse, ERROR_SHARING_VIOLATION,
+                  SysErrorText(ERROR_SHARING_VIOLATION)) {}
 
 }  // namespace rtl

@@ -5,12 +5,8 @@
 
 namespace tailread {
 
-std::exception_ptr StreamTailRead(const std::string&, probe::Probe&, const ListSink&) {
-  return nullptr;
-}
+Outcome StreamTailRead(const std::string&, probe::Probe&, const ListSink&) { return {}; }
 
-std::exception_ptr RecordTailRead(const std::string&, probe::Probe&, const ListSink&) {
-  return nullptr;
-}
+Outcome RecordTailRead(const std::string&, probe::Probe&, const ListSink&) { return {}; }
 
 }  // namespace tailread
