@@ -12,6 +12,7 @@
 #include "Signals.h"
 #include "StopWords.h"
 #include "SysUtils.h"
+#include "TrustedPath.h"
 #include "Writer.h"
 
 namespace cli {
@@ -33,6 +34,10 @@ int RunActions(const Options& options) {
   if (path.empty()) {
     try {
       path = rtl::DataFilePath();
+    } catch (const rtl::EUntrustedPlace&) {
+      // It says why and what to do.
+      Complain(rtl::CaughtFailure().Message());
+      return kExitFailed;
     } catch (const std::exception&) {
       Complain("cannot tell where the data file goes: " + rtl::CaughtFailure().Message() +
                " Name it with --data-file.");
