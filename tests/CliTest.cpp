@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Actions.h"
 #include "CliOutput.h"
 #include "DataFile.h"
 #include "Program.h"
@@ -43,7 +44,10 @@ class CommandLine : public ::testing::Test {
 TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay) {
   const ProgramResult help = RunProgram({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_THAT(help.out, HasSubstr("[make|stream|record]..."));
+  std::string actions;
+  for (const session::ActionInfo& action : session::Actions())
+    actions += (actions.empty() ? "[" : "|") + std::string(action.name);
+  EXPECT_THAT(help.out, HasSubstr(actions + "]..."));
   for (const char* option : {"--data-file", "--repeat", "--cold", "--format", "--version"})
     EXPECT_THAT(help.out, HasSubstr(option));
   EXPECT_EQ(help.err, "");

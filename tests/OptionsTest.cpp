@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Actions.h"
 #include "Options.h"
 
 using cli::Command;
@@ -122,7 +123,7 @@ TEST(ParseCommands, OptionsBeforeACommandAreToldWhereTheyGo) {
       {{"--format=csv", "compare", "--format", "text", "a", "b"},
        "--format goes after compare: tailbench compare --format csv --format text a b"},
       {{"--repeat", "3", "plot", "a", "-o", "p.svg"},
-       "--repeat goes with an action (make, stream or record), not with plot."},
+       "--repeat goes with an action (" + session::ActionNamesInWords() + "), not with plot."},
   };
   for (const auto& [args, error] : cases) {
     const Request request = Parsed(args);
