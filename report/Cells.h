@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runs.h"
+#include "Sweep.h"
 #include "Tally.h"
 #include "Words.h"
 
@@ -35,6 +36,8 @@ enum Column {
   kCold,
   kDataFile,
   kFileSize,
+  kTailSize,
+  kLineLength,
   kBytesRead,
   kLines,
   kError,
@@ -64,6 +67,23 @@ enum Column {
   kNeeded,
   kMinHeapBytes,
   kMaxHeapBytes,
+  kFixedUs,
+  kFixedCiLow,
+  kFixedCiHigh,
+  kPerMibUs,
+  kPerMibCiLow,
+  kPerMibCiHigh,
+  kSizes,
+  kLeastTailSize,
+  kMostTailSize,
+  kCrossoverBytes,
+  kCrossoverCiLow,
+  kCrossoverCiHigh,
+  kCrosses,
+  kBelow,
+  kAbove,
+  kBelowTailSize,
+  kBelowVerdict,
   kText,
   kCsvColumns,
   // Keys JSON alone has: the flag that marks a summary or a comparison, and
@@ -76,6 +96,10 @@ enum Column {
   kNewRuns,
   kBaseMedianUs,
   kNewMedianUs,
+  // The flags of a sweep's lines.
+  kModel,
+  kCrossover,
+  kParting,
   kColumns
 };
 
@@ -96,6 +120,8 @@ inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
     "cold",
     "data_file",
     "file_size",
+    "tail_size",
+    "line_length",
     "bytes_read",
     "lines",
     "error",
@@ -125,6 +151,23 @@ inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
     "n_needed",
     "min_heap_bytes",
     "max_heap_bytes",
+    "fixed_us",
+    "fixed_ci_low",
+    "fixed_ci_high",
+    "per_mib_us",
+    "per_mib_ci_low",
+    "per_mib_ci_high",
+    "sizes",
+    "least_tail_size",
+    "most_tail_size",
+    "crossover_bytes",
+    "crossover_ci_low",
+    "crossover_ci_high",
+    "crosses",
+    "below",
+    "above",
+    "below_tail_size",
+    "below_verdict",
     "text",
     "summary",
     "comparison",
@@ -134,6 +177,9 @@ inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
     "new_runs",
     "base_median_us",
     "new_median_us",
+    "model",
+    "crossover",
+    "parting",
 };
 static_assert(std::ranges::none_of(kColumnNames, &std::string_view::empty),
               "a name for every column");
@@ -178,6 +224,12 @@ std::vector<Cell> ResultCells(const stats::Comparison& result, std::string_view 
                               double confidence);
 // Text: the comparison in words, as the text format says it.
 std::vector<Cell> ComparisonCells(const session::TallyComparison& comparison, std::string text);
+
+// A sweep's lines: a method's cost model; two methods' crossover, with Text
+// saying it in words; a size where their verdict changes.
+std::vector<Cell> ModelCells(const session::MethodModel& model);
+std::vector<Cell> CrossoverCells(const session::PairSweep& pair, std::string text);
+std::vector<Cell> PartingCells(const session::PairSweep& pair, const session::Parting& parting);
 
 // Appends Value as JSON.
 void AppendJsonValue(std::string& out, const Value& value);

@@ -58,7 +58,7 @@ std::optional<Run> Clicks::Read(Action action, Cursor& cursor, probe::Caption& t
   if (!rtl::FileExists(place.path)) return std::nullopt;
   const Busy busy(cursor);
   probe::Probe probe(time, heap, separator);
-  tailread::Outcome outcome = InfoOf(action).read(place.path, probe, {});
+  tailread::Outcome outcome = InfoOf(action).read(place.path, probe, {}, tailread::kTailSize);
   return Keep(FromProbe(action, probe, time.Text(), heap.Text(), std::move(outcome), place.path));
 }
 

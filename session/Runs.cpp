@@ -7,16 +7,14 @@
 namespace session {
 namespace {
 
-constexpr int kMakeMebibytes = 50;
-
-// The data file the window writes: 50 mebibytes, the writer measured like
-// the readers. Its failures reach the window's error report.
-tailread::Outcome Make(const std::string& path, probe::Probe& probe) {
+// The data file, the writer measured like the readers. Its failures reach
+// the window's error report.
+tailread::Outcome Make(const std::string& path, const Sizes& sizes, probe::Probe& probe) {
   try {
     probe.Start();
-    textutil::MakeTextFile(path, kMakeMebibytes);
+    textutil::MakeSizedTextFile(path, sizes.file, sizes.line);
     probe.Finish();
-    probe.Notes().fileSize = std::int64_t{kMakeMebibytes} << 20;
+    probe.Notes().fileSize = sizes.file;
   } catch (...) {
     return rtl::CaughtReported();
   }
@@ -31,10 +29,11 @@ bool Changed(const probe::ReadNotes& notes) {
 }  // namespace
 
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
-              tailread::Outcome outcome, const std::string& path) {
+              tailread::Outcome outcome, const std::string& path, std::int64_t tailSize) {
   const probe::ReadNotes& notes = probe.Notes();
   Run run;
   run.action = action;
+  if (action != Action::Make) run.tailSize = tailSize;
   run.dataFile = path;
   run.fileSize = notes.fileSize;
   run.bytesRead = notes.bytesRead;
@@ -50,12 +49,16 @@ Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, st
   return run;
 }
 
-Run Measure(Action action, const std::string& path, const std::string& separator) {
+Run Measure(Action action, const std::string& path, const std::string& separator,
+            const Sizes& sizes) {
   probe::HeldCaption time, heap;
   probe::Probe probe(time, heap, separator);
   const tailread::ReadMethod read = InfoOf(action).read;
-  tailread::Outcome outcome = read ? read(path, probe, {}) : Make(path, probe);
-  return FromProbe(action, probe, time.Text(), heap.Text(), std::move(outcome), path);
+  tailread::Outcome outcome = read ? read(path, probe, {}, sizes.tail) : Make(path, sizes, probe);
+  Run run =
+      FromProbe(action, probe, time.Text(), heap.Text(), std::move(outcome), path, sizes.tail);
+  if (action == Action::Make) run.lineLength = sizes.line;
+  return run;
 }
 
 }  // namespace session

@@ -17,13 +17,14 @@ namespace {
 
 // Locals are released in reverse order, so the stream goes before the list,
 // and only what was created is released.
-void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+void StreamWork(const std::string& path, std::int64_t tailSize, probe::Probe& probe,
+                const ListSink& sink) {
   probe::ReadNotes& notes = probe.Notes();
   rtl::TStringList list;
   rtl::TFileStream stream(path);
   const std::int64_t size = stream.Size();
   notes.fileSize = size;
-  const std::int64_t offset = std::max<std::int64_t>(size - kTailSize, 0);
+  const std::int64_t offset = std::max<std::int64_t>(size - tailSize, 0);
   notes.expected = size - offset;
   stream.Seek(rtl::RangeChecked<std::int32_t>(offset));
   list.LoadFromStream(stream);
@@ -40,13 +41,13 @@ void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& si
 // other failure, though by then the figures are shown. The buffer holds Count
 // bytes and the NUL that ends every text; what a short read left of it is
 // zeroed, so the text ends where the data does.
-void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe,
-                const ListSink& sink) {
+void RecordWork(const std::string& path, std::uint32_t size, std::int64_t tailSize,
+                probe::Probe& probe, const ListSink& sink) {
   probe::ReadNotes& notes = probe.Notes();
   rtl::TStringList list;
   rtl::RecordFile file(path);
   file.Reset(1);
-  const std::int64_t offset = size >= kTailSize ? size - kTailSize : 0;
+  const std::int64_t offset = size >= tailSize ? size - tailSize : 0;
   const auto count = static_cast<std::size_t>(size - offset);
   notes.expected = static_cast<std::int64_t>(count);
   const auto buffer = std::make_unique_for_overwrite<char[]>(count + 1);
@@ -76,7 +77,8 @@ Outcome Swallowed(const Work& work) {
 
 // The record method's steps before its protected block, from the hold on
 // the file to its size; a failure here is no swallowed one.
-Outcome RecordRead(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+Outcome RecordRead(const std::string& path, std::int64_t tailSize, probe::Probe& probe,
+                   const ListSink& sink) {
   // Held from before the size is looked at until the action ends; opened
   // before the timed work, which it does not lengthen.
   const rtl::ReadLock hold(path);
@@ -89,23 +91,25 @@ Outcome RecordRead(const std::string& path, probe::Probe& probe, const ListSink&
   probe.Notes().fileSize = entry.Size;
   const auto size = rtl::RangeChecked<std::uint32_t>(entry.Size);
   if (size == 0) return rtl::EFileEmpty().AsFailure();
-  return Swallowed([&] { RecordWork(path, size, probe, sink); });
+  return Swallowed([&] { RecordWork(path, size, tailSize, probe, sink); });
 }
 
 }  // namespace
 
-Outcome StreamTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+Outcome StreamTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink,
+                       std::int64_t tailSize) {
   try {
     probe.Start();
   } catch (...) {
     return rtl::CaughtReported();
   }
-  return Swallowed([&] { StreamWork(path, probe, sink); });
+  return Swallowed([&] { StreamWork(path, tailSize, probe, sink); });
 }
 
-Outcome RecordTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+Outcome RecordTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink,
+                       std::int64_t tailSize) {
   try {
-    return RecordRead(path, probe, sink);
+    return RecordRead(path, tailSize, probe, sink);
   } catch (...) {
     return rtl::CaughtReported();
   }

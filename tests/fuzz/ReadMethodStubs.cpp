@@ -5,8 +5,12 @@
 
 namespace tailread {
 
-Outcome StreamTailRead(const std::string&, probe::Probe&, const ListSink&) { return {}; }
+Outcome StreamTailRead(const std::string&, probe::Probe&, const ListSink&, std::int64_t) {
+  return {};
+}
 
-Outcome RecordTailRead(const std::string&, probe::Probe&, const ListSink&) { return {}; }
+Outcome RecordTailRead(const std::string&, probe::Probe&, const ListSink&, std::int64_t) {
+  return {};
+}
 
 }  // namespace tailread
