@@ -133,7 +133,7 @@ std::vector<Cell> ResultCells(const stats::Comparison& r, std::string_view metho
 }
 
 std::vector<Cell> ComparisonCells(const session::TallyComparison& c, std::string text) {
-  std::vector<Cell> cells = {{kAction, NameOf(c.a)}, {kB, NameOf(c.b)}};
+  std::vector<Cell> cells = {{kAction, NameOf(c.a)}, {kB, NameOf(c.b)}, {kTailSize, c.tailSize}};
   for (Cell& cell : ResultCells(c.result, words::MethodToken(c.paired), c.confidence))
     cells.push_back(std::move(cell));
   cells.push_back({kHeapDifferenceBytes, Optional(c.heapDifference)});
