@@ -6,21 +6,30 @@
 #include "TextFile.h"
 
 namespace textutil {
+namespace {
+
+// The line as the file holds it, its CR LF included.
+constexpr std::array<char, kLineSize> kLine = [] {
+  std::array<char, kLineSize> line{};
+  for (int i = 0; i < kLineBodySize - 1; ++i) line[i] = '*';
+  line[kLineBodySize - 1] = '#';
+  line[kLineBodySize] = '\r';
+  line[kLineBodySize + 1] = '\n';
+  return line;
+}();
+
+}  // namespace
 
 void MakeTextFile(const std::string& fileName, std::int32_t sizeMB) {
   rtl::TextFile file(fileName);
   file.Rewrite();
-  std::array<char, kLineBodySize> line;
-  line.fill('*');
-  line.back() = '#';
-  // The prepared line goes to the text layer as it is: a string copied from
-  // it for every line would write the same bytes at the cost of an
-  // allocation and a copy a line.
+  // A whole line at a time: a line is larger than the text layer's buffer,
+  // so each goes to the system in one call of its own, as the floor writes
+  // it. Body and CR LF handed over apart would make every call carry one
+  // line's CR LF and the next line's body, straddling lines and pages.
+  const std::string_view line(kLine.data(), kLine.size());
   for (std::int32_t mb = 0; mb < sizeMB; ++mb) {
-    for (int i = 0; i < kLinesPerMB; ++i) {
-      file.Write(std::string_view(line.data(), line.size()));
-      file.Write("\r\n");
-    }
+    for (int i = 0; i < kLinesPerMB; ++i) file.Write(line);
   }
   file.Close();
 }
