@@ -44,8 +44,10 @@ test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure
 	$(MAKE) --no-print-directory test-windows
 
+# LONGER=N runs every case N times as long, to narrow its interval.
+LONGER ?= 1
 bench: build
-	./$(BUILD)/bench/tailbench_bench
+	./$(BUILD)/bench/tailbench_bench --longer=$(LONGER)
 
 startup-cli: build
 	scripts/startup-cli $(BUILD)/tailbench
