@@ -107,7 +107,7 @@ class ReadmeExamples(unittest.TestCase):
                 self.assertEqual(expected, actual)
 
     def test_the_options_it_names_are_the_programs(self):
-        help_text = run(["--help"])
+        help_text = "".join(run([*command, "--help"]) for command in ([], ["compare"], ["plot"]))
         named = set(re.findall(r"`(--[a-z][a-z-]*)", README.read_text()))
         self.assertTrue(named)
         for option in named:
