@@ -5,7 +5,6 @@
 #include <exception>
 #include <string_view>
 
-#include "Compare.h"
 #include "Console.h"
 #include "Failure.h"
 #include "Module.h"
@@ -17,7 +16,6 @@
 namespace cli {
 namespace {
 
-using saved::ActionComparison;
 using saved::InputError;
 using saved::SavedGroups;
 
@@ -39,39 +37,7 @@ bool NamesPicture(const std::string& output) {
          EndsWithNoCase(output, ".svg") || EndsWithNoCase(output, ".png");
 }
 
-void Note(const char* command, const std::string& text) {
-  std::fprintf(stderr, "tailbench %s: %s\n", command, text.c_str());
-}
-
 }  // namespace
-
-int CompareMain(const CompareOptions& options) {
-  if (options.base == "-" && options.next == "-")
-    return UsageError("compare", "standard input (-) can be read only once");
-  try {
-    const saved::CompareResult result = saved::CompareFiles(options.base, options.next);
-    const report::Numbers numbers = UserNumbers();
-    for (const saved::SkippedKind& skipped : result.comparisons.skipped)
-      Note("compare", saved::SkippedText(skipped, numbers));
-    if (result.comparisons.compared.empty()) {
-      throw InputError(saved::InputFault::NothingToCompare,
-                       "nothing to compare: " + saved::InputName(result.base.path) + " and " +
-                           saved::InputName(result.next.path) +
-                           " have no read action of one kind with enough runs in both");
-    }
-    std::string text;
-    for (const ActionComparison& c : result.comparisons.compared) {
-      if (const std::string zero = saved::ZeroRunsText(c, numbers); !zero.empty())
-        Note("compare", zero);
-      text += options.format == CompareFormat::Json
-                  ? ComparisonJson(c, result.base, result.next, numbers)
-                  : ComparisonText(c, numbers);
-    }
-    return WriteOutput(text);
-  } catch (const InputError& error) {
-    return InputFailure("compare", error.what());
-  }
-}
 
 int PlotMain(const PlotOptions& options) {
   if (!NamesPicture(options.output))
