@@ -11,6 +11,7 @@
 #include "Session.h"
 #include "Signals.h"
 #include "SysUtils.h"
+#include "TrustedPath.h"
 #include "Writer.h"
 
 namespace cli {
@@ -32,6 +33,10 @@ int RunActions(const Options& options) {
   if (path.empty()) {
     try {
       path = rtl::DataFilePath();
+    } catch (const rtl::EUntrustedPlace&) {
+      // It says why and what to do.
+      Complain(session::MessageOf(std::current_exception()));
+      return kExitFailed;
     } catch (const std::exception&) {
       Complain("cannot tell where the data file goes: " +
                session::MessageOf(std::current_exception()) + " Name it with --data-file.");

@@ -5,13 +5,14 @@
 
 #include "Compare.h"
 #include "Console.h"
+#include "Escape.h"
 #include "Platform.h"
 #include "SavedCommands.h"
 
 namespace cli {
 
 void Note(const char* command, const std::string& text) {
-  std::fprintf(stderr, "tailbench %s: %s\n", command, text.c_str());
+  std::fprintf(stderr, "tailbench %s: %s\n", command, report::TerminalText(text).c_str());
 }
 
 int CompareMain(const CompareOptions& options) {

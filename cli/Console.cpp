@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Escape.h"
 #include "Failure.h"
 #include "Platform.h"
 
@@ -21,7 +22,7 @@ void SayOnStderr(const std::string& line) { static_cast<void>(WriteStream(stderr
 }  // namespace
 
 void Complain(std::string_view message) {
-  SayOnStderr("tailbench: " + std::string(message) + "\n");
+  SayOnStderr("tailbench: " + report::TerminalText(message) + "\n");
 }
 
 bool Console::Write(std::string_view text) {
@@ -41,14 +42,14 @@ int WriteOutput(std::string_view text) {
 
 int UsageError(std::string_view command, std::string_view what, bool hint) {
   const std::string name = Named(command);
-  std::string lines = name + ": " + std::string(what) + "\n";
+  std::string lines = name + ": " + report::TerminalText(what) + "\n";
   if (hint) lines += "Try '" + name + " --help' for more information.\n";
   SayOnStderr(lines);
   return kExitUsage;
 }
 
 int InputFailure(std::string_view command, std::string_view what) {
-  SayOnStderr(Named(command) + ": " + std::string(what) + "\n");
+  SayOnStderr(Named(command) + ": " + report::TerminalText(what) + "\n");
   return kExitUsage;
 }
 

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string_view>
 
 #include "Console.h"
+#include "Escape.h"
 #include "Failure.h"
 #include "Module.h"
 #include "Platform.h"
@@ -37,6 +39,10 @@ bool NamesPicture(const std::string& output) {
          EndsWithNoCase(output, ".svg") || EndsWithNoCase(output, ".png");
 }
 
+std::string PictureName(const std::string& output) {
+  return output == plot::kStandardOutput ? "standard output" : output;
+}
+
 }  // namespace
 
 int PlotMain(const PlotOptions& options) {
@@ -45,9 +51,20 @@ int PlotMain(const PlotOptions& options) {
   std::size_t standardInputs = 0;
   for (const std::string& file : options.files) standardInputs += file == "-";
   if (standardInputs > 1) return UsageError("plot", "standard input (-) can be read only once");
-  if (const std::optional<std::string> input = saved::InputAtOutput(options.files, options.output))
-    return InputFailure("plot", "-o " + options.output + " is the input " +
-                                    saved::InputName(*input) + "; the picture would overwrite it");
+  const saved::OutputCheck check = saved::InputAtOutput(options.files, options.output);
+  switch (check.kind) {
+    case saved::OutputCheck::Kind::Apart:
+      break;
+    case saved::OutputCheck::Kind::SameFile:
+      return InputFailure("plot", "-o " + options.output + " is the input " +
+                                      saved::InputName(check.path) +
+                                      "; the picture would overwrite it");
+    case saved::OutputCheck::Kind::Unknown:
+      Note("plot", "cannot tell whether -o " + options.output + " is one of the inputs: " +
+                       (check.output ? PictureName(check.path) : saved::InputName(check.path)) +
+                       ": " + std::strerror(check.error) + "; nothing was drawn");
+      return kExitFailed;
+  }
   std::vector<SavedGroups> outputs;
   try {
     for (const std::string& path : options.files) {
@@ -76,7 +93,7 @@ int PlotMain(const PlotOptions& options) {
   }
   if (failure.reason == plot::WriteReason::Write && failure.errorNumber == EPIPE)
     return kExitBrokenPipe;
-  std::fprintf(stderr, "tailbench plot: %s\n", session::ReportText(failure.message).c_str());
+  Note("plot", session::ReportText(failure.message));
   return kExitFailed;
 }
 

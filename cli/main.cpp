@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Console.h"
 #include "Failure.h"
 #include "Heap.h"
 #include "Module.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     if (outputClosed) cli::KeepOutputClosed();
     return cli::Main(request);
   } catch (...) {
-    std::fprintf(stderr, "tailbench: %s\n", session::MessageOf(std::current_exception()).c_str());
+    cli::Complain(session::MessageOf(std::current_exception()));
     return 1;
   }
 }

@@ -71,6 +71,29 @@ std::string ShownText(std::string_view bytes) {
   return out;
 }
 
+std::string TerminalText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto raw = [&](unsigned char c) { AppendRaw(out, c); };
+  const auto plain = [&](std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+      if (c < 0x20 || c == 0x7F) {
+        raw(c);
+      } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+        raw(c);
+        raw(next);
+        ++i;
+      } else {
+        out += text[i];
+      }
+    }
+  };
+  ForEachPiece(bytes, plain, raw);
+  return out;
+}
+
 void AppendJsonString(std::string& out, std::string_view bytes) {
   out += '"';
   const auto plain = [&](std::string_view text) {

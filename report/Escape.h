@@ -13,6 +13,12 @@ namespace report {
 // UTF-8 keeps its bytes readable instead of becoming U+FFFD.
 std::string ShownText(std::string_view bytes);
 
+// Bytes as a terminal or a message box may show them: ShownText, with every
+// control character written as \xHH for each of its bytes too (C0, DEL, and
+// C1 in its UTF-8 form), so that no text from a file or a path can move the
+// cursor, set the terminal's title or start a line of its own.
+std::string TerminalText(std::string_view bytes);
+
 // Appends the JSON string of ShownText(Bytes), quoted.
 void AppendJsonString(std::string& out, std::string_view bytes);
 

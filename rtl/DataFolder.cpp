@@ -11,6 +11,7 @@
 #include "DataFolderSeam.h"
 #include "Exceptions.h"
 #include "SysUtils.h"
+#include "TrustedPath.h"
 
 namespace rtl {
 namespace {
@@ -54,16 +55,6 @@ std::string CacheHome() {
   throw Exception("No home folder to keep the data file in");
 }
 
-// Like `mkdir -p`; the folders it makes are private to the user, as the
-// XDG rules ask of a cache folder.
-void ForceDirectories(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string step = folder.substr(0, slash);
-    if (::mkdir(step.c_str(), 0700) != 0 && errno != EEXIST) throw EInOutError(errno);
-    if (slash == std::string::npos) return;
-  }
-}
-
 }  // namespace
 
 std::string DataFilePathFor(const std::string& executable,
@@ -71,9 +62,19 @@ std::string DataFilePathFor(const std::string& executable,
   if (!InstalledIn(executable, installedFolders) && Writable(FolderOf(executable))) {
     return ChangeFileExt(executable, ".txt");
   }
+  // A folder chosen for the user, not by them: it is used only as long as
+  // nobody else could change it, and made private to the user where missing,
+  // as the XDG rules ask of a cache folder.
   const std::string cache = CacheHome() + "/tailbench";
-  ForceDirectories(cache);
-  return cache + "/tailbench.txt";
+  const std::string path = cache + "/tailbench.txt";
+  try {
+    CheckTrustedFile(path, FileUse::Data, true);
+  } catch (const EUntrustedPlace& refused) {
+    throw EUntrustedPlace("Not keeping the data file in " + cache + ": " + refused.what() +
+                          "; set XDG_CACHE_HOME to a folder of your own or name the data file "
+                          "with --data-file");
+  }
+  return path;
 }
 
 bool InstalledCopy(const std::string& executable) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "Sys.h"
 
 namespace rtl {
@@ -15,6 +17,11 @@ class Descriptor {
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   int get() const noexcept { return fd_; }
 
  private:

@@ -9,23 +9,31 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "ModuleSeam.h"
 #include "SysUtils.h"
+#include "TrustedPath.h"
 
 namespace rtl {
 namespace {
 
-// The folders a module is looked for in, in order. The build's folder comes
-// before the installed ones so that a copy of a freshly built program never
-// picks up an older installed module; an installed program skips it, so that
-// a build tree on the same machine cannot lend it a module of another build.
-std::vector<std::string> Folders(std::string& notes) {
-  std::vector<std::string> folders;
+// The folders a module is looked for in, in order, and whether each must
+// pass the checks of a trusted place. The executable's own folder needs none:
+// whoever may change what is there may change the executable itself. The
+// folders compiled in are trusted only while nobody else may change them: a
+// lone copy of a build must not load another user's modules. The build's
+// folder comes before the installed ones so that a copy of a freshly built
+// program never picks up an older installed module; an installed program
+// skips it, so that a build tree on the same machine cannot lend it a module
+// of another build.
+std::vector<ModuleFolder> Folders(std::string& notes) {
+  std::vector<ModuleFolder> folders;
   bool installed = false;
   try {
     const std::string executable = ParamStr0();
-    folders.push_back(std::filesystem::path(executable).parent_path().string());
+    folders.push_back({std::filesystem::path(executable).parent_path().string(), false});
     installed = InstalledCopy(executable);
   } catch (const std::exception& e) {
     notes += "the executable's folder is unknown (" + std::string(e.what()) + "); ";
@@ -33,8 +41,8 @@ std::vector<std::string> Folders(std::string& notes) {
   for (const char* folder :
        {TAILBENCH_BUILD_MODULE_DIR, TAILBENCH_MODULE_DIR, TAILBENCH_PACKAGED_MODULE_DIR}) {
     if (installed && folder == std::string_view(TAILBENCH_BUILD_MODULE_DIR)) continue;
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-      folders.emplace_back(folder);
+    const auto same = [&](const ModuleFolder& f) { return f.path == folder; };
+    if (std::none_of(folders.begin(), folders.end(), same)) folders.push_back({folder, true});
   }
   return folders;
 }
@@ -57,18 +65,35 @@ void* OpenModule(const std::string& file, const char* symbol) {
 
 }  // namespace
 
-void* LoadModuleSymbol(const std::string& name, const char* symbol) {
-  std::string notes;
-  for (const std::string& folder : Folders(notes)) {
-    const std::string file = folder + "/" + name + ".so";
+void* LoadModuleSymbolFrom(const std::vector<ModuleFolder>& folders, std::string notes,
+                           const std::string& name, const char* symbol) {
+  for (const ModuleFolder& folder : folders) {
+    const std::string file = folder.path + "/" + name + ".so";
     struct stat status {};
-    // A file that is there is the one meant: when it fails to load, that is
-    // said, and no other copy is tried in its place.
-    if (::stat(file.c_str(), &status) == 0) return OpenModule(file, symbol);
-    notes += file + ": " + std::strerror(errno) + "; ";
+    if (::stat(file.c_str(), &status) != 0) {
+      notes += file + ": " + std::strerror(errno) + "; ";
+      continue;
+    }
+    if (folder.checked) {
+      try {
+        CheckTrustedFile(file, FileUse::Code, false);
+      } catch (const Exception& refused) {
+        notes += file + ": not loaded, " + refused.what() + "; ";
+        continue;
+      }
+    }
+    // A file that is there and may be used is the one meant: when it fails
+    // to load, that is said, and no other copy is tried in its place.
+    return OpenModule(file, symbol);
   }
   notes.erase(notes.size() - 2);
   throw std::runtime_error("cannot find the module " + name + ".so: " + notes);
+}
+
+void* LoadModuleSymbol(const std::string& name, const char* symbol) {
+  std::string notes;
+  const std::vector<ModuleFolder> folders = Folders(notes);
+  return LoadModuleSymbolFrom(folders, std::move(notes), name, symbol);
 }
 
 }  // namespace rtl

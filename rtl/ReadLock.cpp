@@ -11,8 +11,14 @@ namespace rtl {
 
 ReadLock::ReadLock(const std::string& path) noexcept
     : fd_(sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-  if (fd_ < 0) return;
-  writerHolds_ = sys::Flock(fd_, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
+  if (sys::Flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+    error_ = errno;
+    writerHolds_ = error_ == EWOULDBLOCK;
+  }
 }
 
 ReadLock::~ReadLock() {

@@ -11,8 +11,9 @@ namespace rtl {
 // may see the empty file of a write under way.
 class ReadLock {
  public:
-  // Opens the file and asks for the hold without waiting. A file that cannot
-  // be opened is not held, and whoever opens it next says why.
+  // Opens the file and asks for the hold without waiting; Error says whether
+  // it was taken. A reader goes on only with the hold: without it, a writer
+  // could empty the file under the read.
   explicit ReadLock(const std::string& path) noexcept;
   ~ReadLock();
   ReadLock(const ReadLock&) = delete;
@@ -20,6 +21,9 @@ class ReadLock {
 
   // True when a writer held the file, so that it could not be held.
   bool WriterHolds() const noexcept { return writerHolds_; }
+  // 0 when the file is held; otherwise the system's error code of the open
+  // or the lock that failed.
+  int Error() const noexcept { return error_; }
 
  private:
 #ifdef _WIN32
@@ -28,6 +32,7 @@ class ReadLock {
   int fd_ = -1;
 #endif
   bool writerHolds_ = false;
+  int error_ = 0;
 };
 
 }  // namespace rtl

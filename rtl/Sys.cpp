@@ -110,6 +110,18 @@ int Dup2(int from, int to) {
   return Guarded(Call::Dup2, [&] { return ::dup2(from, to); });
 }
 
+int Openat(int folder, const char* name, int flags, mode_t mode) {
+  return Guarded(Call::Openat, [&] { return ::openat(folder, name, flags, mode); });
+}
+
+int Mkdirat(int folder, const char* name, mode_t mode) {
+  return Guarded(Call::Mkdirat, [&] { return ::mkdirat(folder, name, mode); });
+}
+
+ssize_t Readlinkat(int folder, const char* name, char* buffer, std::size_t size) {
+  return Guarded(Call::Readlinkat, [&] { return ::readlinkat(folder, name, buffer, size); });
+}
+
 int MemfdCreate(const char* name, unsigned flags) {
   return Guarded(Call::MemfdCreate, [&] { return ::memfd_create(name, flags); });
 }

@@ -41,6 +41,11 @@ struct CacheState {
 // Fails with ENOSYS on a kernel without the call.
 int Cachestat(int fd, off_t offset, off_t length, CacheState* state);
 
+// The steps of a walk down a path, one name at a time from a folder's descriptor.
+int Openat(int folder, const char* name, int flags, mode_t mode = 0);
+int Mkdirat(int folder, const char* name, mode_t mode);
+ssize_t Readlinkat(int folder, const char* name, char* buffer, std::size_t size);
+
 int Dup2(int from, int to);
 int MemfdCreate(const char* name, unsigned flags);
 // The descriptor is released even when the call reports an error.

@@ -37,8 +37,11 @@ enum class Call {
   Cachestat,
   Dup2,
   MemfdCreate,
+  Openat,
+  Mkdirat,
+  Readlinkat,
 };
-inline constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::MemfdCreate) + 1;
+inline constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::Readlinkat) + 1;
 // An errno value.
 using ErrorCode = int;
 #endif

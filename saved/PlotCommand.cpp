@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "Escape.h"
+#include "Sys.h"
 #include "Words.h"
 
 namespace saved {
@@ -87,6 +89,28 @@ void AddComparison(SavedGroups& base, SavedGroups& next, const std::vector<std::
                             " have no read action of one kind with enough runs in both");
 }
 
+enum class Looked { Found, Unreachable, Failed };
+
+// A path that cannot be reached (nothing there, a folder on the way missing
+// or closed, a loop of links, a name too long) fails the same way when it is
+// opened, so it can be no file the picture overwrites. Any other failure
+// leaves the question open. "-" is the standard stream Descriptor.
+Looked LookAt(const std::string& path, int descriptor, struct stat& status) {
+  const int result =
+      path == "-" ? rtl::sys::Fstat(descriptor, &status) : rtl::sys::Stat(path.c_str(), &status);
+  if (result == 0) return Looked::Found;
+  switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return path == "-" ? Looked::Failed : Looked::Unreachable;
+    default:
+      return Looked::Failed;
+  }
+}
+
 }  // namespace
 
 bool NothingToDraw(const SavedGroups& output) {
@@ -117,20 +141,20 @@ std::vector<std::string> DistinctNames(const std::vector<std::string>& paths) {
   return names;
 }
 
-std::optional<std::string> InputAtOutput(const std::vector<std::string>& inputs,
-                                         const std::string& output) {
+OutputCheck InputAtOutput(const std::vector<std::string>& inputs, const std::string& output) {
+  using Kind = OutputCheck::Kind;
   struct stat target {};
-  const bool exists =
-      output == "-" ? ::fstat(STDOUT_FILENO, &target) == 0 : ::stat(output.c_str(), &target) == 0;
+  const Looked out = LookAt(output, STDOUT_FILENO, target);
+  if (out == Looked::Failed) return {Kind::Unknown, output, errno, true};
   for (const std::string& input : inputs) {
     struct stat source {};
-    const bool read =
-        input == "-" ? ::fstat(STDIN_FILENO, &source) == 0 : ::stat(input.c_str(), &source) == 0;
-    if (exists && read && S_ISREG(target.st_mode) && source.st_dev == target.st_dev &&
-        source.st_ino == target.st_ino)
-      return input;
+    const Looked in = LookAt(input, STDIN_FILENO, source);
+    if (in == Looked::Failed) return {Kind::Unknown, input, errno};
+    if (out == Looked::Found && in == Looked::Found && S_ISREG(target.st_mode) &&
+        source.st_dev == target.st_dev && source.st_ino == target.st_ino)
+      return {Kind::SameFile, input, 0};
   }
-  return std::nullopt;
+  return {};
 }
 
 plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs) {

@@ -15,10 +15,17 @@ namespace saved {
 // "standard input" for "-".
 std::vector<std::string> DistinctNames(const std::vector<std::string>& paths);
 
-// The input among Inputs that Output would overwrite (the same file by
-// device and inode, or both "-"), if there is one.
-std::optional<std::string> InputAtOutput(const std::vector<std::string>& inputs,
-                                         const std::string& output);
+// Whether Output is one of the inputs: the same regular file by device and
+// inode. A path that cannot be looked at leaves it unknown, and the picture
+// is then not drawn.
+struct OutputCheck {
+  enum class Kind { Apart, SameFile, Unknown };
+  Kind kind = Kind::Apart;
+  std::string path;     // SameFile: the input; Unknown: the path that could not be looked at
+  int error = 0;        // Unknown: the system's error number
+  bool output = false;  // Unknown: the path is the output's
+};
+OutputCheck InputAtOutput(const std::vector<std::string>& inputs, const std::string& output);
 
 // The boxes and the caption for Outputs: one box per input file, action and
 // kind, in the order they appear; with two outputs, their comparison too.

@@ -24,6 +24,9 @@ static_assert(kLinePadding >= simdjson::SIMDJSON_PADDING);
 // The longest time a 64-bit count of nanoseconds holds, in microseconds: a
 // figure past it is no run's, and would overflow what is made of it.
 constexpr double kLongestUs = 9223372036854775.807;
+// The shortest time above none: runs are timed in whole nanoseconds.
+constexpr double kShortestUs = 0.001;
+constexpr const char* kTimeRange = "0, or a time from 0.001 to 9.2e15 µs";
 constexpr std::int64_t kMostWhole = std::numeric_limits<std::int64_t>::max();
 
 std::string NumberText(double value) {
@@ -243,8 +246,10 @@ void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
     fields.Fail(InputFault::WrongType, "\"action\" is \"" + std::string(run.action) + "\", not " +
                                            session::ActionNamesInWords());
   run.ok = fields.Bool(Key::Ok);
-  run.elapsedUs = fields.Number(Key::ElapsedUs, 0, kLongestUs, "a time from 0 to 9.2e15 µs",
-                                "a number of microseconds");
+  run.elapsedUs =
+      fields.Number(Key::ElapsedUs, 0, kLongestUs, kTimeRange, "a number of microseconds");
+  if (run.elapsedUs && *run.elapsedUs > 0 && *run.elapsedUs < kShortestUs)
+    fields.OutOfRange(Key::ElapsedUs, fields.Field(Key::ElapsedUs), kTimeRange);
   const auto heap =
       fields.Whole(Key::HeapGrowth, std::numeric_limits<std::int32_t>::min(),
                    std::numeric_limits<std::int32_t>::max(), "from -2^31 to 2^31 - 1 bytes");
@@ -258,6 +263,24 @@ void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
     run.round = fields.Whole(Key::Round, 0, kMostWhole, "from 0 to 2^63 - 1");
   if (run.ok && !run.elapsedUs)
     fields.Fail(InputFault::MissingField, "a run that ended well has no \"elapsed_us\"");
+}
+
+// An interval is made around its ratio: one that does not hold it, or whose
+// bounds are the wrong way round, is no comparison's.
+void CheckInterval(const Fields& fields, const SavedComparison& comparison) {
+  if (!comparison.ciLow || !comparison.ciHigh) return;
+  const double low = *comparison.ciLow, high = *comparison.ciHigh;
+  if (low > high) {
+    fields.Fail(InputFault::OutOfRange, "\"ci_low\" is the number " + NumberText(low) +
+                                            ", above \"ci_high\", the number " + NumberText(high) +
+                                            ": the interval's bounds are out of order");
+  }
+  if (comparison.ratio < low || comparison.ratio > high) {
+    fields.Fail(InputFault::OutOfRange, "\"ratio\" is the number " + NumberText(comparison.ratio) +
+                                            ", outside its interval (\"ci_low\" " +
+                                            NumberText(low) + ", \"ci_high\" " + NumberText(high) +
+                                            ")");
+  }
 }
 
 void ReadComparison(const Fields& fields, SavedComparison& comparison) {
@@ -278,6 +301,7 @@ void ReadComparison(const Fields& fields, SavedComparison& comparison) {
   comparison.ciHigh.reset();
   if (!absent(Key::CiLow)) comparison.ciLow = fields.Ratio(Key::CiLow);
   if (!absent(Key::CiHigh)) comparison.ciHigh = fields.Ratio(Key::CiHigh);
+  CheckInterval(fields, comparison);
   comparison.cold.reset();
   if (fields.Has(Key::Cold)) comparison.cold = fields.Bool(Key::Cold);
 }

@@ -15,16 +15,6 @@
 namespace tailread {
 namespace {
 
-// The size once the figures are taken, outside the timed work; a failure to
-// ask leaves it unknown rather than failing a read that went well.
-template <class SizeNow>
-void NoteEndSize(const SizeNow& sizeNow, probe::ReadNotes& notes) noexcept {
-  try {
-    notes.endSize = sizeNow();
-  } catch (...) {
-  }
-}
-
 // Locals are released in reverse order, so the stream goes before the list,
 // and only what was created is released.
 void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& sink) {
@@ -40,7 +30,9 @@ void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& si
   probe.Finish();
   notes.bytesRead = stream.Position() - offset;
   notes.lines = static_cast<std::int64_t>(list.Count());
-  NoteEndSize([&] { return stream.SizeNow(); }, notes);
+  // Asked once the figures are taken, outside the timed work. The check that
+  // the file did not change needs it: when it cannot be had, the run fails.
+  notes.endSize = stream.SizeNow();
   if (sink) sink(list);
 }
 
@@ -65,7 +57,7 @@ void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe
   probe.Finish();
   notes.bytesRead = static_cast<std::int64_t>(got);
   notes.lines = static_cast<std::int64_t>(list.Count());
-  NoteEndSize([&] { return file.FileSize(); }, notes);
+  notes.endSize = file.FileSize();
   if (sink) sink(list);
   file.Close();
 }
@@ -90,6 +82,7 @@ std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
   const rtl::ReadLock hold(path);
   probe.Start();
   if (hold.WriterHolds()) return std::make_exception_ptr(rtl::EFileInUse());
+  if (hold.Error() != 0) return std::make_exception_ptr(rtl::EInOutError(hold.Error()));
   rtl::TSearchRec entry;
   const int found = rtl::FindFirst(path, rtl::faAnyFile, entry);
   if (found != 0) return std::make_exception_ptr(rtl::EInOutError(found));

@@ -155,6 +155,20 @@ TEST(EndingsEscape, BytesThatAreNoUtf8AreShownAsEscapes) {
   EXPECT_EQ(json, R"("a\"\\\u000a\\xff")");
 }
 
+TEST(EndingsEscape, ControlCharactersAreShownAsEscapesOnATerminal) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain caf\xc3\xa9 \xf0\x9f\x98\x80", "plain caf\xc3\xa9 \xf0\x9f\x98\x80"},
+      {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+      {"a\r\nb\tc", "a\\x0d\\x0ab\\x09c"},
+      {std::string("nul\0", 4), "nul\\x00"},
+      {"del\x7f", "del\\x7f"},
+      {"\xc2\x9b\x32J", "\\xc2\\x9b2J"},  // C1's CSI, as UTF-8
+      {"\xc2\xa0", "\xc2\xa0"},           // no control: a no-break space
+      {"\x9b\xff", "\\x9b\\xff"},         // no UTF-8
+  };
+  for (const auto& [bytes, shown] : cases) EXPECT_EQ(report::TerminalText(bytes), shown) << shown;
+}
+
 // A run that raised after its figures were taken keeps them, and is no success.
 TEST(EndingsRuns, ARunWithAnErrorIsNotOk) {
   probe::HeldCaption time, heap;

@@ -483,3 +483,40 @@ TEST_F(CompareFiles, ReadsWhatTheMeasuringRunsWrite) {
   const ProgramResult read = Compare(quickRuns, quickRuns);
   EXPECT_THAT(read.err, Not(HasSubstr("quick.json:")));
 }
+
+// Text from a saved file or a path reaches the terminal with its control
+// characters escaped: it can neither set the title, clear the screen nor
+// start a line of its own.
+TEST_F(CompareFiles, TextFromFilesReachesTheTerminalEscaped) {
+  const std::string base = Write("base.json", Runs("stream", kTimes));
+  const std::string title = "\x1b]0;owned\x07\x1b[2J\r\nfake line";
+  const std::string shownTitle = "\\x1b]0;owned\\x07\\x1b[2J\\x0d\\x0afake line";
+  const std::string oddName = Write("a\x1b[31m\r.json", "{\"action\":");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {"an action", {"compare", base, Write("title.json", Runs(title, kTimes))}, shownTitle},
+      {"C1 and DEL",
+       {"compare", base, Write("c1.json", Runs("\xc2\x9b\x32J\x7f", kTimes))},
+       "\\xc2\\x9b2J\\x7f"},
+      {"a file's name", {"compare", base, oddName}, dir.Path("a\\x1b[31m\\x0d.json") + ":1: "},
+      {"a plotted file's name", {"plot", oddName, "-o", dir.Path("p.svg")}, "a\\x1b[31m\\x0d.json"},
+      {"a data file's name",
+       {"--data-file", dir.Path("x\x1b[2J"), "stream"},
+       "no data file at " + dir.Path("x\\x1b[2J") + "\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramSetup setup;
+    setup.args = c.args;
+    const ProgramResult result = RunProgram(setup);
+    EXPECT_NE(result.status, 0) << c.name;
+    EXPECT_THAT(result.err, HasSubstr(c.shown)) << c.name;
+    const std::string lines = result.err.substr(0, result.err.size() - 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+              0)
+        << c.name << ": " << result.err;
+  }
+}

@@ -129,11 +129,13 @@ const FaultCase kFaults[] = {
     {"StreamRead", Action::Stream, {Call::Read, 1, EIO}, Outcome::Dashes},
     {"StreamShortRead", Action::Stream, {Call::Read, 1, 0, 4096}, Outcome::Figures},
     {"StreamClose", Action::Stream, {Call::Close, 1, EIO}, Outcome::Figures},
+    {"StreamEndSize", Action::Stream, {Call::Fstat, 2, EIO}, Outcome::Figures},
 
     {"RecordExistsStat", Action::Record, {Call::Stat, 1, EIO}, Outcome::Untouched},
     {"RecordSearch", Action::Record, {Call::Stat, 2, EIO}, Outcome::Dashes},
-    // The hold against writers is only a guard: without it the read goes on.
-    {"RecordHoldOpen", Action::Record, {Call::Open, 1, EACCES}, Outcome::Figures},
+    // Without its hold against writers the read does not go on.
+    {"RecordHoldOpen", Action::Record, {Call::Open, 1, EACCES}, Outcome::Dashes},
+    {"RecordHoldNoLocks", Action::Record, {Call::Flock, 1, ENOLCK}, Outcome::Dashes},
     {"RecordWriterHolds", Action::Record, {Call::Flock, 1, EWOULDBLOCK}, Outcome::Dashes},
     {"RecordOpen", Action::Record, {Call::Open, 2, EACCES}, Outcome::Dashes},
     {"RecordInUse", Action::Record, {Call::Flock, 2, EWOULDBLOCK}, Outcome::Dashes},
@@ -141,6 +143,7 @@ const FaultCase kFaults[] = {
     {"RecordRead", Action::Record, {Call::Read, 1, EIO}, Outcome::Dashes},
     {"RecordShortRead", Action::Record, {Call::Read, 1, 0, 1}, Outcome::Figures},
     {"RecordClose", Action::Record, {Call::Close, 1, EIO}, Outcome::Figures},
+    {"RecordEndSize", Action::Record, {Call::Fstat, 1, EIO}, Outcome::Figures},
 };
 
 // The fault is armed for the action alone, and always disarmed afterwards.

@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ModuleSeam.h"
 #include "Program.h"
 #include "Support.h"
 #include "TextUtil.h"
@@ -151,5 +156,70 @@ TEST(WindowModule, TheModuleCarriesNoCodeOrStateOfTheExecutablesLibraries) {
     if (type == 'W' || type == 'w' || type == 'V' || type == 'v' || type == 'u') continue;
     for (const std::string& o : owned) EXPECT_NE(name, o) << line;
     for (const std::string& p : prefixes) EXPECT_FALSE(name.starts_with(p)) << line;
+  }
+}
+
+namespace {
+
+void Chown(const std::string& path, uid_t uid) {
+  if (::lchown(path.c_str(), uid, uid) != 0) throw std::runtime_error("lchown " + path);
+}
+
+}  // namespace
+
+// A module in a folder compiled into the program is loaded only while nobody
+// but the user and root could have changed it; the executable's own folder is
+// taken as it is. A system library stands in for the module.
+TEST(ModuleFolders, OnlyATrustedFolderLendsAModule) {
+  const uid_t nobody = 65534;
+  const std::string library = "/lib/x86_64-linux-gnu/libm.so.6";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder, const std::string& module)> plant;
+    bool checked;
+    std::string refusal;  // empty: loaded
+  };
+  const Case cases[] = {
+      {"trusted", [](auto&, auto&) {}, true, ""},
+      {"folder of another user", [&](auto& folder, auto&) { Chown(folder, nobody); }, true,
+       " belongs to another user (nobody)"},
+      {"folder others may write", [](auto& folder, auto&) { ::chmod(folder.c_str(), 0777); }, true,
+       " may be written by other users"},
+      {"module of another user", [&](auto&, auto& module) { Chown(module, nobody); }, true,
+       "/mod.so belongs to another user (nobody)"},
+      {"module others may write", [](auto&, auto& module) { ::chmod(module.c_str(), 0666); }, true,
+       "/mod.so may be written by other users"},
+      {"link of another user",
+       [&](auto& folder, auto& module) {
+         std::filesystem::rename(module, folder + "/real.so");
+         std::filesystem::create_symlink("real.so", module);
+         Chown(module, nobody);
+       },
+       true, "/mod.so is a link another user (nobody) made"},
+      {"the executable's own folder", [&](auto& folder, auto&) { Chown(folder, nobody); }, false,
+       ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string folder = dir.Path("lib");
+    const std::string module = folder + "/mod.so";
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    std::filesystem::copy_file(library, module);
+    ::chmod(module.c_str(), 0644);
+    c.plant(folder, module);
+    std::string error;
+    try {
+      EXPECT_NE(rtl::LoadModuleSymbolFrom({{folder, c.checked}}, "", "mod", "cos"), nullptr);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (c.refusal.empty()) {
+      EXPECT_EQ(error, "") << c.name;
+    } else {
+      EXPECT_EQ(error,
+                "cannot find the module mod.so: " + module + ": not loaded, " + folder + c.refusal)
+          << c.name;
+    }
   }
 }

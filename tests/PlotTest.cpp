@@ -7,8 +7,10 @@
 #include <QJsonObject>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@
 #include "PlotCommand.h"
 #include "Program.h"
 #include "Support.h"
+#include "SysFault.h"
 
 using namespace testing_support;
+using rtl::sys::Call;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
@@ -205,7 +209,7 @@ TEST(PlotInput, TwoOutputsAreComparedInTheCaption) {
       *std::max_element(input.groups[1].measuredUs.begin(), input.groups[1].measuredUs.end()), 218,
       1e-9);
   // Standard input and standard output are two streams, never one file.
-  EXPECT_EQ(saved::InputAtOutput({"-"}, "-"), std::nullopt);
+  EXPECT_EQ(saved::InputAtOutput({"-"}, "-").kind, saved::OutputCheck::Kind::Apart);
 }
 
 TEST(PlotInput, FilesAreToldApartByTheShortestEndsOfTheirPaths) {
@@ -249,6 +253,85 @@ TEST_F(PlotFiles, RefusesAnInputThatHasNothingToDrawOrIsTheOutput) {
                             "; the picture would overwrite it\n");
     EXPECT_EQ(ReadAll(runs), SavedRuns());
   }
+}
+
+// The check that the picture does not overwrite an input fails closed: a
+// path that cannot be looked at refuses the picture rather than counting as
+// another file.
+TEST_F(PlotFiles, AnIdentityCheckThatCannotBeMadeRefusesThePicture) {
+  using Kind = saved::OutputCheck::Kind;
+  const std::string runs = Write("runs.json", SavedRuns());
+  const std::string other = dir.Path("p.svg");
+  const std::string missing = dir.Path("missing.json");
+  const struct {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::string output;
+    std::optional<rtl::sys::Fault> fault;
+    Kind kind;
+    std::string path;
+    int error;
+  } cases[] = {
+      {"output unknown",
+       {runs},
+       runs,
+       rtl::sys::Fault{Call::Stat, 1, EIO},
+       Kind::Unknown,
+       runs,
+       EIO},
+      {"input unknown",
+       {runs},
+       other,
+       rtl::sys::Fault{Call::Stat, 2, EOVERFLOW},
+       Kind::Unknown,
+       runs,
+       EOVERFLOW},
+      {"standard output unknown",
+       {runs},
+       "-",
+       rtl::sys::Fault{Call::Fstat, 1, EBADF},
+       Kind::Unknown,
+       "-",
+       EBADF},
+      {"no output yet", {runs}, other, std::nullopt, Kind::Apart, "", 0},
+      // An input that is not there fails when it is read, before anything is drawn.
+      {"no input", {missing}, runs, std::nullopt, Kind::Apart, "", 0},
+      {"the same file", {other, runs}, runs, std::nullopt, Kind::SameFile, runs, 0},
+  };
+  for (const auto& c : cases) {
+    if (c.fault) rtl::sys::Inject(*c.fault);
+    const saved::OutputCheck check = saved::InputAtOutput(c.inputs, c.output);
+    rtl::sys::ClearFault();
+    EXPECT_EQ(check.kind, c.kind) << c.name;
+    EXPECT_EQ(check.path, c.path) << c.name;
+    EXPECT_EQ(check.error, c.error) << c.name;
+    EXPECT_EQ(check.output, c.kind == Kind::Unknown && c.path == c.output) << c.name;
+  }
+
+  // The real program, its look at the output (the input under another name)
+  // failing: the input stays whole.
+  const std::string linked = dir.Path("runs.svg");
+  std::filesystem::create_hard_link(runs, linked);
+  ProgramSetup setup;
+  setup.args = {"plot", runs, "-o", linked};
+  setup.wrapper = {"strace",
+                   "-f",
+                   "-qq",
+                   "-o",
+                   "/dev/null",
+                   "-P",
+                   linked,
+                   "-e",
+                   "trace=newfstatat,statx",
+                   "-e",
+                   "inject=newfstatat,statx:error=EIO",
+                   "--"};
+  const ProgramResult refused = RunProgram(setup);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "tailbench plot: cannot tell whether -o " + linked +
+                             " is one of the inputs: " + linked +
+                             ": Input/output error; nothing was drawn\n");
+  EXPECT_EQ(ReadAll(runs), SavedRuns());
 }
 
 TEST_F(PlotFiles, BadInputAndUnwritablePicturesLeaveNoFile) {

@@ -164,7 +164,14 @@ TEST(SavedRunsReader, NamesEachKindOfBadLine) {
       {"a whole number past 64 bits", RunWith("52428800", "18446744073709551616") + "\n",
        saved::InputFault::NumberOutOfRange, ":1: a number out of range: 18446744073709551616"},
       {"a time no run had", RunWith("150.125", "1.6e308") + "\n", saved::InputFault::OutOfRange,
-       ":1: \"elapsed_us\" is the number 1.6e+308, out of range (a time from 0 to 9.2e15 µs)"},
+       ":1: \"elapsed_us\" is the number 1.6e+308, out of range (0, or a time from 0.001 to "
+       "9.2e15 µs)"},
+      {"a time below the clock's nanosecond", RunWith("150.125", "0.0001") + "\n",
+       saved::InputFault::OutOfRange,
+       ":1: \"elapsed_us\" is the number 1e-04, out of range (0, or a time from 0.001 to "
+       "9.2e15 µs)"},
+      {"a time just above none", RunWith("150.125", "5e-324") + "\n", saved::InputFault::OutOfRange,
+       ":1: \"elapsed_us\" is the number 5e-324, out of range"},
       {"a negative time", RunWith("150.125", "-3") + "\n", saved::InputFault::OutOfRange,
        ":1: \"elapsed_us\" is the number -3, out of range"},
       {"a heap growth past 32 bits", RunWith("1089560", "2147483648") + "\n",
@@ -205,6 +212,20 @@ TEST(SavedRunsReader, NamesEachKindOfBadLine) {
       {"a ratio of 0", kRun + "\n" + Replaced(kComparison, "1.25", "0") + "\n",
        saved::InputFault::OutOfRange,
        ":2: \"ratio\" is the number 0, out of range (a ratio above 0)"},
+      {"an interval above its ratio",
+       kRun + "\n" + Replaced(kComparison, "\"ci_low\":1.125", "\"ci_low\":1.3") + "\n",
+       saved::InputFault::OutOfRange,
+       ":2: \"ratio\" is the number 1.25, outside its interval (\"ci_low\" 1.3, \"ci_high\" 1.5)"},
+      {"an interval below its ratio",
+       kRun + "\n" + Replaced(kComparison, "\"ci_high\":1.5", "\"ci_high\":1.2") + "\n",
+       saved::InputFault::OutOfRange,
+       ":2: \"ratio\" is the number 1.25, outside its interval (\"ci_low\" 1.125, \"ci_high\" "
+       "1.2)"},
+      {"bounds out of order",
+       kRun + "\n" + Replaced(kComparison, "\"ci_low\":1.125", "\"ci_low\":1.6e308") + "\n",
+       saved::InputFault::OutOfRange,
+       ":2: \"ci_low\" is the number 1.6e+308, above \"ci_high\", the number 1.5: the interval's "
+       "bounds are out of order"},
       {"compare's own output",
        R"({"format_version":2,"comparison":true,"action":"stream","base":"a.json","new":"b.json"})"
        "\n",

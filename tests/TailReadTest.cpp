@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -266,4 +267,63 @@ TEST(TailRead, HandsBackTheFailureItSwallowed) {
     EXPECT_EQ(outcome.failure, failure) << path;
     EXPECT_EQ(outcome.loaded, failure.empty()) << path;
   }
+}
+
+namespace {
+
+// A check a method cannot make counts against the run: the hold against
+// writers and the size once the figures are taken, when their calls fail.
+struct UncheckedCase {
+  const char* name;
+  tailread::ReadMethod method;
+  rtl::sys::Fault fault;
+  std::string failure;
+  std::string time;  // "---" when the run failed before its figures
+};
+
+void PrintTo(const UncheckedCase& c, std::ostream* os) { *os << c.name; }
+
+class UncheckedRead : public ::testing::TestWithParam<UncheckedCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Checks, UncheckedRead,
+                         ::testing::Values(UncheckedCase{"StreamEndSize",
+                                                         tailread::StreamTailRead,
+                                                         {Call::Fstat, 2, EIO},
+                                                         "I/O error 5",
+                                                         "msec"},
+                                           UncheckedCase{"RecordEndSize",
+                                                         tailread::RecordTailRead,
+                                                         {Call::Fstat, 1, EIO},
+                                                         "I/O error 5",
+                                                         "msec"},
+                                           UncheckedCase{"RecordHoldOpen",
+                                                         tailread::RecordTailRead,
+                                                         {Call::Open, 1, EACCES},
+                                                         "File access denied",
+                                                         "---"},
+                                           UncheckedCase{"RecordHoldNoLocks",
+                                                         tailread::RecordTailRead,
+                                                         {Call::Flock, 1, ENOLCK},
+                                                         "I/O error 37",
+                                                         "---"},
+                                           UncheckedCase{"RecordHoldWriter",
+                                                         tailread::RecordTailRead,
+                                                         {Call::Flock, 1, EWOULDBLOCK},
+                                                         "File in use by another process",
+                                                         "---"}),
+                         [](const ::testing::TestParamInfo<UncheckedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+
+TEST_P(UncheckedRead, FailsTheRunWithItsCause) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  textutil::MakeTextFile(path, 2);
+  rtl::sys::Inject(GetParam().fault);
+  const ReadOutcome outcome = RunMethod(GetParam().method, path);
+  rtl::sys::ClearFault();
+  EXPECT_EQ(outcome.failure, GetParam().failure);
+  EXPECT_TRUE(outcome.time.ends_with(GetParam().time)) << outcome.time;
 }

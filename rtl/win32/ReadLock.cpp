@@ -11,17 +11,19 @@ namespace rtl {
 // file writing the file shares it with readers only, so this open meets a
 // sharing violation while one writes, and a writer that comes later meets
 // one while the handle lives. An open refused for any other reason (a
-// read-only file denies the write access) holds nothing.
+// read-only file denies the write access) holds nothing, and says why.
 ReadLock::ReadLock(const std::string& path) noexcept {
   HANDLE handle = INVALID_HANDLE_VALUE;
   try {
     handle = sys::Create(Utf16(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   } catch (...) {
-    return;  // a path Windows cannot take: the open that follows says why
+    error_ = ERROR_INVALID_NAME;  // a path Windows cannot take
+    return;
   }
   if (handle == INVALID_HANDLE_VALUE) {
-    writerHolds_ = ::GetLastError() == ERROR_SHARING_VIOLATION;
+    error_ = static_cast<int>(::GetLastError());
+    writerHolds_ = error_ == ERROR_SHARING_VIOLATION;
     return;
   }
   handle_ = handle;
