@@ -37,6 +37,9 @@ TEST(RunReported, EveryKindOfExceptionEndsInTheReport) {
       {[] { throw std::bad_alloc(); }, "Out of memory."},
       {[] { throw std::runtime_error("Disk full"); }, "Disk full."},
       {[] { throw 42; }, "Unknown exception."},
+      // A name from a file cannot start a line of its own in the box.
+      {[] { throw std::runtime_error("Cannot open file \"a\x1b[2J\r\nb\""); },
+       "Cannot open file \"a\\x1b[2J\\x0d\\x0ab\""},
   };
   for (const auto& [thrower, text] : cases) {
     const auto report = AnswerReport([&] { RunReported(nullptr, thrower); });
