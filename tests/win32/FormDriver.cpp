@@ -57,14 +57,15 @@ HWND WaitFor(Found found, int seconds) {
 }
 
 // The form once it is shown with its controls: it can be found by its name
-// while it is still being made, before its buttons exist.
+// while it is still being made, before its buttons exist. The first
+// program a new Wine server starts may take long on a busy machine.
 HWND WaitForForm() {
   return WaitFor(
       [] {
         const HWND form = ::FindWindowW(L"TForm1", L"Form1");
         return form && ::IsWindowVisible(form) && ::GetDlgItem(form, 3) ? form : nullptr;
       },
-      30);
+      90);
 }
 
 // A figure as the labels show them: digits grouped by the separator, then the unit.

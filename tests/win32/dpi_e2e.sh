@@ -23,7 +23,7 @@ status=0
 for dpi in 96 120 144 192; do
   log_pixels "$dpi"
   rc=0
-  timeout 120 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  timeout 180 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
     "$wine_run" "$prefix" "$driver" --layout "$dpi" "$(windows_path "$program")" || rc=$?
   [[ $rc -eq 77 ]] && exit 77
   [[ $rc -eq 0 ]] || status=1
