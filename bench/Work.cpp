@@ -253,7 +253,8 @@ Clock::duration MethodRead(std::string_view name, const Files& files) {
   const auto action = session::ActionNamed(name);
   const tailread::ReadMethod read = action ? session::InfoOf(*action).read : nullptr;
   if (!read) throw std::runtime_error("no read method " + std::string(name));
-  return RunMethod([read](const std::string& path, probe::Probe& probe) { read(path, probe, {}); },
+  return RunMethod([read](const std::string& path,
+                          probe::Probe& probe) { read(path, probe, {}, tailread::kTailSize); },
                    std::string(name).c_str(), files);
 }
 

@@ -1,8 +1,10 @@
 #include "Options.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "Choices.h"
+#include "Sizes.h"
 #include "Syntax.h"
 #include "WindowOptions.h"
 
@@ -61,6 +63,34 @@ std::optional<Request> Misplaced(const Syntax& syntax, Command chosen, const Par
                     false);
 }
 
+bool Given(const Syntax& syntax, const std::string& name) {
+  const CLI::Option* option = syntax.app.get_option_no_throw(name);
+  return option && option->count() > 0;
+}
+
+bool Has(const session::Plan& plan, bool make) {
+  return std::any_of(plan.actions.begin(), plan.actions.end(),
+                     [&](session::Action a) { return (a == session::Action::Make) == make; });
+}
+
+// The sizes given, into the plan; a size for an action the plan does not
+// run is a usage error, since it would change nothing.
+std::optional<std::string> TakeSizes(const Syntax& syntax, const Parsed& into,
+                                     session::Plan& plan) {
+  if (Given(syntax, kTailSize)) {
+    if (!Has(plan, false)) return kTailSize + " goes with a read action (stream or record).";
+    plan.tails = std::get<std::vector<std::int64_t>>(TailSizesNamed(into.tailSize));
+  }
+  for (const auto& [name, value, field] :
+       {std::tuple{kFileSize, &into.fileSize, &plan.fileSize},
+        std::tuple{kLineLength, &into.lineLength, &plan.lineLength}}) {
+    if (!Given(syntax, name)) continue;
+    if (!Has(plan, true)) return name + " goes with make, which writes the data file.";
+    *field = *SizeNamed(*value, 0, textutil::kMaxFileSize);
+  }
+  return std::nullopt;
+}
+
 Request MeasuringRequest(const Syntax& syntax, Parsed& into, const WindowOptionsFound& window) {
   Request request;
   request.options = std::move(into.options);
@@ -74,6 +104,8 @@ Request MeasuringRequest(const Syntax& syntax, Parsed& into, const WindowOptions
     plan.duration = into.duration;
   if (!plan.actions.empty()) {
     request.kind = Request::Kind::Run;
+    if (const auto wrong = TakeSizes(syntax, into, plan))
+      return UsageError(Command::Measure, *wrong);
     if (!window.options.empty()) {
       return UsageError(Command::Measure, window.options.front() +
                                               " is an option of the window, which opens only "

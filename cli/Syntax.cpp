@@ -8,6 +8,8 @@
 
 #include "Choices.h"
 #include "HelpFormat.h"
+#include "Sizes.h"
+#include "TextUtil.h"
 
 namespace cli {
 namespace {
@@ -96,6 +98,68 @@ std::string WarmupHelp() {
          "; default 0); they are shown as warm-up and count in no figure.";
 }
 
+std::string TailSizeHelp() {
+  return "Read the last SIZE bytes of the data file (default " + SizeWritten(tailread::kTailSize) +
+         "; K, M and G are binary multiples); a file shorter than SIZE is read whole. A list "
+         "(4K,64K,1M) or a range (4K..64M, each size four times the last; 4K..64M:2 doubles) is "
+         "a sweep: each size runs its own rounds, summaries and comparison, then each method's "
+         "cost is fitted as a fixed cost plus a cost per MiB, and the sizes where the methods "
+         "part are given.";
+}
+
+std::string FileSizeHelp() {
+  return "The size of the file make writes (0 to " + SizeWritten(textutil::kMaxFileSize) +
+         "; default " + SizeWritten(textutil::kDefaultFileSize) + ").";
+}
+
+std::string LineLengthHelp() {
+  return "The length of the lines make writes, CR LF included (" +
+         std::to_string(textutil::kMinLineLength) + " to " +
+         std::to_string(textutil::kMaxLineLength) + "; default " +
+         std::to_string(textutil::kLineSize) +
+         "): N - 3 '*', one '#', CR LF. A file size that is not a whole number of lines ends "
+         "with a shorter last line, the end of a whole one.";
+}
+
+// A size option read as text and checked here, turned into bytes later.
+void AddSizes(CLI::App& app, Parsed& into, const Syntax::Scope& scope) {
+  const bool help = scope.Help();
+  if (scope.Has(kTailSize)) {
+    app.add_option(kTailSize, into.tailSize, help ? TailSizeHelp() : "")
+        ->type_name("SIZE")
+        ->check(Worded(
+            [](std::string& v) {
+              return std::holds_alternative<std::vector<std::int64_t>>(TailSizesNamed(v));
+            },
+            [](const std::string& v) { return std::get<std::string>(TailSizesNamed(v)); }, into));
+  }
+  if (scope.Has(kFileSize)) {
+    app.add_option(kFileSize, into.fileSize, help ? FileSizeHelp() : "")
+        ->type_name("SIZE")
+        ->check(Worded(
+            [](std::string& v) { return SizeNamed(v, 0, textutil::kMaxFileSize).has_value(); },
+            [](const std::string& v) {
+              return kFileSize + " takes a size from 0 to " + SizeWritten(textutil::kMaxFileSize) +
+                     ", in bytes or with K, M or G (binary multiples), not " + Quoted(v) + ".";
+            },
+            into));
+  }
+  if (scope.Has(kLineLength)) {
+    app.add_option(kLineLength, into.lineLength, help ? LineLengthHelp() : "")
+        ->type_name("N")
+        ->check(Worded(
+            [](std::string& v) {
+              return SizeNamed(v, textutil::kMinLineLength, textutil::kMaxLineLength).has_value();
+            },
+            [](const std::string& v) {
+              return kLineLength + " takes a whole number of bytes from " +
+                     std::to_string(textutil::kMinLineLength) + " (a '#' and CR LF) to " +
+                     std::to_string(textutil::kMaxLineLength) + ", not " + Quoted(v) + ".";
+            },
+            into));
+  }
+}
+
 void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope) {
   Options& o = into.options;
   const bool help = scope.Help();
@@ -158,6 +222,7 @@ void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope
                  "Before every read run, drop the data file from the page cache, and check that "
                  "it is gone.");
   }
+  AddSizes(app, into, scope);
   if (scope.Has(kFormat)) {
     app.add_option(kFormat, into.format, help ? HelpOf(report::Formats()) : "")
         ->type_name("FORMAT")

@@ -17,6 +17,7 @@ struct Parsed {
   Options options;
   std::vector<std::string> actions;
   std::string format, order;
+  std::string tailSize, fileSize, lineLength;  // as given, checked
   double duration = 0;
   std::string compareFormat;
   std::vector<std::string> compareFiles;
@@ -79,5 +80,8 @@ inline const std::string kOrder = "--order";
 inline const std::string kSummaryOnly = "--summary-only";
 inline const std::string kCold = "--cold";
 inline const std::string kFormat = "--format";
+inline const std::string kTailSize = "--tail-size";
+inline const std::string kFileSize = "--file-size";
+inline const std::string kLineLength = "--line-length";
 
 }  // namespace cli

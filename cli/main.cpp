@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
   try {
     rtl::InitParamStr0(argc > 0 ? argv[0] : nullptr);
     const cli::Request request = cli::Parse(std::vector<std::string>(argv, argv + argc));
-    if (request.kind == cli::Request::Kind::Window || request.kind == cli::Request::Kind::Run)
-      rtl::KeepHeapWarm();
+    if (request.kind == cli::Request::Kind::Window) rtl::KeepHeapWarm();
+    if (request.kind == cli::Request::Kind::Run)
+      rtl::KeepHeapWarm(request.options.plan.tails.back());
     if (request.kind == cli::Request::Kind::Window) return RunWindow(argc, argv, request);
     // The window keeps the reopened output; for the command line, output
     // with nowhere to go is an error.

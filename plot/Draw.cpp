@@ -8,6 +8,7 @@
 #include "Palette.h"
 #include "Plot.h"
 #include "Rows.h"
+#include "Sweep.h"
 #include "Text.h"
 
 namespace plot {
@@ -192,10 +193,12 @@ void DrawCaption(QPainter& painter, const Frame& frame) {
 }  // namespace
 
 int Height(const PlotInput& input) {
+  if (input.Sweep()) return static_cast<int>(SweepHeight(input));
   return static_cast<int>(Arrange(input, QFontMetricsF(Font(Layout::kFontPixels))).height);
 }
 
 void Draw(const PlotInput& input, QPainter& painter) {
+  if (input.Sweep()) return DrawSweep(input, painter);
   const Frame frame = Arrange(input, QFontMetricsF(Font(Layout::kFontPixels)));
   painter.fillRect(QRectF(0, 0, kWidth, frame.height), Qt::white);
   DrawTitle(painter, frame);

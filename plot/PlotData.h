@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,52 @@ struct Group {
   std::size_t failedRuns = 0;      // runs that ended in an error: counted, never drawn
 };
 
+// A sweep over tail sizes: how one method's time per read grows with the
+// tail, in one input file.
+struct SizePoint {
+  double tailBytes = 0;
+  double q1Us = 0, medianUs = 0, q3Us = 0;  // of the ok measured runs
+};
+
+// A fitted cost: FixedUs + PerMibUs × the tail in MiB, over the sizes fitted.
+struct CostLine {
+  double fixedUs = 0, perMibUs = 0;
+  double leastBytes = 0, mostBytes = 0;
+};
+
+struct Series {
+  std::string action, file;
+  bool cold = false;
+  std::vector<SizePoint> points;  // smallest tail first
+  std::optional<CostLine> model;
+};
+
+// B's time over A's at one size, with its interval where there is one.
+struct RatioPoint {
+  double tailBytes = 0, ratio = 1;
+  std::optional<double> low, high;
+};
+
+// Where the fitted lines of A and B cross, inside the sizes swept.
+struct Crossover {
+  double atBytes = 0;
+  std::optional<double> lowBytes, highBytes;
+};
+
+struct RatioSeries {
+  std::string a, b, file;
+  std::vector<RatioPoint> points;  // smallest tail first
+  std::optional<Crossover> crossover;
+};
+
 struct PlotInput {
   std::vector<Group> groups;
   std::vector<std::string> caption;  // lines under the axis
+  // A sweep's input is drawn as cost against tail size instead of boxes.
+  std::vector<Series> series;
+  std::vector<RatioSeries> ratios;
+
+  bool Sweep() const { return !series.empty(); }
 };
 
 // Why a picture was not written.

@@ -22,6 +22,8 @@ constexpr std::string_view kColumnNames[] = {
     "cold",
     "data_file",
     "file_size",
+    "tail_size",
+    "line_length",
     "bytes_read",
     "lines",
     "error",
@@ -51,6 +53,23 @@ constexpr std::string_view kColumnNames[] = {
     "n_needed",
     "min_heap_bytes",
     "max_heap_bytes",
+    "fixed_us",
+    "fixed_ci_low",
+    "fixed_ci_high",
+    "per_mib_us",
+    "per_mib_ci_low",
+    "per_mib_ci_high",
+    "sizes",
+    "least_tail_size",
+    "most_tail_size",
+    "crossover_bytes",
+    "crossover_ci_low",
+    "crossover_ci_high",
+    "crosses",
+    "below",
+    "above",
+    "below_tail_size",
+    "below_verdict",
     "text",
 };
 static_assert(std::size(kColumnNames) == kColumns, "a name for every column");
@@ -134,6 +153,8 @@ std::array<Cell, kRunCells> RunCells(const session::Run& run) {
       {kCold, run.cold},
       {kDataFile, std::string_view(run.dataFile)},
       {kFileSize, Optional(run.fileSize)},
+      {kTailSize, Optional(run.tailSize)},
+      {kLineLength, Optional(run.lineLength)},
       {kBytesRead, Optional(run.bytesRead)},
       {kLines, Optional(run.lines)},
       {kError, failure ? Value(std::string_view(failure->message)) : Value()},
@@ -150,6 +171,7 @@ std::vector<Cell> SummaryCells(const session::TallySummary& summary) {
   const bool any = s.n > 0;
   return {
       {kAction, NameOf(summary.action)},
+      {kTailSize, summary.tailSize},
       {kRuns, static_cast<std::int64_t>(summary.runs)},
       {kOkRuns, static_cast<std::int64_t>(summary.okRuns)},
       {kWarmupRuns, std::int64_t{summary.warmupRuns}},
@@ -188,7 +210,7 @@ std::vector<Cell> ResultCells(const stats::Comparison& r, std::string_view metho
 }
 
 std::vector<Cell> ComparisonCells(const session::TallyComparison& c, std::string text) {
-  std::vector<Cell> cells = {{kAction, NameOf(c.a)}, {kB, NameOf(c.b)}};
+  std::vector<Cell> cells = {{kAction, NameOf(c.a)}, {kB, NameOf(c.b)}, {kTailSize, c.tailSize}};
   for (Cell& cell : ResultCells(c.result, c.paired ? "paired" : "unpaired", c.confidence))
     cells.push_back(std::move(cell));
   cells.push_back({kHeapDifferenceBytes, Optional(c.heapDifference)});
@@ -196,6 +218,84 @@ std::vector<Cell> ComparisonCells(const session::TallyComparison& c, std::string
   cells.push_back({kText, std::move(text)});
   cells.push_back({kVersion, std::int64_t{kFormatVersion}});
   return cells;
+}
+
+namespace {
+
+Value Low(const std::optional<stats::Interval>& interval) {
+  return interval ? Figure(interval->low) : Value();
+}
+Value High(const std::optional<stats::Interval>& interval) {
+  return interval ? Figure(interval->high) : Value();
+}
+
+Value Token(const std::optional<stats::Verdict>& verdict) {
+  return verdict ? Value(VerdictToken(*verdict)) : Value();
+}
+
+Value Bytes(double mebibytes) { return Figure(mebibytes * session::kBytesPerMebibyte); }
+
+Value Bytes(const std::optional<double>& mebibytes) {
+  return mebibytes ? Bytes(*mebibytes) : Value();
+}
+
+}  // namespace
+
+std::vector<Cell> ModelCells(const session::MethodModel& model) {
+  const stats::LineFit& fit = model.fit;
+  return {
+      {kAction, NameOf(model.action)},
+      {kMethod, std::string_view("theil_sen")},
+      {kFixedUs, Figure(fit.intercept)},
+      {kFixedCiLow, Low(fit.interceptInterval)},
+      {kFixedCiHigh, High(fit.interceptInterval)},
+      {kPerMibUs, Figure(fit.slope)},
+      {kPerMibCiLow, Low(fit.slopeInterval)},
+      {kPerMibCiHigh, High(fit.slopeInterval)},
+      {kConfidence, stats::kConfidence},
+      {kSizes, static_cast<std::int64_t>(fit.n)},
+      {kLeastTailSize, model.least},
+      {kMostTailSize, model.most},
+      {kVersion, std::int64_t{kFormatVersion}},
+  };
+}
+
+std::vector<Cell> CrossoverCells(const session::PairSweep& pair, std::string text) {
+  const stats::Crossing& c = pair.crossing;
+  const bool inside = pair.CrossesInside();
+  const auto bounds = [&](bool low) -> Value {
+    if (!c.interval) return {};
+    return Bytes(low ? c.interval->low : c.interval->high);
+  };
+  return {
+      {kAction, NameOf(pair.a)},
+      {kB, NameOf(pair.b)},
+      {kMethod, std::string_view("theil_sen")},
+      {kCrosses, inside},
+      {kCrossoverBytes, Bytes(c.at)},
+      {kCrossoverCiLow, bounds(true)},
+      {kCrossoverCiHigh, bounds(false)},
+      {kConfidence, stats::kConfidence},
+      {kBelow, Token(pair.FasterAt(static_cast<double>(pair.least)))},
+      {kAbove, Token(pair.FasterAt(static_cast<double>(pair.most)))},
+      {kSizes, static_cast<std::int64_t>(pair.difference ? pair.difference->n : 0)},
+      {kLeastTailSize, pair.least},
+      {kMostTailSize, pair.most},
+      {kText, std::move(text)},
+      {kVersion, std::int64_t{kFormatVersion}},
+  };
+}
+
+std::vector<Cell> PartingCells(const session::PairSweep& pair, const session::Parting& parting) {
+  return {
+      {kAction, NameOf(pair.a)},
+      {kB, NameOf(pair.b)},
+      {kBelowTailSize, parting.below},
+      {kBelowVerdict, Token(parting.before)},
+      {kTailSize, parting.at},
+      {kVerdict, Token(parting.after)},
+      {kVersion, std::int64_t{kFormatVersion}},
+  };
 }
 
 }  // namespace report

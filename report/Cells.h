@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runs.h"
+#include "Sweep.h"
 #include "Tally.h"
 #include "Words.h"
 
@@ -34,6 +35,8 @@ enum Column {
   kCold,
   kDataFile,
   kFileSize,
+  kTailSize,
+  kLineLength,
   kBytesRead,
   kLines,
   kError,
@@ -63,6 +66,23 @@ enum Column {
   kNeeded,
   kMinHeapBytes,
   kMaxHeapBytes,
+  kFixedUs,
+  kFixedCiLow,
+  kFixedCiHigh,
+  kPerMibUs,
+  kPerMibCiLow,
+  kPerMibCiHigh,
+  kSizes,
+  kLeastTailSize,
+  kMostTailSize,
+  kCrossoverBytes,
+  kCrossoverCiLow,
+  kCrossoverCiHigh,
+  kCrosses,
+  kBelow,
+  kAbove,
+  kBelowTailSize,
+  kBelowVerdict,
   kText,
   kColumns
 };
@@ -95,7 +115,7 @@ struct Cell {
   Value value;
 };
 
-inline constexpr std::size_t kRunCells = 20;
+inline constexpr std::size_t kRunCells = 22;
 std::array<Cell, kRunCells> RunCells(const session::Run& run);
 std::vector<Cell> SummaryCells(const session::TallySummary& summary);
 // The cells every comparison has, from its result: n, method, the ratio and
@@ -105,6 +125,12 @@ std::vector<Cell> ResultCells(const stats::Comparison& result, std::string_view 
                               double confidence);
 // Text: the comparison in words, as the text format says it.
 std::vector<Cell> ComparisonCells(const session::TallyComparison& comparison, std::string text);
+
+// A sweep's lines: a method's cost model; two methods' crossover, with Text
+// saying it in words; a size where their verdict changes.
+std::vector<Cell> ModelCells(const session::MethodModel& model);
+std::vector<Cell> CrossoverCells(const session::PairSweep& pair, std::string text);
+std::vector<Cell> PartingCells(const session::PairSweep& pair, const session::Parting& parting);
 
 // Appends Value as JSON.
 void AppendJsonValue(std::string& out, const Value& value);

@@ -61,6 +61,16 @@ class Csv final : public LineFormat {
   std::string Comparison(const session::TallyComparison& comparison) const override {
     return Row("comparison", ComparisonCells(comparison, ComparisonSentence(comparison, numbers_)));
   }
+  std::string Sweep(const session::SweepResult& sweep) const override {
+    std::string out;
+    for (const session::MethodModel& model : sweep.models) out += Row("model", ModelCells(model));
+    for (const session::PairSweep& pair : sweep.pairs) {
+      out += Row("crossover", CrossoverCells(pair, CrossoverSentence(pair, numbers_)));
+      for (const session::Parting& parting : pair.partings)
+        out += Row("parting", PartingCells(pair, parting));
+    }
+    return out;
+  }
 
  private:
   Numbers numbers_;

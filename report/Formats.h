@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runs.h"
+#include "Sweep.h"
 #include "Tally.h"
 #include "Words.h"
 
@@ -30,6 +31,11 @@ class LineFormat {
   virtual void AppendRun(std::string& out, const session::Run& run, int runDigits) const = 0;
   virtual std::string Summary(const session::TallySummary& summary) const = 0;
   virtual std::string Comparison(const session::TallyComparison& comparison) const = 0;
+  // Text's line before the lines of a tail size other than the last shown
+  // (at first, the default one).
+  virtual std::string TailHeading(std::int64_t) const { return {}; }
+  // A sweep's models, crossovers and partings, after its last size.
+  virtual std::string Sweep(const session::SweepResult& sweep) const = 0;
   // What comes after the summaries and comparisons.
   virtual std::string Notes(const std::vector<session::TallySummary>&) const { return {}; }
 };

@@ -63,6 +63,18 @@ class Json final : public LineFormat {
                  ComparisonKey);
     return out;
   }
+  std::string Sweep(const session::SweepResult& sweep) const override {
+    std::string out;
+    for (const session::MethodModel& model : sweep.models)
+      AppendObject(out, "model", ModelCells(model), ColumnName);
+    for (const session::PairSweep& pair : sweep.pairs) {
+      AppendObject(out, "crossover", CrossoverCells(pair, CrossoverSentence(pair, numbers_)),
+                   ComparisonKey);
+      for (const session::Parting& parting : pair.partings)
+        AppendObject(out, "parting", PartingCells(pair, parting), ComparisonKey);
+    }
+    return out;
+  }
 
  private:
   Numbers numbers_;

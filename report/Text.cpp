@@ -77,6 +77,12 @@ class Text final : public LineFormat {
   std::string Comparison(const session::TallyComparison& comparison) const override {
     return ComparisonSentence(comparison, numbers_) + "\n";
   }
+  std::string TailHeading(std::int64_t tail) const override {
+    return "tail " + SizeText(static_cast<double>(tail), numbers_) + "\n";
+  }
+  std::string Sweep(const session::SweepResult& sweep) const override {
+    return SweepText(sweep, numbers_);
+  }
   std::string Notes(const std::vector<session::TallySummary>& summaries) const override;
 
  private:
@@ -84,13 +90,17 @@ class Text final : public LineFormat {
 };
 
 std::string Text::Notes(const std::vector<session::TallySummary>& summaries) const {
-  std::string notes, many;
+  std::string notes;
+  std::vector<std::string> many;
   bool firstApart = false;
   for (const session::TallySummary& summary : summaries) {
     firstApart = firstApart || summary.firstApartNs;
     if (!ManyOutliers(summary)) continue;
-    many += (many.empty() ? "" : " and ") + Count(summary.outliers.Total(), numbers_) + " of " +
-            Count(summary.spread.n, numbers_) + " " + Name(summary.action) + " runs";
+    many.push_back(Count(summary.outliers.Total(), numbers_) + " of " +
+                   Count(summary.spread.n, numbers_) + " " + Name(summary.action) + " runs");
+    // A sweep's summaries are told apart by their tails.
+    if (summaries.front().tailSize != summaries.back().tailSize)
+      many.back() += " at " + SizeText(static_cast<double>(summary.tailSize), numbers_);
   }
   if (firstApart) {
     notes +=
@@ -98,7 +108,10 @@ std::string Text::Notes(const std::vector<session::TallySummary>& summaries) con
         "out.\n";
   }
   if (!many.empty()) {
-    notes += "Warning: " + many +
+    std::string listed;
+    for (std::size_t i = 0; i < many.size(); ++i)
+      listed += (i == 0 ? "" : i + 1 == many.size() ? " and " : ", ") + many[i];
+    notes += "Warning: " + listed +
              " were outliers by Tukey's fences: other work disturbed the runs, so the figures "
              "may not hold.\n";
   }
@@ -153,6 +166,142 @@ std::string ComparisonSentence(const session::TallyComparison& c, const Numbers&
                                  c.paired ? "rounds" : "runs each", numbers);
   if (c.heapDifference) line += HeapDifference(c, numbers);
   return line;
+}
+
+namespace {
+
+std::string Size(std::int64_t bytes, const Numbers& numbers) {
+  return SizeText(static_cast<double>(bytes), numbers);
+}
+
+std::string Median(const std::optional<double>& ns, const Numbers& numbers) {
+  return ns ? Significant(*ns / 1000, numbers) + " µs" : "-";
+}
+
+std::string RatioCell(const session::PairRow& row, const Numbers& numbers) {
+  if (!row.comparison) return "-";
+  const stats::Comparison& r = row.comparison->result;
+  if (!r.interval) return Ratio(r.ratio, numbers);
+  const RatioText shown = RatioWithInterval(r.ratio, r.interval->low, r.interval->high, numbers);
+  return shown.ratio + " (" + shown.low + "–" + shown.high + ")";
+}
+
+std::string VerdictCell(const session::PairSweep& pair, const std::optional<stats::Verdict>& v,
+                        double confidence) {
+  if (!v) return "too few runs";
+  return VerdictSentence(*v, NameOf(pair.a), NameOf(pair.b), confidence);
+}
+
+std::optional<stats::Verdict> RowVerdict(const session::PairRow& row) {
+  return row.comparison ? row.comparison->result.verdict : std::nullopt;
+}
+
+// The columns padded to their widest cell: sizes and figures to the right,
+// words to the left.
+std::string Table(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Columns(row[i]));
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const bool words = i + 1 == row.size();
+      line += (i ? "   " : "") + (words ? PadRight(row[i], widths[i]) : PadLeft(row[i], widths[i]));
+    }
+    out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+  }
+  return out;
+}
+
+std::string PairTable(const session::PairSweep& pair, const Numbers& numbers) {
+  const double confidence = stats::kConfidence;
+  std::vector<std::vector<std::string>> rows = {
+      {"tail", Name(pair.a), Name(pair.b),
+       Name(pair.b) + "/" + Name(pair.a) + " (" + ConfidenceText(confidence) + " CI)", "verdict"}};
+  for (const session::PairRow& row : pair.rows) {
+    rows.push_back({Size(row.tailSize, numbers), Median(row.medianA, numbers),
+                    Median(row.medianB, numbers), RatioCell(row, numbers),
+                    VerdictCell(pair, RowVerdict(row), confidence)});
+  }
+  return Table(rows);
+}
+
+std::string Interval(const std::optional<stats::Interval>& interval, const Numbers& numbers) {
+  return Significant(interval->low, numbers) + "–" + Significant(interval->high, numbers);
+}
+
+std::string ModelLine(const session::MethodModel& model, const Numbers& numbers) {
+  const stats::LineFit& fit = model.fit;
+  std::string line = Name(model.action) + " costs " + Significant(fit.intercept, numbers) +
+                     " µs + " + Significant(fit.slope, numbers) + " µs per MiB (";
+  if (fit.slopeInterval && fit.interceptInterval) {
+    line += ConfidenceText(stats::kConfidence) + " CI " + Interval(fit.interceptInterval, numbers) +
+            " µs and " + Interval(fit.slopeInterval, numbers) + " µs per MiB; ";
+  } else {
+    line += "too few sizes for a " + ConfidenceText(stats::kConfidence) +
+            " interval: " + Count(stats::kLeastPointsForInterval, numbers) + " or more needed; ";
+  }
+  return line + "Theil–Sen over " + Count(fit.n, numbers) + " sizes, " +
+         Size(model.least, numbers) + " to " + Size(model.most, numbers) + ")\n";
+}
+
+std::string PartingLines(const session::PairSweep& pair, const Numbers& numbers) {
+  const std::string names = Name(pair.b) + "/" + Name(pair.a) + ": ";
+  const double confidence = stats::kConfidence;
+  if (pair.partings.empty()) {
+    if (pair.rows.empty()) return {};
+    return names + "the verdict is the same at every size: " +
+           VerdictCell(pair, RowVerdict(pair.rows.front()), confidence) + "\n";
+  }
+  std::string lines;
+  for (const session::Parting& p : pair.partings) {
+    lines += names + "the verdict changes from " + Size(p.below, numbers) + " (" +
+             VerdictCell(pair, p.before, confidence) + ") to " + Size(p.at, numbers) + " (" +
+             VerdictCell(pair, p.after, confidence) + ")\n";
+  }
+  return lines;
+}
+
+std::string Faster(const session::PairSweep& pair, const std::optional<stats::Verdict>& v) {
+  if (!v) return "neither is faster";
+  return Name(*v == stats::Verdict::AFaster ? pair.a : pair.b) + " is faster";
+}
+
+}  // namespace
+
+std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& numbers) {
+  const std::string both = Name(pair.b) + " and " + Name(pair.a);
+  if (!pair.difference) {
+    return both + ": too few sizes for a model: " + Count(session::kLeastSizesForModel, numbers) +
+           " or more needed";
+  }
+  const auto below = pair.FasterAt(static_cast<double>(pair.least));
+  const auto above = pair.FasterAt(static_cast<double>(pair.most));
+  if (!pair.CrossesInside()) {
+    return both + " do not cross between " + Size(pair.least, numbers) + " and " +
+           Size(pair.most, numbers) + ": " + Faster(pair, below) + " throughout";
+  }
+  const stats::Crossing& c = pair.crossing;
+  std::string line = both + " cross at " + SizeText(*c.at * session::kBytesPerMebibyte, numbers);
+  if (c.interval) {
+    line += " (" + ConfidenceText(stats::kConfidence) + " CI " +
+            SizeText(c.interval->low * session::kBytesPerMebibyte, numbers) + "–" +
+            SizeText(c.interval->high * session::kBytesPerMebibyte, numbers) + ")";
+  } else {
+    line += " (no " + ConfidenceText(stats::kConfidence) +
+            " interval: the difference's slope may be 0)";
+  }
+  return line + ": below it " + Faster(pair, below) + ", above it " + Faster(pair, above);
+}
+
+std::string SweepText(const session::SweepResult& sweep, const Numbers& numbers) {
+  std::string out;
+  for (const session::PairSweep& pair : sweep.pairs) out += PairTable(pair, numbers);
+  for (const session::MethodModel& model : sweep.models) out += ModelLine(model, numbers);
+  for (const session::PairSweep& pair : sweep.pairs)
+    out += CrossoverSentence(pair, numbers) + "\n" + PartingLines(pair, numbers);
+  return out;
 }
 
 std::unique_ptr<LineFormat> MakeText(const Numbers& numbers) {

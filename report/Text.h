@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runs.h"
+#include "Sweep.h"
 #include "Tally.h"
 #include "Words.h"
 
@@ -24,5 +25,13 @@ std::string TextSummary(const session::TallySummary& summary, const Numbers& num
 // record took 1.030× as long as stream (95% CI 1.012–1.048, p 0.002, 200 rounds): stream
 // is faster; record's heap grew 1,024 kbyte more than stream's. No line end.
 std::string ComparisonSentence(const session::TallyComparison& comparison, const Numbers& numbers);
+
+// A sweep in words: a table a pair (size, each median, the ratio with its
+// interval, the verdict), a line a method's model, then where each pair
+// crosses and where its verdict changes.
+std::string SweepText(const session::SweepResult& sweep, const Numbers& numbers);
+// Where two methods' fitted lines cross, or that they do not inside the
+// sizes swept. No line end.
+std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& numbers);
 
 }  // namespace report

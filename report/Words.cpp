@@ -1,5 +1,6 @@
 #include "Words.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -172,6 +173,30 @@ std::string ComparisonSentence(std::string_view a, std::string_view b, const sta
   if (*r.verdict == stats::Verdict::NoDifference)
     return line + ": " + verdict + " (" + interval + ")";
   return line + " (" + ConfidenceText(confidence) + " " + interval + "): " + verdict;
+}
+
+std::string Significant(double value, const Numbers& numbers) {
+  if (!std::isfinite(value)) return "?";
+  const double magnitude = std::abs(value);
+  if (magnitude >= 99.95 || magnitude == 0)
+    return (value < 0 && std::round(magnitude) > 0 ? "-" : "") +
+           Grouped(std::round(magnitude), numbers);
+  const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
+  const double scale = std::pow(10.0, decimals);
+  return Scaled(std::llround(value * scale), decimals, numbers);
+}
+
+std::string SizeText(double bytes, const Numbers& numbers) {
+  constexpr std::array<std::string_view, 4> kUnits = {"bytes", "KiB", "MiB", "GiB"};
+  std::size_t unit = 0;
+  double value = bytes;
+  while (unit + 1 < kUnits.size() && std::abs(value) >= 1024) {
+    value /= 1024;
+    ++unit;
+  }
+  const std::string figure =
+      value == std::floor(value) ? Grouped(value, numbers) : Significant(value, numbers);
+  return figure + " " + std::string(kUnits[unit]);
 }
 
 std::string MicrosecondsField(std::int64_t nanoseconds) {

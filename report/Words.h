@@ -68,6 +68,13 @@ std::string ComparisonSentence(std::string_view a, std::string_view b,
 // A p-value at two significant digits; one too small to print says so.
 std::string PValue(double p, const Numbers& numbers);
 
+// A figure at three significant digits, or whole when it has more: "5.12",
+// "128", "1,536".
+std::string Significant(double value, const Numbers& numbers);
+// Bytes in the largest binary unit they reach: "4 KiB", "64 MiB", "3.21 MiB",
+// "100 bytes".
+std::string SizeText(double bytes, const Numbers& numbers);
+
 // Nanoseconds as microseconds with three decimals, exact: "140.123".
 std::string MicrosecondsField(std::int64_t nanoseconds);
 

@@ -7,26 +7,36 @@ Writer::Writer(Format format, const Numbers& numbers, bool summaryOnly, LineSink
 
 bool Writer::Begin() { return Write(format_->Header()); }
 
+bool Writer::Heading(std::optional<std::int64_t> tail) {
+  if (!tail || *tail == shownTail_) return true;
+  shownTail_ = *tail;
+  return Write(format_->TailHeading(*tail));
+}
+
 bool Writer::OnRun(const session::Run& run, int runDigits) {
   if (summaryOnly_) return true;
+  if (!Heading(run.tailSize)) return false;
   line_.clear();
   format_->AppendRun(line_, run, runDigits);
   return Write(line_);
 }
 
 bool Writer::OnNothingToRead(const session::Run& row, int runDigits) {
+  if (!Heading(row.tailSize)) return false;
   line_.clear();
   format_->AppendRun(line_, row, runDigits);
   return Write(line_);
 }
 
 bool Writer::OnSummary(const session::TallySummary& summary) {
-  return Write(format_->Summary(summary));
+  return Heading(summary.tailSize) && Write(format_->Summary(summary));
 }
 
 bool Writer::OnComparison(const session::TallyComparison& comparison) {
-  return Write(format_->Comparison(comparison));
+  return Heading(comparison.tailSize) && Write(format_->Comparison(comparison));
 }
+
+bool Writer::OnSweep(const session::SweepResult& sweep) { return Write(format_->Sweep(sweep)); }
 
 bool Writer::End(const std::vector<session::TallySummary>& summaries) {
   return Write(format_->Notes(summaries));

@@ -34,16 +34,20 @@ class Writer final : public session::Listener {
   bool OnNothingToRead(const session::Run& row, int runDigits) override;
   bool OnSummary(const session::TallySummary& summary) override;
   bool OnComparison(const session::TallyComparison& comparison) override;
+  bool OnSweep(const session::SweepResult& sweep) override;
   bool End(const std::vector<session::TallySummary>& summaries) override;
   void Say(std::string_view message) override { sink_.Say(message); }
 
  private:
   bool Write(const std::string& text) { return text.empty() || sink_.Write(text); }
+  // The heading of Tail's lines, when they are the first of it.
+  bool Heading(std::optional<std::int64_t> tail);
 
   std::unique_ptr<LineFormat> format_;
   bool summaryOnly_;
   LineSink& sink_;
   std::string line_;  // kept, so that a run's line costs no allocation
+  std::int64_t shownTail_ = tailread::kTailSize;
 };
 
 }  // namespace report

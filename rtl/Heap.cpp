@@ -2,9 +2,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <limits>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TAILBENCH_SANITIZED 1
@@ -22,14 +24,27 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace rtl {
 namespace {
 
-constexpr std::size_t kMmapThreshold = 4u << 20;
-constexpr std::size_t kTrimThreshold = 64u << 20;
+constexpr int kMmapThreshold = 4 << 20;
+constexpr int kTrimThreshold = 64 << 20;
+// A read holds its tail several times over at its peak: the text or the
+// buffer, the lines, the list of them (short lines cost more than their
+// bytes). The heap keeps this much free at its top.
+constexpr std::int64_t kPeakPerTailByte = 16;
 
 }  // namespace
 
-void KeepHeapWarm() noexcept {
+void KeepHeapWarm(std::int64_t largestTail) noexcept {
   mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
   mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  if (largestTail <= kWarmTail) return;
+  // glibc takes no mmap threshold above 32 MiB on 64-bit systems (and says
+  // it did), so a larger block would still be mapped at every read: no
+  // block is mapped at all instead, and the heap's top keeps the pages.
+  const std::int64_t peak =
+      std::min<std::int64_t>(largestTail * kPeakPerTailByte, std::numeric_limits<int>::max());
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, std::max(kTrimThreshold, static_cast<int>(peak)));
+  mallopt(M_TOP_PAD, static_cast<int>(std::min<std::int64_t>(largestTail, peak)));
 }
 
 }  // namespace rtl

@@ -12,12 +12,13 @@ namespace saved {
 
 void SavedGroups::Run(const SavedRun& run) {
   if (run.action == "make") return;
+  const std::int64_t tail = run.tailSize.value_or(tailread::kTailSize);
   const auto same = [&](const RunGroup& group) {
-    return group.cold == run.cold && group.action == run.action;
+    return group.cold == run.cold && group.tailSize == tail && group.action == run.action;
   };
   auto group = std::find_if(groups.begin(), groups.end(), same);
   if (group == groups.end()) {
-    groups.push_back({std::string(run.action), run.cold, {}, {}, 0, std::nullopt});
+    groups.push_back({std::string(run.action), run.cold, tail, {}, {}, 0, std::nullopt});
     group = groups.end() - 1;
   }
   if (run.fileSize) {
@@ -39,6 +40,13 @@ void SavedGroups::Comparison(const SavedComparison& comparison) {
   comparisons.push_back(comparison);
 }
 
+bool SavedGroups::Sweep() const {
+  for (const RunGroup& group : groups)
+    for (const RunGroup& other : groups)
+      if (group.action == other.action && group.tailSize != other.tailSize) return true;
+  return false;
+}
+
 SavedGroups ReadGroups(const std::string& path, bool keepWarmup) {
   SavedGroups groups(path, keepWarmup);
   ReadSavedRuns(path, groups);
@@ -49,9 +57,19 @@ namespace {
 
 const char* KindName(bool cold) { return cold ? "cold" : "warm"; }
 
+// "stream warm", and the tail when it is not the default: "stream warm, tail 4 KiB".
+std::string Label(const std::string& action, bool cold, std::int64_t tail,
+                  const report::Numbers& numbers) {
+  std::string label = action + " " + KindName(cold);
+  if (tail != tailread::kTailSize)
+    label += ", tail " + report::SizeText(static_cast<double>(tail), numbers);
+  return label;
+}
+
 RunGroup* Find(std::vector<RunGroup>& groups, const RunGroup& like) {
   for (RunGroup& group : groups)
-    if (group.action == like.action && group.cold == like.cold) return &group;
+    if (group.action == like.action && group.cold == like.cold && group.tailSize == like.tailSize)
+      return &group;
   return nullptr;
 }
 
@@ -71,13 +89,14 @@ std::optional<ActionComparison> CompareKind(RunGroup& base, RunGroup& next,
   const std::span<double> basePositive = Positive(base.measuredUs);
   const std::span<double> newPositive = Positive(next.measuredUs);
   if (basePositive.size() < kLeastRunsToCompare || newPositive.size() < kLeastRunsToCompare) {
-    skipped.push_back({base.action, base.cold, SkippedKind::Reason::TooFewRuns, basePositive.size(),
-                       newPositive.size()});
+    skipped.push_back({base.action, base.cold, base.tailSize, SkippedKind::Reason::TooFewRuns,
+                       basePositive.size(), newPositive.size()});
     return std::nullopt;
   }
   ActionComparison c;
   c.action = base.action;
   c.cold = base.cold;
+  c.tailSize = base.tailSize;
   c.baseRuns = base.measuredUs.size();
   c.newRuns = next.measuredUs.size();
   c.baseZeroRuns = c.baseRuns - basePositive.size();
@@ -101,27 +120,31 @@ Comparisons CompareGroups(SavedGroups& base, SavedGroups& next) {
   for (RunGroup& group : base.groups) {
     RunGroup* other = Find(next.groups, group);
     if (!other) {
-      result.skipped.push_back(
-          {group.action, group.cold, SkippedKind::Reason::OnlyInBase, group.measuredUs.size(), 0});
+      result.skipped.push_back({group.action, group.cold, group.tailSize,
+                                SkippedKind::Reason::OnlyInBase, group.measuredUs.size(), 0});
     } else if (auto compared = CompareKind(group, *other, result.skipped)) {
       result.compared.push_back(std::move(*compared));
     }
   }
   for (const RunGroup& group : next.groups) {
     if (!Find(base.groups, group))
-      result.skipped.push_back(
-          {group.action, group.cold, SkippedKind::Reason::OnlyInNew, 0, group.measuredUs.size()});
+      result.skipped.push_back({group.action, group.cold, group.tailSize,
+                                SkippedKind::Reason::OnlyInNew, 0, group.measuredUs.size()});
   }
   return result;
 }
 
 std::string SkippedText(const SkippedKind& s, const report::Numbers& numbers) {
-  std::string text = s.action + " " + KindName(s.cold) + ": skipped, ";
+  std::string text = Label(s.action, s.cold, s.tailSize, numbers) + ": skipped, ";
+  const std::string tail =
+      s.tailSize == tailread::kTailSize
+          ? std::string()
+          : " of a " + report::SizeText(static_cast<double>(s.tailSize), numbers) + " tail";
   switch (s.reason) {
     case SkippedKind::Reason::OnlyInBase:
-      return text + "only BASE has " + KindName(s.cold) + " " + s.action + " runs";
+      return text + "only BASE has " + KindName(s.cold) + " " + s.action + " runs" + tail;
     case SkippedKind::Reason::OnlyInNew:
-      return text + "only NEW has " + KindName(s.cold) + " " + s.action + " runs";
+      return text + "only NEW has " + KindName(s.cold) + " " + s.action + " runs" + tail;
     case SkippedKind::Reason::TooFewRuns:
       break;
   }
@@ -173,7 +196,7 @@ std::pair<SavedGroups, SavedGroups> ReadBoth(const std::string& base, const std:
 
 // stream warm: NEW took 0.642× as long as BASE (95% CI 0.631–0.655, p 1e-05): NEW is faster
 std::string Sentence(const ActionComparison& c, const report::Numbers& numbers) {
-  return c.action + " " + KindName(c.cold) + ": " +
+  return Label(c.action, c.cold, c.tailSize, numbers) + ": " +
          report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {}, "runs each",
                                     numbers);
 }
@@ -188,8 +211,9 @@ CompareResult CompareFiles(const std::string& base, const std::string& next) {
 
 std::string ZeroRunsText(const ActionComparison& c, const report::Numbers& numbers) {
   if (c.baseZeroRuns == 0 && c.newZeroRuns == 0) return {};
-  return c.action + " " + KindName(c.cold) + ": " + report::Count(c.baseZeroRuns, numbers) +
-         " BASE and " + report::Count(c.newZeroRuns, numbers) +
+  return Label(c.action, c.cold, c.tailSize, numbers) + ": " +
+         report::Count(c.baseZeroRuns, numbers) + " BASE and " +
+         report::Count(c.newZeroRuns, numbers) +
          " NEW runs took 0 µs, too short for the clock; they count in the medians but not "
          "in the ratio";
 }
@@ -220,6 +244,7 @@ std::string ComparisonJson(const ActionComparison& c, const SavedGroups& base,
     report::AppendJsonValue(line, value);
   };
   member("action", std::string_view(c.action));
+  member(report::ColumnName(report::kTailSize), c.tailSize);
   member("a", std::string_view("base"));
   member("b", std::string_view("new"));
   for (const report::Cell& cell : cells) member(report::ComparisonKey(cell.column), cell.value);

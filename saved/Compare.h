@@ -7,6 +7,7 @@
 
 #include "SavedRuns.h"
 #include "Stats.h"
+#include "TailRead.h"
 #include "Words.h"
 
 // `tailbench compare BASE.json NEW.json`: is NEW faster than BASE?
@@ -19,10 +20,11 @@ inline constexpr std::size_t kLeastRunsToCompare = 5;
 struct RunGroup {
   std::string action;
   bool cold = false;
-  std::vector<double> measuredUs;         // the ok measured runs, in their order
-  std::vector<double> warmupUs;           // ok warm-up runs, kept only when asked for
-  std::size_t failedRuns = 0;             // runs that did not end well, warm-up or not
-  std::optional<std::int32_t> leastHeap;  // of the ok measured runs
+  std::int64_t tailSize = tailread::kTailSize;  // outputs without one read the default
+  std::vector<double> measuredUs;               // the ok measured runs, in their order
+  std::vector<double> warmupUs;                 // ok warm-up runs, kept only when asked for
+  std::size_t failedRuns = 0;                   // runs that did not end well, warm-up or not
+  std::optional<std::int32_t> leastHeap;        // of the ok measured runs
 };
 
 // A saved output as compare and plot use it, read a run at a time: its read
@@ -35,10 +37,17 @@ class SavedGroups : public SavedRunsVisitor {
       : path(std::move(path)), keepWarmup_(keepWarmup) {}
   void Run(const SavedRun& run) override;
   void Comparison(const SavedComparison& comparison) override;
+  void Model(const SavedModel& model) override { models.push_back(model); }
+  void Crossover(const SavedCrossover& crossover) override { crossovers.push_back(crossover); }
+
+  // True when the runs of one action sought more than one tail: a sweep.
+  bool Sweep() const;
 
   std::string path;  // as the user named it
   std::vector<RunGroup> groups;
   std::vector<SavedComparison> comparisons;
+  std::vector<SavedModel> models;
+  std::vector<SavedCrossover> crossovers;
   std::optional<std::int64_t> fileSize;
   bool manyFileSizes = false;
 
@@ -53,6 +62,7 @@ SavedGroups ReadGroups(const std::string& path, bool keepWarmup = false);
 struct ActionComparison {
   std::string action;
   bool cold = false;
+  std::int64_t tailSize = tailread::kTailSize;
   std::size_t baseRuns = 0, newRuns = 0;          // ok runs, warm-up runs left out
   std::size_t baseZeroRuns = 0, newZeroRuns = 0;  // of them, those that took 0 µs
   double baseMedianUs = 0, newMedianUs = 0;
@@ -65,6 +75,7 @@ struct SkippedKind {
   enum class Reason { OnlyInBase, OnlyInNew, TooFewRuns };
   std::string action;
   bool cold = false;
+  std::int64_t tailSize = tailread::kTailSize;
   Reason reason = Reason::TooFewRuns;
   std::size_t baseRuns = 0, newRuns = 0;  // the runs with a time above 0
 };
@@ -74,11 +85,10 @@ struct Comparisons {
   std::vector<SkippedKind> skipped;
 };
 
-// Every read action and kind in either output, warm with warm and cold with
-// cold, in BASE's order and then NEW's: compared when both have at least
-// kLeastRunsToCompare ok runs that took more than 0 µs (a time of 0 has no
-// logarithm, so such runs stay out of the ratio), else skipped. Sorts the
-// groups' measured times.
+// Every read action, kind and tail size in either output, warm with warm,
+// cold with cold and a tail with the same tail, in BASE's order and then NEW's: compared when both
+// have at least kLeastRunsToCompare ok runs that took more than 0 µs (a time of 0 has no logarithm,
+// so such runs stay out of the ratio), else skipped. Sorts the groups' measured times.
 Comparisons CompareGroups(SavedGroups& base, SavedGroups& next);
 
 // Both saved outputs read (two files at once, a pipe after the other input;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -89,6 +90,81 @@ void AddComparison(SavedGroups& base, SavedGroups& next, const std::vector<std::
                             " have no read action of one kind with enough runs in both");
 }
 
+std::string Size(double bytes) { return report::SizeText(bytes, kPictureNumbers); }
+
+plot::Series& SeriesOf(plot::PlotInput& input, const std::string& action, const std::string& file,
+                       bool cold) {
+  for (plot::Series& series : input.series)
+    if (series.action == action && series.file == file && series.cold == cold) return series;
+  input.series.push_back({action, file, cold, {}, std::nullopt});
+  return input.series.back();
+}
+
+plot::RatioSeries& RatiosOf(plot::PlotInput& input, const std::string& a, const std::string& b,
+                            const std::string& file) {
+  for (plot::RatioSeries& ratios : input.ratios)
+    if (ratios.a == a && ratios.b == b && ratios.file == file) return ratios;
+  input.ratios.push_back({a, b, file, {}, std::nullopt});
+  return input.ratios.back();
+}
+
+template <class Points>
+void SortBySize(Points& points) {
+  std::sort(points.begin(), points.end(),
+            [](const auto& l, const auto& r) { return l.tailBytes < r.tailBytes; });
+}
+
+// "runs.json: stream costs 5.12 µs + 128 µs per MiB over 4 KiB to 64 MiB"
+std::string ModelLine(const std::string& name, const SavedModel& m) {
+  return name + ": " + m.action + " costs " + report::Significant(m.fixedUs, kPictureNumbers) +
+         " µs + " + report::Significant(m.perMibUs, kPictureNumbers) + " µs per MiB, fitted over " +
+         Size(static_cast<double>(m.leastTail)) + " to " + Size(static_cast<double>(m.mostTail));
+}
+
+std::string CrossoverLine(const std::string& name, const SavedCrossover& x) {
+  const std::string both = name + ": " + x.b + " and " + x.a;
+  if (!x.crosses || !x.at) return both + " do not cross inside the sizes swept";
+  std::string line = both + " cross at " + Size(*x.at);
+  if (x.low && x.high)
+    line += " (" + report::ConfidenceText(stats::kConfidence) + " CI " + Size(*x.low) + "–" +
+            Size(*x.high) + ")";
+  return line;
+}
+
+// One output of a sweep: a series of medians and quartiles by size for each
+// action and kind, the fitted lines, and the per-size ratios of the
+// comparisons the run printed.
+void AddSweep(SavedGroups& output, const std::string& name, plot::PlotInput& input) {
+  for (RunGroup& group : output.groups) {
+    plot::Series& series = SeriesOf(input, group.action, name, group.cold);
+    if (group.measuredUs.empty()) continue;
+    std::sort(group.measuredUs.begin(), group.measuredUs.end());
+    const stats::Quartiles q = stats::QuartilesOfSorted(group.measuredUs);
+    series.points.push_back({static_cast<double>(group.tailSize), q.q1, q.median, q.q3});
+  }
+  for (const SavedModel& m : output.models) {
+    input.caption.push_back(ModelLine(name, m));
+    for (plot::Series& series : input.series) {
+      if (series.file != name || series.action != m.action || series.model) continue;
+      series.model = plot::CostLine{m.fixedUs, m.perMibUs, static_cast<double>(m.leastTail),
+                                    static_cast<double>(m.mostTail)};
+      break;
+    }
+  }
+  for (const SavedComparison& c : output.comparisons) {
+    if (!c.tailSize) continue;
+    RatiosOf(input, c.a, c.b, name)
+        .points.push_back({static_cast<double>(*c.tailSize), c.ratio, c.ciLow, c.ciHigh});
+  }
+  for (const SavedCrossover& x : output.crossovers) {
+    input.caption.push_back(CrossoverLine(name, x));
+    if (x.crosses && x.at)
+      RatiosOf(input, x.a, x.b, name).crossover = plot::Crossover{*x.at, x.low, x.high};
+  }
+  for (plot::Series& series : input.series) SortBySize(series.points);
+  for (plot::RatioSeries& ratios : input.ratios) SortBySize(ratios.points);
+}
+
 enum class Looked { Found, Unreachable, Failed };
 
 // A path that cannot be reached (nothing there, a folder on the way missing
@@ -162,6 +238,10 @@ plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs) {
   for (const SavedGroups& output : outputs) paths.push_back(output.path);
   const std::vector<std::string> names = DistinctNames(paths);
   plot::PlotInput input;
+  if (std::any_of(outputs.begin(), outputs.end(), [](const SavedGroups& o) { return o.Sweep(); })) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) AddSweep(outputs[i], names[i], input);
+    return input;
+  }
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     input.caption.push_back(Facts(names[i], outputs[i]));
     for (const SavedComparison& c : outputs[i].comparisons)

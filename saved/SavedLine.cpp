@@ -85,6 +85,18 @@ enum class Key {
   Ratio,
   CiLow,
   CiHigh,
+  TailSize,
+  Model,
+  Crossover,
+  Parting,
+  FixedUs,
+  PerMibUs,
+  LeastTail,
+  MostTail,
+  CrossoverBytes,
+  CrossoverLow,
+  CrossoverHigh,
+  Crosses,
   Count
 };
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames{
@@ -107,17 +119,29 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKe
     "verdict",
     "ratio",
     "ci_low",
-    "ci_high"};
+    "ci_high",
+    "tail_size",
+    "model",
+    "crossover",
+    "parting",
+    "fixed_us",
+    "per_mib_us",
+    "least_tail_size",
+    "most_tail_size",
+    "crossover_bytes",
+    "crossover_ci_low",
+    "crossover_ci_high",
+    "crosses"};
 
 // Where a member's name may be in kKeyNames: a hash without collisions
 // among those names, so that one comparison tells a member's key.
 constexpr std::size_t Slot(std::string_view name) {
-  return (name.size() + static_cast<unsigned char>(name.front()) +
+  return (2u * name.size() + static_cast<unsigned char>(name.front()) +
           3u * static_cast<unsigned char>(name.back())) &
-         63;
+         127;
 }
-constexpr std::array<int, 64> kSlots = [] {
-  std::array<int, 64> slots{};
+constexpr std::array<int, 128> kSlots = [] {
+  std::array<int, 128> slots{};
   slots.fill(-1);
   for (std::size_t i = 0; i < kKeyNames.size(); ++i)
     slots[Slot(kKeyNames[i])] = static_cast<int>(i);
@@ -238,6 +262,53 @@ class Fields {
   std::array<bool, kKeyNames.size()> found_{};
 };
 
+// The tail a line's reads sought; outputs from before the size was a knob
+// have none.
+std::optional<std::int64_t> TailSize(const Fields& fields) {
+  if (!fields.Has(Key::TailSize)) return std::nullopt;
+  return fields.Whole(Key::TailSize, 0, kMostWhole, "a size from 0 to 2^63 - 1 bytes");
+}
+
+std::string_view ActionOf(const Fields& fields, Key key) {
+  const std::string_view action = fields.String(key);
+  if (!session::ActionNamed(action))
+    fields.Fail(InputFault::WrongType,
+                "\"" + std::string(kKeyNames[static_cast<std::size_t>(key)]) + "\" is \"" +
+                    std::string(action) + "\", not " + session::ActionNamesInWords());
+  return action;
+}
+
+void ReadModel(const Fields& fields, SavedModel& model) {
+  model.action = ActionOf(fields, Key::Action);
+  const auto figure = [&](Key key) {
+    const auto value = fields.Number(key, -kLongestUs, kLongestUs, "from -9.2e15 to 9.2e15 µs",
+                                     "a number of microseconds");
+    if (!value) fields.Fail(InputFault::MissingField, "a model without its figures");
+    return *value;
+  };
+  model.fixedUs = figure(Key::FixedUs);
+  model.perMibUs = figure(Key::PerMibUs);
+  const auto size = [&](Key key) {
+    const auto value = fields.Whole(key, 1, kMostWhole, "a size from 1 to 2^63 - 1 bytes");
+    if (!value) fields.Fail(InputFault::MissingField, "a model without the sizes it fits");
+    return *value;
+  };
+  model.leastTail = size(Key::LeastTail);
+  model.mostTail = size(Key::MostTail);
+}
+
+void ReadCrossover(const Fields& fields, SavedCrossover& crossover) {
+  crossover.a = ActionOf(fields, Key::A);
+  crossover.b = ActionOf(fields, Key::B);
+  crossover.crosses = fields.Bool(Key::Crosses);
+  const auto bytes = [&](Key key) {
+    return fields.Number(key, -1e300, 1e300, "a finite number of bytes", "a number of bytes");
+  };
+  crossover.at = bytes(Key::CrossoverBytes);
+  crossover.low = bytes(Key::CrossoverLow);
+  crossover.high = bytes(Key::CrossoverHigh);
+}
+
 void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
   run = SavedRun{};
   run.line = number;
@@ -263,6 +334,7 @@ void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
     run.round = fields.Whole(Key::Round, 0, kMostWhole, "from 0 to 2^63 - 1");
   if (run.ok && !run.elapsedUs)
     fields.Fail(InputFault::MissingField, "a run that ended well has no \"elapsed_us\"");
+  run.tailSize = TailSize(fields);
 }
 
 // An interval is made around its ratio: one that does not hold it, or whose
@@ -304,6 +376,7 @@ void ReadComparison(const Fields& fields, SavedComparison& comparison) {
   CheckInterval(fields, comparison);
   comparison.cold.reset();
   if (fields.Has(Key::Cold)) comparison.cold = fields.Bool(Key::Cold);
+  comparison.tailSize = TailSize(fields);
 }
 
 void CheckVersion(const Fields& fields) {
@@ -329,7 +402,7 @@ void SavedLine::Fail(InputFault fault, std::size_t number, const std::string& wh
 }
 
 LineKind SavedLine::Parse(std::string_view text, std::size_t number, bool unended, SavedRun& run,
-                          SavedComparison& comparison) {
+                          SavedComparison& comparison, SavedSweepLine& sweep) {
   if (Blank(text)) Fail(InputFault::EmptyLine, number, "an empty line; tailbench writes none");
   element document;
   if (const auto error = parser_->parse(text.data(), text.size(), false).get(document)) {
@@ -360,8 +433,16 @@ LineKind SavedLine::Parse(std::string_view text, std::size_t number, bool unende
     ReadComparison(checked, comparison);
     return LineKind::Comparison;
   }
-  // Lines of other kinds (none yet) are not runs.
-  if (!checked.Has(Key::Action)) return LineKind::Other;
+  if (checked.Flag(Key::Model)) {
+    ReadModel(checked, sweep.model);
+    return LineKind::Model;
+  }
+  if (checked.Flag(Key::Crossover)) {
+    ReadCrossover(checked, sweep.crossover);
+    return LineKind::Crossover;
+  }
+  // Lines of other kinds (where a sweep's verdict changes) are not runs.
+  if (checked.Flag(Key::Parting) || !checked.Has(Key::Action)) return LineKind::Other;
   ReadRun(checked, number, run);
   return LineKind::Run;
 }

@@ -18,7 +18,13 @@ namespace saved {
 // The bytes the parser may read past a line's end (its SIMD blocks).
 inline constexpr std::size_t kLinePadding = 64;
 
-enum class LineKind { Run, Comparison, Summary, Other };
+enum class LineKind { Run, Comparison, Summary, Model, Crossover, Other };
+
+// A sweep's lines, as Parse fills them.
+struct SavedSweepLine {
+  SavedModel model;
+  SavedCrossover crossover;
+};
 
 class SavedLine {
  public:
@@ -28,10 +34,10 @@ class SavedLine {
   SavedLine& operator=(const SavedLine&) = delete;
 
   // Text: a line without its break, with kLinePadding readable bytes after
-  // it. Unended: the input's last line, which no line break ended. Fills Run
-  // or Comparison by the kind it returns; Run's texts point into Text.
+  // it. Unended: the input's last line, which no line break ended. Fills Run,
+  // Comparison or Sweep by the kind it returns; Run's texts point into Text.
   LineKind Parse(std::string_view text, std::size_t number, bool unended, SavedRun& run,
-                 SavedComparison& comparison);
+                 SavedComparison& comparison, SavedSweepLine& sweep);
 
   [[noreturn]] void Fail(InputFault fault, std::size_t number, const std::string& what) const;
 

@@ -90,7 +90,7 @@ class SavedRunsReader::Impl {
   void Line(std::string_view text, bool unended) {
     ++lines_;
     if (text.size() > kLongestLine) TooLong(lines_);
-    switch (line_.Parse(text, lines_, unended, run_, comparison_)) {
+    switch (line_.Parse(text, lines_, unended, run_, comparison_, sweep_)) {
       case LineKind::Run:
         ++runs_;
         visitor_.Run(run_);
@@ -100,6 +100,12 @@ class SavedRunsReader::Impl {
         break;
       case LineKind::Summary:
         ++summaries_;
+        break;
+      case LineKind::Model:
+        visitor_.Model(sweep_.model);
+        break;
+      case LineKind::Crossover:
+        visitor_.Crossover(sweep_.crossover);
         break;
       case LineKind::Other:
         break;
@@ -114,6 +120,7 @@ class SavedRunsReader::Impl {
   std::size_t lines_ = 0, runs_ = 0, summaries_ = 0;
   SavedRun run_;
   SavedComparison comparison_;
+  SavedSweepLine sweep_;
 };
 
 SavedRunsReader::SavedRunsReader(std::string name, SavedRunsVisitor& visitor)

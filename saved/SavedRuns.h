@@ -70,6 +70,7 @@ struct SavedRun {
   std::optional<std::int64_t> round;
   std::string_view dataFile;
   std::optional<std::int64_t> fileSize;
+  std::optional<std::int64_t> tailSize;  // outputs from before the knob have none: 1 MiB
   std::size_t line = 0;
 };
 
@@ -79,6 +80,21 @@ struct SavedComparison {
   std::optional<bool> cold;   // outputs made before comparisons said so have none
   double ratio = 1;
   std::optional<double> ciLow, ciHigh;  // none: too few rounds for an interval
+  std::optional<std::int64_t> tailSize;
+};
+
+// A sweep's cost model of one method: microseconds against mebibytes.
+struct SavedModel {
+  std::string action;
+  double fixedUs = 0, perMibUs = 0;
+  std::int64_t leastTail = 0, mostTail = 0;
+};
+
+// Where a sweep found two methods' fitted lines cross.
+struct SavedCrossover {
+  std::string a, b;
+  bool crosses = false;                 // inside the sizes swept
+  std::optional<double> at, low, high;  // bytes
 };
 
 // What the reader hands on, a line at a time.
@@ -86,6 +102,8 @@ class SavedRunsVisitor {
  public:
   virtual void Run(const SavedRun& run) = 0;
   virtual void Comparison(const SavedComparison&) {}
+  virtual void Model(const SavedModel&) {}
+  virtual void Crossover(const SavedCrossover&) {}
 
  protected:
   ~SavedRunsVisitor() = default;

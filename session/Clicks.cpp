@@ -61,7 +61,7 @@ std::optional<Run> Clicks::Read(Action action, Cursor& cursor, probe::Caption& t
     probe::Probe probe(time, heap, separator);
     std::exception_ptr failure, escaped;
     try {
-      failure = InfoOf(action).read(path, probe, {});
+      failure = InfoOf(action).read(path, probe, {}, tailread::kTailSize);
     } catch (...) {
       failure = escaped = std::current_exception();
     }

@@ -7,15 +7,13 @@
 namespace session {
 namespace {
 
-constexpr int kMakeMebibytes = 50;
-
-// The data file the window writes: 50 mebibytes, the writer measured like the readers.
-std::exception_ptr Make(const std::string& path, probe::Probe& probe) {
+// The data file, the writer measured like the readers.
+std::exception_ptr Make(const std::string& path, const Sizes& sizes, probe::Probe& probe) {
   probe.Start();
   try {
-    textutil::MakeTextFile(path, kMakeMebibytes);
+    textutil::MakeSizedTextFile(path, sizes.file, sizes.line);
     probe.Finish();
-    probe.Notes().fileSize = std::int64_t{kMakeMebibytes} << 20;
+    probe.Notes().fileSize = sizes.file;
   } catch (...) {
     return std::current_exception();
   }
@@ -30,10 +28,11 @@ bool Changed(const probe::ReadNotes& notes) {
 }  // namespace
 
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
-              const std::exception_ptr& raised, const std::string& path) {
+              const std::exception_ptr& raised, const std::string& path, std::int64_t tailSize) {
   const probe::ReadNotes& notes = probe.Notes();
   Run run;
   run.action = action;
+  if (action != Action::Make) run.tailSize = tailSize;
   run.dataFile = path;
   run.fileSize = notes.fileSize;
   run.bytesRead = notes.bytesRead;
@@ -52,18 +51,20 @@ Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, st
 }
 
 Run Measure(Action action, const std::string& path, const std::string& separator,
-            std::exception_ptr* raised) {
+            std::exception_ptr* raised, const Sizes& sizes) {
   probe::HeldCaption time, heap;
   probe::Probe probe(time, heap, separator);
   std::exception_ptr failure;
   try {
     const tailread::ReadMethod read = InfoOf(action).read;
-    failure = read ? read(path, probe, {}) : Make(path, probe);
+    failure = read ? read(path, probe, {}, sizes.tail) : Make(path, sizes, probe);
   } catch (...) {
     failure = std::current_exception();  // the record method's range error
   }
   if (raised) *raised = failure;
-  return FromProbe(action, probe, time.Text(), heap.Text(), failure, path);
+  Run run = FromProbe(action, probe, time.Text(), heap.Text(), failure, path, sizes.tail);
+  if (action == Action::Make) run.lineLength = sizes.line;
+  return run;
 }
 
 }  // namespace session

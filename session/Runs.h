@@ -8,8 +8,18 @@
 #include "Actions.h"
 #include "Failure.h"
 #include "Probe.h"
+#include "TailRead.h"
+#include "TextUtil.h"
 
 namespace session {
+
+// The sizes a run works with: the tail a read seeks, the file and the line
+// a make writes. The defaults are the window's.
+struct Sizes {
+  std::int64_t tail = tailread::kTailSize;
+  std::int64_t file = textutil::kDefaultFileSize;
+  std::int64_t line = textutil::kLineSize;
+};
 
 // One run of an action, with the figures the window would show for it and
 // the finer ones beside them.
@@ -25,25 +35,30 @@ struct Run {
   std::optional<std::int32_t> heapGrowth;  // bytes
   bool cold = false;
   std::string dataFile;
-  std::optional<std::int64_t> fileSize;   // as the run found it
-  std::optional<std::int64_t> bytesRead;  // what a read got of the tail it sought
-  std::optional<std::int64_t> lines;      // in the list it filled
-  std::optional<Failure> failure;         // none when the run went well
+  std::optional<std::int64_t> fileSize;    // as the run found it
+  std::optional<std::int64_t> bytesRead;   // what a read got of the tail it sought
+  std::optional<std::int64_t> lines;       // in the list it filled
+  std::optional<std::int64_t> tailSize;    // the tail a read sought
+  std::optional<std::int64_t> lineLength;  // the lines a make wrote
+  std::optional<Failure> failure;          // none when the run went well
 
   bool Ok() const noexcept { return !failure; }
 };
 
 // Runs Action once on the data file at Path through the code the window
 // calls, measured by the same probe; Separator groups the figures' digits.
-// Raised, when given, receives what the work raised, if anything.
+// Raised, when given, receives what the work raised, if anything. A read
+// seeks Sizes' tail; a make writes its file of its lines.
 Run Measure(Action action, const std::string& path, const std::string& separator,
-            std::exception_ptr* raised = nullptr);
+            std::exception_ptr* raised = nullptr, const Sizes& sizes = {});
 
 // A run from a probe that measured it; Raised is what the work raised, if
 // anything. A read whose file changed under it (fewer bytes than the tail it
 // sought, or another size at the end than at the start) is a failed run,
-// though its figures stand as the window shows them.
+// though its figures stand as the window shows them. TailSize: the tail a
+// read sought.
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
-              const std::exception_ptr& raised, const std::string& path);
+              const std::exception_ptr& raised, const std::string& path,
+              std::int64_t tailSize = tailread::kTailSize);
 
 }  // namespace session

@@ -17,7 +17,8 @@ namespace {
 
 // One read action as given, with its runs so far.
 struct Slot {
-  Slot(Action action, std::size_t expected) : tally(action, expected) {}
+  Slot(Action action, std::size_t expected, std::int64_t tailSize)
+      : tally(action, expected, tailSize) {}
   Tally tally;
   bool reported = false;  // its failure was said
 };
@@ -63,13 +64,16 @@ class Session {
         plan_.order == Order::Interleaved && reads_ >= 2 && (plan_.repeat > 1 || Timed());
     const std::size_t planned = Timed() ? 0 : static_cast<std::size_t>(plan_.repeat);
     const std::size_t total =
-        Timed() ? 0 : (planned + static_cast<std::size_t>(plan_.warmup)) * reads_;
-    progress_ = std::make_unique<Progress>(ErrorIsTerminal(), total, plan_.duration);
+        Timed() ? 0
+                : (planned + static_cast<std::size_t>(plan_.warmup)) * reads_ * plan_.tails.size();
+    // A sweep spends the time at every size.
+    std::optional<double> seconds = plan_.duration;
+    if (seconds) *seconds *= static_cast<double>(plan_.tails.size());
+    progress_ = std::make_unique<Progress>(ErrorIsTerminal(), total, seconds);
   }
 
   Ending RunAll() {
-    ending_.outputFailed =
-        !(listener_.Begin() && (interleaved_ ? RunInterleaved() : RunInTurn()) && Finish());
+    ending_.outputFailed = !(listener_.Begin() && RunTails() && Finish());
     progress_->Hide();
     ending_.signal = StopSignal();
     return ending_;
@@ -94,16 +98,33 @@ class Session {
     return listener_.OnRun(run, runDigits_);
   }
 
+  // Each tail in turn, the makes with the first; a sweep ends early when the
+  // runs are stopped or there is no data file to read.
+  bool RunTails() {
+    for (std::size_t k = 0; k < plan_.tails.size(); ++k) {
+      if (k > 0 && (Stopped() || noFile_)) break;
+      tail_ = plan_.tails[k];
+      tailIndex_ = k;
+      slots_.clear();
+      const bool makes = k == 0;
+      if (!(interleaved_ ? RunInterleaved(makes) : RunInTurn(makes)) || !FinishTail()) return false;
+    }
+    return true;
+  }
+
+  Sizes SizesNow() const { return {tail_, plan_.fileSize, plan_.lineLength}; }
+
   // Makes first, then every read action once a round.
-  bool RunInterleaved() {
+  bool RunInterleaved(bool makes) {
     for (const Action action : plan_.actions) {
       if (Stopped()) return true;
-      if (action == Action::Make && !RunMake()) return false;
+      if (makes && action == Action::Make && !RunMake()) return false;
     }
     for (const Action action : plan_.actions) {
-      if (action != Action::Make) slots_.emplace_back(action, Planned());
+      if (action != Action::Make) slots_.emplace_back(action, Planned(), tail_);
     }
     if (const auto why = NoFile(path_)) {
+      noFile_ = true;
       for (Slot& slot : slots_) {
         if (!NoDataFile(slot.tally.action(), *why)) return false;
       }
@@ -116,16 +137,17 @@ class Session {
   }
 
   // Each action in the order given, all of its runs at once.
-  bool RunInTurn() {
+  bool RunInTurn(bool makes) {
     slots_.reserve(reads_);
     for (const Action action : plan_.actions) {
       if (Stopped()) return true;
       if (action == Action::Make) {
-        if (!RunMake()) return false;
+        if (makes && !RunMake()) return false;
         continue;
       }
-      Slot& slot = slots_.emplace_back(action, Planned());
+      Slot& slot = slots_.emplace_back(action, Planned(), tail_);
       if (const auto why = NoFile(path_)) {
+        noFile_ = true;
         slots_.pop_back();
         if (!NoDataFile(action, *why)) return false;
         continue;
@@ -165,7 +187,7 @@ class Session {
     const Action action = slot.tally.action();
     std::optional<Failure> writeOut;
     const bool cold = plan_.cold && DropCached(writeOut);
-    Run run = Measure(action, path_, separator_);
+    Run run = Measure(action, path_, separator_, nullptr, SizesNow());
     // Pages that never reached the disk make the run a failure, whatever it read.
     if (writeOut && run.Ok()) run.failure = writeOut;
     run.run = round;
@@ -185,7 +207,7 @@ class Session {
   }
 
   bool RunMake() {
-    Run run = Measure(Action::Make, path_, separator_);
+    Run run = Measure(Action::Make, path_, separator_, nullptr, SizesNow());
     if (!run.Ok()) {
       ending_.failed = true;
       SayFailure(run);
@@ -220,6 +242,7 @@ class Session {
     run.action = action;
     run.runs = Planned();
     run.dataFile = path_;
+    run.tailSize = tail_;
     run.failure = why;
     MakeRoom();
     return listener_.OnNothingToRead(run, runDigits_);
@@ -228,7 +251,12 @@ class Session {
   void ShowProgress() {
     const auto now = Progress::Clock::now();
     if (!progress_->Due(now)) return;
-    std::string tail = "median";
+    std::string tail;
+    if (plan_.Sweep()) {
+      tail = "tail " + std::to_string(tailIndex_ + 1) + "/" + std::to_string(plan_.tails.size()) +
+             " " + rtl::FormatFloat("#,##0 bytes", static_cast<double>(tail_), separator_) + "  ";
+    }
+    tail += "median";
     for (const Slot& slot : slots_) {
       if (const auto median = slot.tally.RecentMedian()) {
         tail += "  " + Name(slot.tally.action()) + " " +
@@ -255,25 +283,36 @@ class Session {
     return false;
   }
 
-  // Summaries and comparisons of the runs made, however the runs ended.
-  bool Finish() {
-    const bool summed = plan_.repeat > 1 || Timed() || plan_.summed;
-    std::vector<TallySummary> summaries;
+  // Summaries and comparisons of one tail's runs, however the runs ended.
+  bool FinishTail() {
+    const bool summed = plan_.repeat > 1 || Timed() || plan_.summed || plan_.Sweep();
+    SizeOutcome outcome{tail_, {}, {}};
     for (const Slot& slot : slots_) {
       if (slot.tally.Runs() == 0 || !summed) continue;
-      summaries.push_back(Summarize(slot.tally, plan_.warmup));
+      outcome.summaries.push_back(Summarize(slot.tally, plan_.warmup));
+      summaries_.push_back(outcome.summaries.back());
       MakeRoom();
-      if (!listener_.OnSummary(summaries.back())) return false;
+      if (!listener_.OnSummary(summaries_.back())) return false;
     }
     for (std::size_t i = 0; i < slots_.size(); ++i) {
       for (std::size_t j = i + 1; j < slots_.size(); ++j) {
         const auto comparison = Compare(slots_[i].tally, slots_[j].tally, interleaved_);
         MakeRoom();
-        if (comparison && !listener_.OnComparison(*comparison)) return false;
+        if (!comparison) continue;
+        outcome.comparisons.push_back(*comparison);
+        if (!listener_.OnComparison(*comparison)) return false;
       }
     }
+    if (!slots_.empty()) outcomes_.push_back(std::move(outcome));
+    return true;
+  }
+
+  // The sweep's models, then the end.
+  bool Finish() {
     MakeRoom();
-    return listener_.End(summaries);
+    if (plan_.Sweep() && !outcomes_.empty() && !listener_.OnSweep(SumUpSweep(outcomes_)))
+      return false;
+    return listener_.End(summaries_);
   }
 
   const Plan& plan_;
@@ -285,6 +324,11 @@ class Session {
   bool interleaved_ = false;
   const int runDigits_ = static_cast<int>(std::to_string(plan_.duration ? 1 : plan_.repeat).size());
   std::vector<Slot> slots_;
+  std::int64_t tail_ = tailread::kTailSize;
+  std::size_t tailIndex_ = 0;
+  bool noFile_ = false;
+  std::vector<TallySummary> summaries_;
+  std::vector<SizeOutcome> outcomes_;
   std::unique_ptr<Progress> progress_;
   std::size_t done_ = 0;
   Ending ending_;

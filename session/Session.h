@@ -7,6 +7,7 @@
 
 #include "Actions.h"
 #include "Runs.h"
+#include "Sweep.h"
 #include "Tally.h"
 
 namespace session {
@@ -28,6 +29,13 @@ struct Plan {
   Order order = Order::Interleaved;
   bool cold = false;
   bool summed = false;  // sum up even a single run of each action
+  // The tails the reads seek, smallest first: more than one is a sweep, in
+  // which each size gets its rounds, summaries and comparisons of its own.
+  std::vector<std::int64_t> tails{tailread::kTailSize};
+  std::int64_t fileSize = textutil::kDefaultFileSize;  // what make writes
+  std::int64_t lineLength = textutil::kLineSize;
+
+  bool Sweep() const { return tails.size() > 1; }
 };
 
 // Where the runs and their figures go as they are made: an output format
@@ -42,6 +50,8 @@ class Listener {
   virtual bool OnNothingToRead(const Run& row, int runDigits) = 0;
   virtual bool OnSummary(const TallySummary& summary) = 0;
   virtual bool OnComparison(const TallyComparison& comparison) = 0;
+  // After the last size of a sweep: the models and where the methods part.
+  virtual bool OnSweep(const SweepResult&) { return true; }
   virtual bool End(const std::vector<TallySummary>& summaries) = 0;
   // A line for the user beside the output: a failure and its cause, a warning.
   virtual void Say(std::string_view message) = 0;

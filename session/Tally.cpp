@@ -22,7 +22,10 @@ bool FirstRunApart(const Tally& tally) {
 
 }  // namespace
 
-Tally::Tally(Action action, std::size_t expected) : action_(action) { times_.reserve(expected); }
+Tally::Tally(Action action, std::size_t expected, std::int64_t tailSize)
+    : action_(action), tailSize_(tailSize) {
+  times_.reserve(expected);
+}
 
 void Tally::Add(const Run& run) {
   coldRuns_ += run.cold;
@@ -59,6 +62,7 @@ std::optional<double> Tally::RecentMedian() const {
 TallySummary Summarize(const Tally& tally, int warmupRuns) {
   TallySummary summary;
   summary.action = tally.action();
+  summary.tailSize = tally.tailSize();
   summary.runs = tally.Runs();
   summary.okRuns = tally.OkRuns();
   summary.coldRuns = tally.ColdRuns();
@@ -97,6 +101,7 @@ std::optional<TallyComparison> Compare(const Tally& a, const Tally& b, bool pair
   TallyComparison comparison;
   comparison.a = a.action();
   comparison.b = b.action();
+  comparison.tailSize = a.tailSize();
   comparison.paired = paired;
   comparison.cold = a.ColdRuns() > 0 && a.ColdRuns() == a.Runs() && b.ColdRuns() == b.Runs();
   if (a.MinHeap() && b.MinHeap())

@@ -18,11 +18,13 @@ namespace session {
 class Tally {
  public:
   // Expected: the runs planned, reserved at once; 0 when not known.
-  Tally(Action action, std::size_t expected);
+  // TailSize: the tail its reads seek.
+  Tally(Action action, std::size_t expected, std::int64_t tailSize = tailread::kTailSize);
 
   void Add(const Run& run);
 
   Action action() const { return action_; }
+  std::int64_t tailSize() const { return tailSize_; }
   std::size_t Runs() const { return times_.size(); }
   std::size_t OkRuns() const { return okRuns_; }
   std::size_t ColdRuns() const { return coldRuns_; }
@@ -37,6 +39,7 @@ class Tally {
 
  private:
   Action action_;
+  std::int64_t tailSize_;
   std::vector<double> times_;
   std::size_t okRuns_ = 0, coldRuns_ = 0;
   std::optional<std::int32_t> minHeap_, maxHeap_;
@@ -47,6 +50,7 @@ class Tally {
 // What a summary shows of one read action.
 struct TallySummary {
   Action action = Action::Stream;
+  std::int64_t tailSize = tailread::kTailSize;
   std::size_t runs = 0, okRuns = 0, coldRuns = 0;
   int warmupRuns = 0;
   // A first run far beyond the others is left out of the figures and shown
@@ -75,6 +79,7 @@ bool ManyOutliers(const TallySummary& summary);
 // B against A: paired when they ran in the same rounds, else as two samples.
 struct TallyComparison {
   Action a = Action::Stream, b = Action::Record;
+  std::int64_t tailSize = tailread::kTailSize;
   bool paired = true;
   bool cold = false;  // every run of both was a checked cold read
   double confidence = stats::kConfidence;

@@ -17,13 +17,14 @@ namespace {
 
 // Locals are released in reverse order, so the stream goes before the list,
 // and only what was created is released.
-void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& sink) {
+void StreamWork(const std::string& path, std::int64_t tailSize, probe::Probe& probe,
+                const ListSink& sink) {
   probe::ReadNotes& notes = probe.Notes();
   rtl::TStringList list;
   rtl::TFileStream stream(path);
   const std::int64_t size = stream.Size();
   notes.fileSize = size;
-  const std::int64_t offset = std::max<std::int64_t>(size - kTailSize, 0);
+  const std::int64_t offset = std::max<std::int64_t>(size - tailSize, 0);
   notes.expected = size - offset;
   stream.Seek(rtl::RangeChecked<std::int32_t>(offset));
   list.LoadFromStream(stream);
@@ -40,13 +41,13 @@ void StreamWork(const std::string& path, probe::Probe& probe, const ListSink& si
 // other failure, though by then the figures are shown. The buffer holds Count
 // bytes and the NUL that ends every text; what a short read left of it is
 // zeroed, so the text ends where the data does.
-void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe,
-                const ListSink& sink) {
+void RecordWork(const std::string& path, std::uint32_t size, std::int64_t tailSize,
+                probe::Probe& probe, const ListSink& sink) {
   probe::ReadNotes& notes = probe.Notes();
   rtl::TStringList list;
   rtl::RecordFile file(path);
   file.Reset(1);
-  const std::int64_t offset = size >= kTailSize ? size - kTailSize : 0;
+  const std::int64_t offset = size >= tailSize ? size - tailSize : 0;
   const auto count = static_cast<std::size_t>(size - offset);
   notes.expected = static_cast<std::int64_t>(count);
   const auto buffer = std::make_unique_for_overwrite<char[]>(count + 1);
@@ -65,10 +66,10 @@ void RecordWork(const std::string& path, std::uint32_t size, probe::Probe& probe
 }  // namespace
 
 std::exception_ptr StreamTailRead(const std::string& path, probe::Probe& probe,
-                                  const ListSink& sink) {
+                                  const ListSink& sink, std::int64_t tailSize) {
   probe.Start();
   try {
-    StreamWork(path, probe, sink);
+    StreamWork(path, tailSize, probe, sink);
   } catch (...) {
     return std::current_exception();
   }
@@ -76,7 +77,7 @@ std::exception_ptr StreamTailRead(const std::string& path, probe::Probe& probe,
 }
 
 std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
-                                  const ListSink& sink) {
+                                  const ListSink& sink, std::int64_t tailSize) {
   // Held from before the size is looked at until the action ends; opened
   // before the timed work, which it does not lengthen.
   const rtl::ReadLock hold(path);
@@ -90,7 +91,7 @@ std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
   const auto size = rtl::RangeChecked<std::uint32_t>(entry.Size);
   if (size == 0) return std::make_exception_ptr(rtl::EFileEmpty());
   try {
-    RecordWork(path, size, probe, sink);
+    RecordWork(path, size, tailSize, probe, sink);
   } catch (...) {
     return std::current_exception();
   }

@@ -13,8 +13,12 @@ class TStringList;
 
 namespace tailread {
 
-// The size of the tail both methods read.
+// The size of the tail both methods read, unless told another.
 inline constexpr std::int64_t kTailSize = 1 << 20;
+// The tails they may be told: a byte at the least, and no more than a
+// buffer the record method can hold.
+inline constexpr std::int64_t kMinTailSize = 1;
+inline constexpr std::int64_t kMaxTailSize = std::int64_t{1} << 30;
 
 // Hands the loaded list out after the probe has finished, for a caller that
 // wants to look at it before it is freed.
@@ -24,18 +28,19 @@ using ListSink = std::function<void(const rtl::TStringList&)>;
 // time label then keeps "---". Each returns the failure it swallowed, or null
 // when there was none, for a caller that reports causes.
 
-// Reads the last mebibyte of the file at path through a file stream into a
-// string list, measured by probe from start to finish.
+// Reads the last tailSize bytes (the whole file when it is shorter) of the
+// file at path through a file stream into a string list, measured by probe
+// from start to finish.
 std::exception_ptr StreamTailRead(const std::string& path, probe::Probe& probe,
-                                  const ListSink& sink = {});
+                                  const ListSink& sink = {}, std::int64_t tailSize = kTailSize);
 
-// Reads the last mebibyte of the file at path through a record file of
+// Reads the last tailSize bytes of the file at path through a record file of
 // one-byte records, in one block read into a buffer of exactly that size
 // handed to a string list as its text, measured by probe. A size the
 // directory search reports as 2 GiB or more raises ERangeError; a file it
 // finds no entry for, or an empty one, ends the run after the probe's start.
 std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
-                                  const ListSink& sink = {});
+                                  const ListSink& sink = {}, std::int64_t tailSize = kTailSize);
 
 // Either read method, as its callers hold it.
 using ReadMethod = decltype(&StreamTailRead);

@@ -159,7 +159,8 @@ TEST_F(Rounds, TheTextComparisonStatesTheVerdict) {
       lines[2],
       MatchesRegex("record took [0-9.]+× as long as stream"
                    "(: no difference at 95% \\(CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9|10) rounds\\)|"
-                   " \\(95% CI [0-9.]+–[0-9.]+, p [0-9.e-]+, 10 rounds\\): "
+                   // A first run set apart takes its round with it, verdict or none.
+                   " \\(95% CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9|10) rounds\\): "
                    "(stream|record) is faster); record's heap grew 1,0[0-9]{2} kbyte more "
                    "than stream's"));
 }

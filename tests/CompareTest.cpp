@@ -268,7 +268,7 @@ TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
   EXPECT_EQ(keys.join(' ').toStdString(),
             "a action b base base_median_us base_runs ci_high ci_low cold comparison confidence "
             "format_version heap_difference_bytes method n n_needed new new_median_us new_runs "
-            "p_value ratio reason text verdict");
+            "p_value ratio reason tail_size text verdict");
   EXPECT_EQ(stream["format_version"].toInt(), 2);
   EXPECT_TRUE(stream["comparison"].toBool());
   EXPECT_EQ(stream["action"].toString(), "stream");

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QString>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -132,4 +136,71 @@ TEST_F(HeapCounterTest, CountsWhatQtAllocates) {
     EXPECT_GE(rtl::HeapInUse() - before, 10000);
   }
   EXPECT_EQ(rtl::HeapInUse(), before);
+}
+
+namespace {
+
+constexpr std::size_t kLargeTail = std::size_t{64} << 20;
+
+// The pages a block of a large tail's size faults in when it is taken,
+// written and given back, the second time round: the first may have to
+// grow the heap.
+long SecondRoundFaults() {
+  long faults = 0;
+  for (int round = 0; round < 2; ++round) {
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    auto* block = static_cast<volatile char*>(std::malloc(kLargeTail));
+    // Written through a volatile pointer: a store to a block about to be
+    // freed may otherwise be left out.
+    for (std::size_t at = 0; at < kLargeTail; at += 4096) block[at] = '*';
+    keep = const_cast<char*>(block);
+    std::free(const_cast<char*>(block));
+    ::getrusage(RUSAGE_SELF, &after);
+    faults = after.ru_minflt - before.ru_minflt;
+  }
+  return faults;
+}
+
+// Where the kernel backs every large mapping with huge pages, a mapped block
+// faults in few pages anyway.
+bool HugePagesAlways() {
+  std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string setting;
+  std::getline(file, setting);
+  return setting.find("[always]") != std::string::npos;
+}
+
+}  // namespace
+
+// With the window's settings a 64-MiB block is mapped and unmapped at every
+// read and faults in its 16,384 pages each time; told the tail, the heap
+// serves it again from what it kept. In a child, since the settings are the
+// whole process's.
+TEST_F(HeapCounterTest, ALargeTailIsServedAgainWithoutFaultingItsPagesIn) {
+  const struct {
+    std::int64_t tail;
+    bool warm;
+  } cases[] = {{rtl::kWarmTail, false}, {static_cast<std::int64_t>(kLargeTail), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    if (!c.warm && HugePagesAlways()) continue;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rtl::KeepHeapWarm(c.tail);
+      const std::int32_t before = rtl::HeapInUse();
+      char* held = static_cast<char*>(std::malloc(kLargeTail));
+      keep = held;
+      // The counter still counts the usable bytes of the block held.
+      const bool counted = rtl::HeapInUse() - before >= static_cast<std::int32_t>(kLargeTail);
+      std::free(held);
+      const long faults = SecondRoundFaults();
+      ::_exit(!counted ? 3 : faults < 1000 ? 0 : faults > 16000 ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.warm ? 0 : 1);
+  }
 }

@@ -189,3 +189,78 @@ TEST(HelpText, FitsEightyColumns) {
     EXPECT_TRUE(sawOptions) << cli::NameOf(command);
   }
 }
+
+// Sizes in bytes or binary multiples; a list or a range of tails is a
+// sweep, smallest first.
+TEST(ParseSizes, TakeBytesSuffixesListsAndRanges) {
+  using Sizes = std::vector<std::int64_t>;
+  constexpr std::int64_t K = 1024, M = K * K;
+  const struct {
+    std::string tail;
+    Sizes tails;
+  } cases[] = {
+      {"1M", {M}},
+      {"4096", {4 * K}},
+      {"4k", {4 * K}},
+      {"1G", {1024 * M}},
+      {"1", {1}},
+      {"64K,4K,1M", {4 * K, 64 * K, M}},
+      {"4K..64M", {4 * K, 16 * K, 64 * K, 256 * K, M, 4 * M, 16 * M, 64 * M}},
+      {"4K..64K:2", {4 * K, 8 * K, 16 * K, 32 * K, 64 * K}},
+      {"4K..100K", {4 * K, 16 * K, 64 * K}},
+      {"1..1G:1024", {1, K, M, 1024 * M}},
+  };
+  for (const auto& c : cases) {
+    const Request request = Parsed({"stream", "--tail-size", c.tail});
+    ASSERT_EQ(request.kind, Request::Kind::Run) << c.tail << ": " << request.error;
+    EXPECT_EQ(request.options.plan.tails, c.tails) << c.tail;
+  }
+  const Request make = Parsed({"make", "--file-size", "3G", "--line-length", "80"});
+  ASSERT_EQ(make.kind, Request::Kind::Run) << make.error;
+  EXPECT_EQ(make.options.plan.fileSize, 3 * 1024 * M);
+  EXPECT_EQ(make.options.plan.lineLength, 80);
+  // Without them, the window's sizes.
+  const session::Plan plain = Parsed({"make", "stream"}).options.plan;
+  EXPECT_EQ(plain.tails, Sizes{M});
+  EXPECT_EQ(plain.fileSize, 50 * M);
+  EXPECT_EQ(plain.lineLength, 1024);
+}
+
+TEST(ParseSizes, RefuseWhatNamesNoSizeInTheProgramsWords) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"stream", "--tail-size", "0"},
+       "--tail-size takes sizes from 1 to 1G, in bytes or with K, M or G (binary multiples), as a "
+       "list (4K,64K) or a range (4K..64M, 4K..64M:2), not '0'."},
+      {{"stream", "--tail-size", "2G"},
+       "--tail-size takes sizes from 1 to 1G, in bytes or with K, M "
+       "or G (binary multiples), as a list (4K,64K) or a range "
+       "(4K..64M, 4K..64M:2), not '2G'."},
+      {{"stream", "--tail-size", "1.5M"}, ""},
+      {{"stream", "--tail-size", "-4K"}, ""},
+      {{"stream", "--tail-size", "4K,,8K"}, ""},
+      {{"stream", "--tail-size", "4K,8K,4K"}, "--tail-size names 4K twice."},
+      {{"stream", "--tail-size", "64M..4K"},
+       "--tail-size's range goes from a smaller size to a larger, not '64M..4K'."},
+      {{"stream", "--tail-size", "4K..64M:1"},
+       "--tail-size's range grows by a whole factor from 2 to 1024, not '1'."},
+      {{"make", "--tail-size", "4K"}, "--tail-size goes with a read action (stream or record)."},
+      {{"stream", "--file-size", "1M"}, "--file-size goes with make, which writes the data file."},
+      {{"make", "--file-size", "2T"},
+       "--file-size takes a size from 0 to 1024G, in bytes or with K, "
+       "M or G (binary multiples), not '2T'."},
+      {{"make", "--line-length", "2"},
+       "--line-length takes a whole number of bytes from 3 (a '#' and CR LF) to 16777216, not "
+       "'2'."},
+      {{"make", "--line-length", "17M"}, ""},
+  };
+  for (const auto& c : cases) {
+    const Request request = Parsed(c.args);
+    EXPECT_EQ(request.kind, Request::Kind::UsageError) << ::testing::PrintToString(c.args);
+    if (!c.error.empty()) {
+      EXPECT_EQ(request.error, c.error);
+    }
+  }
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Model.h"
 #include "Stats.h"
 
 namespace {
@@ -143,6 +144,49 @@ TEST(StatsReference, UnpairedAgreesWithBruteForce) {
     EXPECT_EQ(r.n, std::min(c.a.size(), c.b.size()));
     ExpectComparison(c, r);
   }
+}
+
+// An interval's ends, or NaN for none: what the script prints.
+void ExpectInterval(double low, double high, const std::optional<stats::Interval>& interval,
+                    const char* what) {
+  SCOPED_TRACE(what);
+  if (std::isnan(low)) {
+    EXPECT_FALSE(interval);
+    return;
+  }
+  ASSERT_TRUE(interval);
+  ExpectClose(low, interval->low, "low end");
+  ExpectClose(high, interval->high, "high end");
+}
+
+TEST(StatsReference, TheilSenAndItsCrossingAgreeWithScipy) {
+  for (const Reference& c : Cases("theilsen")) {
+    SCOPED_TRACE(c.name);
+    const stats::LineFit fit = stats::TheilSen(c.a, c.b);
+    const std::vector<double>& e = c.expected;
+    EXPECT_EQ(fit.n, c.a.size());
+    ExpectClose(e[0], fit.slope, "slope");
+    ExpectClose(e[1], fit.intercept, "intercept");
+    ExpectInterval(e[2], e[3], fit.slopeInterval, "slope's interval");
+    ExpectInterval(e[4], e[5], fit.interceptInterval, "intercept's interval");
+    const stats::Crossing crossing = stats::ZeroCrossing(fit);
+    ASSERT_TRUE(crossing.at);
+    ExpectClose(e[6], *crossing.at, "crossing");
+    ExpectInterval(e[7], e[8], crossing.interval, "crossing's interval");
+  }
+}
+
+TEST(Stats, TheilSenNeedsTwoDifferentSizes) {
+  const std::vector<double> one{1}, two{1, 1}, three{1, 2, 3}, nan{1, NAN, 3};
+  const struct {
+    const std::vector<double>& x;
+    const std::vector<double>& y;
+  } cases[] = {{one, one}, {two, two}, {three, two}, {three, nan}, {nan, three}};
+  for (const auto& c : cases) EXPECT_THROW(stats::TheilSen(c.x, c.y), std::invalid_argument);
+  // A flat line has no crossing at all, not one at infinity.
+  const stats::LineFit flat = stats::TheilSen(three, std::vector<double>{2, 2, 2});
+  EXPECT_EQ(flat.slope, 0);
+  EXPECT_FALSE(stats::ZeroCrossing(flat).at);
 }
 
 TEST(Stats, EmptySampleHasNoSpreadAndNoOutliers) {

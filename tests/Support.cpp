@@ -73,15 +73,18 @@ void MakeSparse(const std::string& path, std::int64_t size) {
   if (rc != 0) Fail("ftruncate " + path);
 }
 
-ReadOutcome RunMethod(tailread::ReadMethod method, const std::string& path) {
+ReadOutcome RunMethod(tailread::ReadMethod method, const std::string& path, std::int64_t tailSize) {
   RecordingCaption time("time"), heap("heap");
   probe::Probe probe(time, heap, ",");
   ReadOutcome outcome;
   try {
-    const std::exception_ptr failure = method(path, probe, [&](const rtl::TStringList& list) {
-      outcome.loaded = true;
-      outcome.lines.assign(list.begin(), list.end());
-    });
+    const std::exception_ptr failure = method(
+        path, probe,
+        [&](const rtl::TStringList& list) {
+          outcome.loaded = true;
+          outcome.lines.assign(list.begin(), list.end());
+        },
+        tailSize);
     if (failure) {
       try {
         std::rethrow_exception(failure);

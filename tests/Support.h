@@ -67,8 +67,10 @@ struct ReadOutcome {
   std::string failure;  // the message of the failure the method swallowed
 };
 
-// Runs method on the file at path, measured by the program's own meters.
-ReadOutcome RunMethod(tailread::ReadMethod method, const std::string& path);
+// Runs method on the file at path for its last TailSize bytes, measured by
+// the program's own meters.
+ReadOutcome RunMethod(tailread::ReadMethod method, const std::string& path,
+                      std::int64_t tailSize = tailread::kTailSize);
 
 // The kibibytes of a heap caption ("2,088 kbyte").
 int KiB(std::string_view caption);

@@ -317,6 +317,26 @@ INSTANTIATE_TEST_SUITE_P(Checks, UncheckedRead,
 
 }  // namespace
 
+namespace {
+
+// A tail shorter than the file, one that starts inside a line, one as long
+// as the file and one longer: the lines each method loads of a file of 100
+// lines of 80 bytes.
+struct TailCase {
+  std::int64_t tail;
+  std::size_t lines;
+  std::string first;  // the first line loaded
+};
+
+class TailSizes : public ::testing::TestWithParam<tailread::ReadMethod> {};
+
+INSTANTIATE_TEST_SUITE_P(Methods, TailSizes, ::testing::Values(Stream, Record),
+                         [](const ::testing::TestParamInfo<tailread::ReadMethod>& info) {
+                           return std::string(info.param == Stream ? "Stream" : "Record");
+                         });
+
+}  // namespace
+
 TEST_P(UncheckedRead, FailsTheRunWithItsCause) {
   TempDir dir;
   const std::string path = dir.Path("data.txt");
@@ -326,4 +346,24 @@ TEST_P(UncheckedRead, FailsTheRunWithItsCause) {
   rtl::sys::ClearFault();
   EXPECT_EQ(outcome.failure, GetParam().failure);
   EXPECT_TRUE(outcome.time.ends_with(GetParam().time)) << outcome.time;
+}
+
+TEST_P(TailSizes, EachReadsTheTailItIsToldAndAShortFileWhole) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  textutil::MakeSizedTextFile(path, 8000, 80);
+  const std::string line = std::string(77, '*') + "#";
+  const TailCase cases[] = {
+      {800, 10, line},   {850, 11, std::string(47, '*') + "#"}, {2, 1, ""},
+      {1, 1, ""},        {7999, 100, line.substr(1)},           {8000, 100, line},
+      {8001, 100, line}, {std::int64_t{1} << 30, 100, line},
+  };
+  for (const TailCase& c : cases) {
+    SCOPED_TRACE("tail " + std::to_string(c.tail));
+    const ReadOutcome outcome = RunMethod(GetParam(), path, c.tail);
+    ASSERT_TRUE(outcome.loaded) << outcome.failure;
+    ASSERT_EQ(outcome.lines.size(), c.lines);
+    EXPECT_EQ(outcome.lines.front(), c.first);
+    EXPECT_EQ(outcome.lines.back(), c.lines > 1 ? line : c.first);
+  }
 }

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -114,4 +116,67 @@ TEST(MakeTextFile, AFifoGetsTheWholeFileWhenSomebodyReadsIt) {
   ::close(reader);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(got, kBytes);
+}
+
+namespace {
+
+// The file a size and a line length give, written by a generator of its own
+// in Python: whole lines of '*'s, a '#' and CR LF, and for what is left the
+// end of one.
+std::string ExpectedFile(std::int64_t size, std::int64_t lineLength, const TempDir& dir) {
+  const std::string path = dir.Path("expected.txt");
+  const std::string command =
+      "/usr/bin/python3 -c 'import sys; size, n = int(sys.argv[1]), int(sys.argv[2]); "
+      "line = b\"*\" * (n - 3) + b\"#\\r\\n\"; "
+      "sys.stdout.buffer.write(line * (size // n) + (line[n - size % n:] if size % n else "
+      "b\"\"))' " +
+      std::to_string(size) + " " + std::to_string(lineLength) + " > " + path;
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot run " + command);
+  return ReadAll(path);
+}
+
+}  // namespace
+
+// Sizes and lines at the edges: a file of no line, of a part of one, of one
+// exactly, of the shortest lines, and files a few bytes short of or past a
+// whole number of lines.
+TEST(MakeSizedTextFile, WritesTheBytesAnIndependentGeneratorDoes) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  const struct {
+    std::int64_t size, lineLength;
+  } cases[] = {{0, 1024},
+               {1, 1024},
+               {2, 1024},
+               {3, 1024},
+               {1023, 1024},
+               {1024, 1024},
+               {1025, 1024},
+               {5000, 1024},
+               {10, 3},
+               {11, 3},
+               {3, 3},
+               {1000, 80},
+               {1001, 80},
+               {79, 80},
+               {2, 80},
+               {1 << 20, 80},
+               {(1 << 20) + 7, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes of " + std::to_string(c.lineLength) +
+                 "-byte lines");
+    textutil::MakeSizedTextFile(path, c.size, c.lineLength);
+    const std::string made = ReadAll(path);
+    ASSERT_EQ(made.size(), static_cast<std::size_t>(c.size));
+    EXPECT_TRUE(made == ExpectedFile(c.size, c.lineLength, dir));
+  }
+}
+
+TEST(MakeSizedTextFile, TheDefaultsWriteTheWindowsFileByteForByte) {
+  TempDir dir;
+  textutil::MakeSizedTextFile(dir.Path("sized.txt"), textutil::kDefaultFileSize,
+                              textutil::kLineSize);
+  textutil::MakeTextFile(dir.Path("window.txt"), 50);
+  EXPECT_TRUE(ReadAll(dir.Path("sized.txt")) == ReadAll(dir.Path("window.txt")));
+  EXPECT_EQ(ReadAll(dir.Path("window.txt")).size(), static_cast<std::size_t>(kDataFileSize));
 }

@@ -44,7 +44,7 @@ _tailbench() {
       COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
-    --repeat | --duration | --warmup)
+    --repeat | --duration | --warmup | --tail-size | --file-size | --line-length)
       COMPREPLY=()
       return
       ;;
@@ -59,7 +59,7 @@ _tailbench() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-h --help -v --version --data-file --repeat --duration --warmup --order
-      --summary-only --cold --format' -- "$cur"))
+      --summary-only --cold --tail-size --file-size --line-length --format' -- "$cur"))
   elif ((COMP_CWORD == 1)); then
     COMPREPLY=($(compgen -W 'make stream record compare plot clean' -- "$cur"))
   else

@@ -166,6 +166,6 @@ bool HeapCounterExact() noexcept { return true; }
 
 // The process heap keeps small freed blocks for reuse by itself; the large
 // ones it hands back at once whatever it is asked, so there is nothing to set.
-void KeepHeapWarm() noexcept {}
+void KeepHeapWarm(std::int64_t) noexcept {}
 
 }  // namespace rtl

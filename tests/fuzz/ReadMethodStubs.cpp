@@ -5,11 +5,13 @@
 
 namespace tailread {
 
-std::exception_ptr StreamTailRead(const std::string&, probe::Probe&, const ListSink&) {
+std::exception_ptr StreamTailRead(const std::string&, probe::Probe&, const ListSink&,
+                                  std::int64_t) {
   return nullptr;
 }
 
-std::exception_ptr RecordTailRead(const std::string&, probe::Probe&, const ListSink&) {
+std::exception_ptr RecordTailRead(const std::string&, probe::Probe&, const ListSink&,
+                                  std::int64_t) {
   return nullptr;
 }
 

@@ -152,6 +152,32 @@ def nanoseconds_apart(rounds):
     return a, b
 
 
+def theil_sen(x, y):
+    """SciPy's Theil-Sen line with its slope's interval, then what the
+    program builds on them: the intercept's interval, from the lines through
+    the point of the medians with the slope's bounds, and where the line and
+    those lines cross 0 (NaN where they do not). Below five points there is
+    no interval."""
+    x, y = np.asarray(x, dtype=float), np.asarray(y, dtype=float)
+    slope, intercept, low, high = stats.theilslopes(y, x, alpha=CONFIDENCE)
+    cx, cy = np.median(x), np.median(y)
+    if len(x) < 5:
+        low = high = NONE
+    ends = sorted([cy - low * cx, cy - high * cx]) if not math.isnan(low) else [NONE, NONE]
+    at = cx - cy / slope if slope != 0 else NONE
+    crossing = [NONE, NONE]
+    if not math.isnan(low) and (low > 0 and high > 0 or low < 0 and high < 0):
+        crossing = sorted([cx - cy / low, cx - cy / high])
+    return [slope, intercept, low, high, *ends, at, *crossing]
+
+
+def sweep_sizes(first, last, factor):
+    sizes = [first]
+    while sizes[-1] * factor <= last:
+        sizes.append(sizes[-1] * factor)
+    return np.asarray(sizes, dtype=float) / 2**20
+
+
 def emit(kind, name, a, b, figures):
     text = lambda values: " ".join(repr(float(v)) for v in values)
     print(f"{kind} {name}|{text(a)}|{text(b)}|{text(figures)}")
@@ -223,6 +249,25 @@ def main():
     }
     for name, (a, b) in samples.items():
         emit("unpaired", name, a, b, unpaired(a, b))
+
+    # Per-size medians of a sweep, in microseconds against mebibytes: a fixed
+    # cost and a cost per MiB with multiplicative noise, and differences of
+    # two methods that cross, do not, or barely slope.
+    quadruple = sweep_sizes(4096, 64 << 20, 4)
+    double = sweep_sizes(4096, 64 << 20, 2)
+    noise = lambda seed, n: times(seed, n, 1, 0.05, False)
+    lines = {
+        "quadruple": (quadruple, (5 + 120 * quadruple) * noise(21, len(quadruple))),
+        "double": (double, (4 + 135 * double) * noise(22, len(double))),
+        "crossing": (double, -3 + 0.8 * double + 0.2 * (noise(23, len(double)) - 1)),
+        "apart": (quadruple, 2 + 0.01 * quadruple * noise(24, len(quadruple))),
+        "flat": (quadruple, np.array([0.5, -0.2, 0.1, 0.3, -0.4, 0.2, -0.1, 0.4])),
+        "ties": (quadruple, np.array([5.0, 5, 5, 7, 7, 20, 80, 300])),
+        "three": (quadruple[:3], np.array([5.0, 6.5, 12.0])),
+        "five": (quadruple[:5], np.array([5.0, 6.5, 12.0, 35.0, 130.0])),
+    }
+    for name, (x, y) in lines.items():
+        emit("theilsen", name, x, y, theil_sen(x, y))
 
 
 if __name__ == "__main__":

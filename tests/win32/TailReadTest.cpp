@@ -45,10 +45,13 @@ Outcome ReadTail(tailread::ReadMethod method, const std::string& path) {
   Outcome outcome;
   Caption time(outcome.time), heap(outcome.heap);
   probe::Probe probe(time, heap, ",");
-  outcome.failure = method(path, probe, [&](const rtl::TStringList& list) {
-    outcome.lines = list.Count();
-    for (const std::string& line : list) outcome.allLinesAlike &= line == kLine;
-  });
+  outcome.failure = method(
+      path, probe,
+      [&](const rtl::TStringList& list) {
+        outcome.lines = list.Count();
+        for (const std::string& line : list) outcome.allLinesAlike &= line == kLine;
+      },
+      tailread::kTailSize);
   outcome.time = time.text;
   outcome.heap = heap.text;
   if (probe.Result()) outcome.heapGrowth = probe.Result()->heapGrowth;
