@@ -2,6 +2,7 @@
 // on Windows.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Compare.h"
 #include "Console.h"
@@ -30,14 +31,19 @@ int CompareMain(const CompareOptions& options) {
                                   " have no read action of one kind with enough runs in both");
     }
     std::string text;
+    std::vector<std::string> slower;
     for (const saved::ActionComparison& c : result.comparisons.compared) {
       if (const std::string zero = saved::ZeroRunsText(c, numbers); !zero.empty())
         Note("compare", zero);
       text += options.format == CompareFormat::Json
                   ? ComparisonJson(c, result.base, result.next, numbers)
                   : ComparisonText(c, numbers);
+      if (options.failIfSlowerPercent && saved::SlowerThan(c, *options.failIfSlowerPercent))
+        slower.push_back(saved::SlowerText(c, *options.failIfSlowerPercent, numbers));
     }
-    return WriteOutput(text);
+    if (const int status = WriteOutput(text); status != kExitOk) return status;
+    for (const std::string& line : slower) Note("compare", line);
+    return slower.empty() ? kExitOk : kExitFailed;
   } catch (const saved::InputError& error) {
     return InputFailure("compare", error.what());
   }

@@ -131,6 +131,7 @@ Request CompareRequest(Parsed& into) {
   request.compare.format = ChoiceNamed(CompareFormats(), into.compareFormat).format;
   request.compare.base = std::move(into.compareFiles[0]);
   request.compare.next = std::move(into.compareFiles[1]);
+  if (into.failIfSlower >= 0) request.compare.failIfSlowerPercent = into.failIfSlower;
   return request;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ enum class CompareFormat { Text, Json };
 struct CompareOptions {
   CompareFormat format = CompareFormat::Text;
   std::string base, next;
+  // Status 1 when some NEW is slower than BASE by more than this many
+  // percent at the comparison's confidence.
+  std::optional<double> failIfSlowerPercent;
 };
 
 struct PlotOptions {

@@ -56,17 +56,16 @@ Check WholeNumber(int least, int most) {
   };
 }
 
-// A plain decimal number above 0 and at most Most: no sign, no exponent, no "inf".
-Check PositiveDecimal(double most) {
-  return [most](std::string& value) {
+// A plain decimal number from Least to Most: no sign, no exponent, no "inf".
+Check Decimal(double least, double most) {
+  return [least, most](std::string& value) {
     if (value.empty() ||
         !std::all_of(value.begin(), value.end(), [](char c) { return IsDigit(c) || c == '.'; }))
       return false;
     double number = 0;
     const char* last = value.data() + value.size();
     const auto [end, failed] = std::from_chars(value.data(), last, number);
-    return failed == std::errc() && end == last && number >= std::numeric_limits<double>::min() &&
-           number <= most;
+    return failed == std::errc() && end == last && number >= least && number <= most;
   };
 }
 
@@ -188,7 +187,7 @@ void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope
         app.add_option(kDuration, into.duration, help ? DurationHelp() : "")
             ->type_name("SECONDS")
             ->check(Worded(
-                PositiveDecimal(session::kMaxDuration),
+                Decimal(std::numeric_limits<double>::min(), session::kMaxDuration),
                 [](const std::string& v) {
                   return kDuration + " takes seconds above 0, up to " +
                          std::to_string(static_cast<long long>(session::kMaxDuration)) + ", not " +
@@ -241,13 +240,15 @@ void AddCompareHelp(CLI::App& compare) {
   compare.footer(
       "Reads two outputs of tailbench --format json (a file, a pipe, or - for standard input; "
       "warm-up runs left out) and, for each read action in both, warm with warm and cold with "
-      "cold, says how long NEW took against BASE: the Hodges-Lehmann estimate of the ratio with "
-      "its 95% Mann-Whitney interval, the verdict (\"NEW is faster\", \"BASE is faster\" or "
+      "cold, says how long NEW took against BASE: the ratio of the medians with Price and "
+      "Bonett's distribution-free 95% interval, which holds when the two differ in spread and "
+      "shape, the verdict (\"NEW is faster\", \"BASE is faster\" or "
       "\"no difference at 95%\") and the difference of the least heap growth. Each action needs "
       "at least 5 ok runs above 0 µs on each side; one that has not is skipped with a line on "
       "stderr.\n"
-      "Exit status: 0 compared, 1 the output could not be written, 2 a usage error or input "
-      "that cannot be read or has nothing to compare.");
+      "Exit status: 0 compared, 1 the output could not be written or, with --fail-if-slower, "
+      "NEW is slower by more than it allows, 2 a usage error or input that cannot be read or "
+      "has nothing to compare.");
 }
 
 void SetUpCompare(CLI::App& compare, Parsed& into, bool help) {
@@ -258,6 +259,19 @@ void SetUpCompare(CLI::App& compare, Parsed& into, bool help) {
       ->type_name("FORMAT")
       ->check(Worded(OneOf(CompareFormats()), UnknownChoice("format", CompareFormats()), into,
                      Command::Compare));
+  compare
+      .add_option(kFailIfSlower, into.failIfSlower,
+                  "End with status 1 when some NEW is slower than BASE by more than PCT percent "
+                  "at 95% confidence (the interval's low end above 1 + PCT/100).")
+      ->type_name("PCT")
+      ->check(Worded(
+          Decimal(0, kMaxSlowerPercent),
+          [](const std::string& v) {
+            return kFailIfSlower + " takes a percentage from 0 to " +
+                   std::to_string(static_cast<long long>(kMaxSlowerPercent)) + ", not " +
+                   Quoted(v) + ".";
+          },
+          into, Command::Compare));
   compare.add_option("files", into.compareFiles)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }

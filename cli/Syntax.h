@@ -20,6 +20,7 @@ struct Parsed {
   std::string tailSize, fileSize, lineLength;  // as given, checked
   double duration = 0;
   std::string compareFormat;
+  double failIfSlower = -1;  // below 0: not given
   std::vector<std::string> compareFiles;
   PlotOptions plot;
   // The first check that failed, in the program's words, and whose option it was.
@@ -83,5 +84,8 @@ inline const std::string kFormat = "--format";
 inline const std::string kTailSize = "--tail-size";
 inline const std::string kFileSize = "--file-size";
 inline const std::string kLineLength = "--line-length";
+// compare's gate.
+inline const std::string kFailIfSlower = "--fail-if-slower";
+inline constexpr double kMaxSlowerPercent = 1e6;
 
 }  // namespace cli

@@ -29,8 +29,9 @@ constexpr double kHugeRatio = 1e15;
 // Below this, three decimals would show nothing but zeros.
 constexpr double kTinyRatio = 1e-3;
 constexpr int kLeastDecimals = 3;
-constexpr int kMostDecimals = 12;
-constexpr double kSlack = 1e-12;
+// Past this, a whole number of units of a ratio below 10^4 no longer fits
+// a double's 53 bits.
+constexpr int kMostDecimals = 11;
 // The smallest p-value printed as a number.
 constexpr double kLeastP = 1e-300;
 
@@ -51,19 +52,108 @@ std::string Scaled(long long units, int decimals, const Numbers& numbers) {
          (decimals > 0 ? numbers.decimal + digits.substr(point) : "");
 }
 
-std::string Scientific(double value, const Numbers& numbers) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", value);
+std::string Scientific(double value, int digits, const Numbers& numbers) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*g", digits, value);
   return Localized(text, numbers);
 }
 
-// Whether the bounds shown at Decimals keep what the exact ones say.
-bool Faithful(double low, double high, long long lowUnits, long long highUnits, double scale) {
-  const double shownLow = static_cast<double>(lowUnits) / scale;
-  const double shownHigh = static_cast<double>(highUnits) / scale;
-  if (low > 1 && !(shownLow > 1)) return false;
-  if (high < 1 && !(shownHigh < 1)) return false;
-  return !(low < high && lowUnits == highUnits);
+// How a figure is written: with decimals, as a grouped whole number, or in
+// powers of ten (huge ones, and tiny ones that decimals would show as zeros).
+enum class Style { Decimals, Grouped, Scientific };
+Style StyleOf(double value) {
+  if (!(value < kHugeRatio)) return Style::Scientific;
+  if (value >= kLargeRatio) return Style::Grouped;
+  if (value > 0 && value < kTinyRatio) return Style::Scientific;
+  return Style::Decimals;
+}
+
+enum class Rounding { Down, Nearest, Up };
+
+// A figure as shown, and the number the text stands for.
+struct Shown {
+  std::string text;
+  double value;
+};
+
+// Units (a whole number of at most 17 digits) times ten to the power
+// Exponent, the double nearest that decimal:
+// exactly so for the decimals' powers (exact doubles up to 10^22), through
+// the decimal's own text in powers of ten beyond.
+double Times10(double units, int exponent) {
+  if (exponent >= 0 && exponent <= 22) return units * std::pow(10.0, exponent);
+  if (exponent < 0 && exponent >= -22) return units / std::pow(10.0, -exponent);
+  char text[48];
+  std::snprintf(text, sizeof text, "%.0fe%d", units, exponent);
+  return std::strtod(text, nullptr);
+}
+
+// Value as a whole number of units of ten to the power Exponent, rounded the
+// way asked: Down never stands for more than Value and Up never for less.
+// A decimal that is the very double of Value is Value: 0.3 stays 0.300.
+double WholeUnits(double value, int exponent, Rounding rounding) {
+  // A first guess; the decimals' own doubles decide below.
+  double units = std::round(value * std::pow(10.0, -exponent));
+  if (rounding == Rounding::Nearest) return units;
+  const double step = rounding == Rounding::Down ? -1 : 1;
+  const auto beyond = [&](double u) {
+    const double shown = Times10(u, exponent);
+    return rounding == Rounding::Down ? shown > value : shown < value;
+  };
+  while (beyond(units)) units += step;
+  while (!beyond(units - step)) units -= step;
+  return units;
+}
+
+// Ten to the power Exponent's units in powers of ten as printf's %g writes
+// them: "1.23e+300", "5e-07".
+std::string InPowersOfTen(double units, int exponent, const Numbers& numbers) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.0f", units);
+  std::string text = digits;
+  int power = exponent + static_cast<int>(text.size()) - 1;
+  while (text.size() > 1 && text.back() == '0') text.pop_back();
+  if (text.size() > 1) text.insert(1, numbers.decimal);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "e%c%02d", power < 0 ? '-' : '+', std::abs(power));
+  return text + tail;
+}
+
+// Value at Precision: decimals after the point, or significant digits in
+// powers of ten; grouped whole numbers have none.
+Shown Show(double value, int precision, Rounding rounding, const Numbers& numbers) {
+  switch (StyleOf(value)) {
+    case Style::Grouped: {
+      const double whole = WholeUnits(value, 0, rounding);
+      return {Grouped(whole, numbers), whole};
+    }
+    case Style::Scientific: {
+      if (!std::isfinite(value)) return {Scientific(value, precision, numbers), value};
+      const int exponent = static_cast<int>(std::floor(std::log10(value))) - precision + 1;
+      const double units = WholeUnits(value, exponent, rounding);
+      return {InPowersOfTen(units, exponent, numbers), Times10(units, exponent)};
+    }
+    case Style::Decimals:
+      break;
+  }
+  const double units = WholeUnits(value, -precision, rounding);
+  return {Scaled(static_cast<long long>(units), precision, numbers), Times10(units, -precision)};
+}
+
+// Whether the bounds as shown keep what the exact ones say.
+bool Faithful(double low, double high, const Shown& shownLow, const Shown& shownHigh) {
+  if (low > 1 && !(shownLow.value > 1)) return false;
+  if (high < 1 && !(shownHigh.value < 1)) return false;
+  return !(low < high && shownLow.text == shownHigh.text);
+}
+
+// Where no precision will do, the figures' own doubles at every digit a
+// double has: each text reads back as its figure, so they differ where the
+// figures do, and a bound above 1 stays above it.
+RatioText Exact(double ratio, double low, double high, const Numbers& numbers) {
+  constexpr int kDoubleDigits = std::numeric_limits<double>::max_digits10;
+  return {Scientific(ratio, kDoubleDigits, numbers), Scientific(low, kDoubleDigits, numbers),
+          Scientific(high, kDoubleDigits, numbers)};
 }
 
 }  // namespace
@@ -119,23 +209,18 @@ std::string SignedBytes(std::int64_t bytes, const Numbers& numbers) {
 }
 
 RatioText RatioWithInterval(double ratio, double low, double high, const Numbers& numbers) {
-  if (!std::isfinite(high) || high >= kHugeRatio || (low > 0 && high < kTinyRatio))
-    return {Scientific(ratio, numbers), Scientific(low, numbers), Scientific(high, numbers)};
-  if (high >= kLargeRatio) {
-    return {Grouped(std::round(ratio), numbers), Grouped(std::floor(low), numbers),
-            Grouped(std::ceil(high), numbers)};
+  for (int precision = kLeastDecimals; precision <= kMostDecimals; ++precision) {
+    const Shown shownLow = Show(low, precision, Rounding::Down, numbers);
+    const Shown shownHigh = Show(high, precision, Rounding::Up, numbers);
+    if (!Faithful(low, high, shownLow, shownHigh)) continue;
+    // The ratio takes the bounds' decimals where they have them, so that it
+    // shows inside them; else its own three.
+    const bool boundDecimals = StyleOf(low) == Style::Decimals || StyleOf(high) == Style::Decimals;
+    const int ratioPrecision = boundDecimals ? precision : kLeastDecimals;
+    return {Show(ratio, ratioPrecision, Rounding::Nearest, numbers).text, shownLow.text,
+            shownHigh.text};
   }
-  int decimals = kLeastDecimals;
-  for (;; ++decimals) {
-    const double scale = std::pow(10.0, decimals);
-    // The last bit of a product is no reason to step a whole unit outwards.
-    const auto lowUnits = static_cast<long long>(std::floor(low * scale * (1 + kSlack)));
-    const auto highUnits = static_cast<long long>(std::ceil(high * scale * (1 - kSlack)));
-    if (decimals == kMostDecimals || Faithful(low, high, lowUnits, highUnits, scale)) {
-      return {Scaled(std::llround(ratio * scale), decimals, numbers),
-              Scaled(lowUnits, decimals, numbers), Scaled(highUnits, decimals, numbers)};
-    }
-  }
+  return Exact(ratio, low, high, numbers);
 }
 
 std::string Ratio(double ratio, const Numbers& numbers) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <thread>
 
@@ -105,11 +106,9 @@ std::optional<ActionComparison> CompareKind(RunGroup& base, RunGroup& next,
   c.newMedianUs = Median(next.measuredUs);
   if (base.leastHeap && next.leastHeap)
     c.heapDifference = std::int64_t{*next.leastHeap} - *base.leastHeap;
-  c.result = stats::CompareUnpairedSorted(basePositive, newPositive);
-  // The comparison works on the logarithms in place, to keep one number a
-  // run; the times are given back for whoever draws them next.
-  for (const std::span<double> times : {basePositive, newPositive})
-    for (double& time : times) time = std::exp(time);
+  // Two outputs are often from two machines, whose runs differ in spread
+  // and shape, not only in scale: the medians' own interval holds there.
+  c.result = stats::CompareMediansSorted(basePositive, newPositive);
   return c;
 }
 
@@ -218,6 +217,21 @@ std::string ZeroRunsText(const ActionComparison& c, const report::Numbers& numbe
          "in the ratio";
 }
 
+bool SlowerThan(const ActionComparison& c, double percent) {
+  return c.result.interval && c.result.interval->low > 1 + percent / 100;
+}
+
+std::string SlowerText(const ActionComparison& c, double percent, const report::Numbers& numbers) {
+  const stats::Interval interval = c.result.interval.value_or(stats::Interval{});
+  const report::RatioText shown =
+      report::RatioWithInterval(c.result.ratio, interval.low, interval.high, numbers);
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g%%", percent);
+  return c.action + " " + KindName(c.cold) + ": NEW is slower than BASE by more than " + limit +
+         " at " + report::ConfidenceText(stats::kConfidence) + " (" +
+         report::ConfidenceText(stats::kConfidence) + " CI " + shown.low + "–" + shown.high + ")";
+}
+
 //   BASE 200 runs, median 189 µs; NEW 200 runs, median 121 µs; heap +0 bytes
 std::string ComparisonText(const ActionComparison& c, const report::Numbers& numbers) {
   std::string text = Sentence(c, numbers) + "\n  BASE " + report::Count(c.baseRuns, numbers) +
@@ -232,7 +246,7 @@ std::string ComparisonText(const ActionComparison& c, const report::Numbers& num
 // NEW as b, the two files named, and each side's runs and median.
 std::string ComparisonJson(const ActionComparison& c, const SavedGroups& base,
                            const SavedGroups& next, const report::Numbers& numbers) {
-  std::vector<report::Cell> cells = report::ResultCells(c.result, "unpaired", stats::kConfidence);
+  std::vector<report::Cell> cells = report::ResultCells(c.result, kMethod, stats::kConfidence);
   cells.push_back({report::kHeapDifferenceBytes,
                    c.heapDifference ? report::Value(*c.heapDifference) : report::Value()});
   cells.push_back({report::kCold, c.cold});

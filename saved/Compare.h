@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SavedRuns.h"
@@ -13,7 +14,9 @@
 // `tailbench compare BASE.json NEW.json`: is NEW faster than BASE?
 namespace saved {
 
-inline constexpr std::size_t kLeastRunsToCompare = 5;
+inline constexpr std::size_t kLeastRunsToCompare = stats::kLeastMedianRuns;
+// The comparison's method as machine-readable outputs name it.
+inline constexpr std::string_view kMethod = "medians";
 
 // The read runs of one action of one kind (warm or cold) in one saved output:
 // a number a run, so that a million runs take megabytes, not gigabytes.
@@ -104,6 +107,14 @@ CompareResult CompareFiles(const std::string& base, const std::string& next);
 std::string SkippedText(const SkippedKind& skipped, const report::Numbers& numbers);
 // The line saying how many runs of 0 µs stayed out of the ratio; empty for none.
 std::string ZeroRunsText(const ActionComparison& comparison, const report::Numbers& numbers);
+
+// Whether NEW is slower than BASE by more than Percent at the comparison's
+// confidence: its interval's low end above 1 + Percent / 100.
+bool SlowerThan(const ActionComparison& comparison, double percent);
+// The line saying so: "stream warm: NEW is slower than BASE by more than 5%
+// at 95% (CI from 1.062)".
+std::string SlowerText(const ActionComparison& comparison, double percent,
+                       const report::Numbers& numbers);
 
 // The comparison as text: the sentence, then each side's runs and median.
 std::string ComparisonText(const ActionComparison& comparison, const report::Numbers& numbers);

@@ -104,4 +104,25 @@ Comparison CompareUnpaired(std::span<const double> a, std::span<const double> b,
 Comparison CompareUnpairedSorted(std::span<double> a, std::span<double> b,
                                  double confidence = kConfidence);
 
+// Two independent samples (A the base, B the new one) that may differ in
+// spread and shape, as runs from two machines do. The ratio is B's median
+// over A's; its interval is Price and Bonett's distribution-free one for a
+// ratio of medians: each median's standard error from the order statistics
+// around it, kept apart below and above it, bounds moved out by half the
+// grain of times that tie (rounded times), combined on the log scale with
+// Student's t at Welch and Satterthwaite's degrees of freedom. Its
+// p-value is the same statistic's, so it falls below 1 - confidence exactly
+// when the interval leaves out 1. It holds the ratio of the medians the
+// samples were drawn from, whatever their distributions, as far as the
+// samples are independent; its coverage is shown by simulation
+// (scripts/interval-coverage). An interval needs kLeastMedianRuns times in
+// each sample. Needs at least 2 positive times in each and
+// 0 < confidence < 1; throws std::invalid_argument otherwise.
+inline constexpr std::size_t kLeastMedianRuns = 5;
+Comparison CompareMedians(std::span<const double> a, std::span<const double> b,
+                          double confidence = kConfidence);
+// The same for samples already sorted ascending, with no copy made.
+Comparison CompareMediansSorted(std::span<const double> a, std::span<const double> b,
+                                double confidence = kConfidence);
+
 }  // namespace stats

@@ -237,7 +237,7 @@ TEST(CompareText, RatiosAreReadableAtAnySize) {
     const char* text;
   } cases[] = {{0.642, "0.642"},    {1, "1.000"},        {999.9994, "999.999"},
                {1000, "1,000.000"}, {12345.6, "12,346"}, {1e12, "1,000,000,000,000"},
-               {1e15, "1e+15"},     {0.001, "0.001"},    {0.0001, "0.0001"}};
+               {1e15, "1e+15"},     {0.001, "0.001"},    {0.0001, "1e-04"}};
   for (const auto& c : cases)
     EXPECT_EQ(report::Ratio(c.ratio, report::Numbers{}), c.text) << c.ratio;
 }
@@ -274,7 +274,7 @@ TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
   EXPECT_EQ(stream["action"].toString(), "stream");
   EXPECT_EQ(stream["base"].toString().toStdString(), base);
   EXPECT_EQ(stream["new"].toString().toStdString(), next);
-  EXPECT_EQ(stream["method"].toString(), "unpaired");
+  EXPECT_EQ(stream["method"].toString(), "medians");
   EXPECT_EQ(stream["n"].toInt(), 10);
   EXPECT_DOUBLE_EQ(stream["ratio"].toDouble(), 0.5);
   EXPECT_LT(stream["ci_high"].toDouble(), 1);
@@ -444,6 +444,45 @@ TEST_F(CompareFiles, FilesThatCannotBeReadAreNamed) {
     EXPECT_EQ(result.err, "tailbench compare: " + c.message + "\n");
   }
   ::munmap(pages, page);
+}
+
+TEST_F(CompareFiles, FailIfSlowerGatesOnTheIntervalsLowEnd) {
+  const std::string base = Write("base.json", Runs("stream", kTimes) + Runs("record", kTimes));
+  const struct {
+    const char* name;
+    double factor;  // NEW's times against BASE's
+    const char* percent;
+    int status;
+  } cases[] = {
+      {"same runs", 1, "0", 0},
+      {"faster", 0.5, "0", 0},
+      {"twice as slow, any slowdown refused", 2, "0", 1},
+      {"twice as slow, 50% allowed", 2, "50", 1},
+      {"twice as slow, 150% allowed", 2, "150", 0},
+      {"twice as slow, fractional percent", 2, "50.5", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string next = Write(std::string("new-") + c.percent + ".json",
+                                   Runs("stream", kTimes, c.factor) + Runs("record", kTimes));
+    const ProgramResult result = Compare(base, next, {"--fail-if-slower", c.percent});
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_EQ(testing_support::OutputLines(result.out).size(), 4u);
+    if (c.status == 1) {
+      EXPECT_THAT(result.err, StartsWith(std::string("tailbench compare: stream warm: NEW is "
+                                                     "slower than BASE by more than ") +
+                                         c.percent + "% at 95% (95% CI "));
+      EXPECT_THAT(result.err, Not(HasSubstr("record")));
+    } else {
+      EXPECT_EQ(result.err, "");
+    }
+  }
+  for (const char* bad : {"-1", "x", "", "1e3", "inf", "2000000"}) {
+    SCOPED_TRACE(bad);
+    const ProgramResult result = Compare(base, base, {"--fail-if-slower", bad});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.err, HasSubstr("--fail-if-slower takes a percentage from 0 to 1000000"));
+  }
 }
 
 TEST_F(CompareFiles, UsageErrorsPointAtTheHelp) {

@@ -146,6 +146,17 @@ TEST(StatsReference, UnpairedAgreesWithBruteForce) {
   }
 }
 
+TEST(StatsReference, MediansAgreeWithScipy) {
+  for (const Reference& c : Cases("medians")) {
+    SCOPED_TRACE(c.name);
+    const stats::Comparison r = stats::CompareMedians(c.a, c.b);
+    EXPECT_EQ(r.n, std::min(c.a.size(), c.b.size()));
+    ExpectComparison(c, r);
+    // The test and the interval are one statistic: they never disagree.
+    if (r.interval) EXPECT_EQ(r.pValue < 0.05, r.verdict != stats::Verdict::NoDifference);
+  }
+}
+
 // An interval's ends, or NaN for none: what the script prints.
 void ExpectInterval(double low, double high, const std::optional<stats::Interval>& interval,
                     const char* what) {
@@ -208,29 +219,34 @@ TEST(Stats, ComparisonsRefuseSamplesTheyCannotCompare) {
   struct Case {
     const char* name;
     std::vector<double> a, b;
-    bool paired;
+    stats::Comparison (*compare)(std::span<const double>, std::span<const double>, double);
     double confidence = 0.95;
   } cases[] = {
-      {"paired sizes differ", {1, 2, 3}, {1, 2}, true},
-      {"paired one round", {1}, {2}, true},
-      {"paired zero time", {1, 0, 3}, {1, 2, 3}, true},
-      {"paired negative time", {1, 2, 3}, {1, -2, 3}, true},
-      {"paired NaN", {1, 2, nan}, {1, 2, 3}, true},
-      {"unpaired one time", {1}, {2, 3}, false},
-      {"unpaired empty", {1, 2}, {}, false},
-      {"unpaired zero time", {1, 2}, {0, 3}, false},
-      {"unpaired NaN", {nan, 2, 3}, {1, 3}, false},
-      {"paired confidence 1", {1, 2}, {2, 3}, true, 1},
-      {"paired confidence 0", {1, 2}, {2, 3}, true, 0},
-      {"unpaired confidence NaN", {1, 2}, {2, 3}, false, nan},
-      {"unpaired confidence 95", {1, 2}, {2, 3}, false, 95},
+      {"paired sizes differ", {1, 2, 3}, {1, 2}, stats::ComparePaired},
+      {"paired one round", {1}, {2}, stats::ComparePaired},
+      {"paired zero time", {1, 0, 3}, {1, 2, 3}, stats::ComparePaired},
+      {"paired negative time", {1, 2, 3}, {1, -2, 3}, stats::ComparePaired},
+      {"paired NaN", {1, 2, nan}, {1, 2, 3}, stats::ComparePaired},
+      {"unpaired one time", {1}, {2, 3}, stats::CompareUnpaired},
+      {"unpaired empty", {1, 2}, {}, stats::CompareUnpaired},
+      {"unpaired zero time", {1, 2}, {0, 3}, stats::CompareUnpaired},
+      {"unpaired NaN", {nan, 2, 3}, {1, 3}, stats::CompareUnpaired},
+      {"medians one time", {1}, {2, 3}, stats::CompareMedians},
+      {"medians zero time", {1, 2}, {0, 3}, stats::CompareMedians},
+      {"medians NaN", {nan, 2, 3}, {1, 3}, stats::CompareMedians},
+      {"medians infinity",
+       {1, 2},
+       {3, std::numeric_limits<double>::infinity()},
+       stats::CompareMedians},
+      {"paired confidence 1", {1, 2}, {2, 3}, stats::ComparePaired, 1},
+      {"paired confidence 0", {1, 2}, {2, 3}, stats::ComparePaired, 0},
+      {"unpaired confidence NaN", {1, 2}, {2, 3}, stats::CompareUnpaired, nan},
+      {"unpaired confidence 95", {1, 2}, {2, 3}, stats::CompareUnpaired, 95},
+      {"medians confidence 1", {1, 2}, {2, 3}, stats::CompareMedians, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.paired)
-      EXPECT_THROW(stats::ComparePaired(c.a, c.b, c.confidence), std::invalid_argument);
-    else
-      EXPECT_THROW(stats::CompareUnpaired(c.a, c.b, c.confidence), std::invalid_argument);
+    EXPECT_THROW(c.compare(c.a, c.b, c.confidence), std::invalid_argument);
   }
 }
 
@@ -242,6 +258,8 @@ TEST(Stats, VerdictNamesTheFasterSide) {
   EXPECT_EQ(stats::ComparePaired(a, faster).verdict, stats::Verdict::BFaster);
   EXPECT_EQ(stats::CompareUnpaired(a, slower).verdict, stats::Verdict::AFaster);
   EXPECT_EQ(stats::CompareUnpaired(a, faster).verdict, stats::Verdict::BFaster);
+  EXPECT_EQ(stats::CompareMedians(a, slower).verdict, stats::Verdict::AFaster);
+  EXPECT_EQ(stats::CompareMedians(a, faster).verdict, stats::Verdict::BFaster);
   EXPECT_EQ(stats::ComparePaired(a, a).verdict, stats::Verdict::NoDifference);
   EXPECT_EQ(stats::ComparePaired(a, a).pValue, 1);
 }

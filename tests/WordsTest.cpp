@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -35,7 +36,23 @@ INSTANTIATE_TEST_SUITE_P(
         IntervalCase{"Narrow", 1.006, 1.00601, 1.00609, "1.006 1.006–1.007"},
         IntervalCase{"ExactlyOne", 1, 1, 1, "1.000 1.000–1.000"},
         IntervalCase{"Large", 123456.7, 120000.2, 130000.9, "123,457 120,000–130,001"},
-        IntervalCase{"Huge", 1.6e300, 1e300, 2e300, "1.6e+300 1e+300–2e+300"}),
+        IntervalCase{"Huge", 1.6e300, 1e300, 2e300, "1.6e+300 1e+300–2e+300"},
+        // Each bound in its own style; a low bound above 1 never shows as 1.
+        IntervalCase{"LowSmallHighLarge", 5, 1.4999, 20000, "5.000 1.499–20,000"},
+        IntervalCase{"LowSmallHighHuge", 5, 1.4999, 9e15, "5.000 1.499–9e+15"},
+        // Tiny bounds get the digits that show their width, rounded outwards.
+        IntervalCase{"TinyAndNarrow", 1.23e-7, 1.2300001e-7, 1.2300002e-7,
+                     "1.23e-07 1.23e-07–1.24e-07"},
+        // Width below what the decimals can show: never inverted, never none.
+        IntervalCase{"NarrowerThanTwelveDecimals", 1.1, 1.1 - 5e-13, 1.1 + 5e-13,
+                     "1.100 1.099–1.101"},
+        IntervalCase{"OneStepWide", 0.9995, 0.9995, std::nextafter(0.9995, 1.0),
+                     "0.9995 0.9995–0.9996"},
+        IntervalCase{"OneStepAboveOne", 1 + 0x1p-52, 1 + 0x1p-52, 1 + 0x1p-51,
+                     "1.0000000000000002 1.0000000000000002–1.0000000000000004"},
+        // The ratio keeps its own decimals beside large bounds.
+        IntervalCase{"HalfBesideLarge", 0.5, 0.3, 20000, "0.500 0.300–20,000"},
+        IntervalCase{"ThreeTenthsExactly", 0.3, 0.3, 0.3, "0.300 0.300–0.300"}),
     [](const ::testing::TestParamInfo<IntervalCase>& info) {
       return std::string(info.param.name);
     });

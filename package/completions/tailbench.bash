@@ -19,7 +19,7 @@ _tailbench_command() {
       ;;
   esac
   if [[ $cur == -* ]]; then
-    local options='-h --help -v --version --format'
+    local options='-h --help -v --version --format --fail-if-slower'
     [[ $command == plot ]] && options='-h --help -v --version -o --output'
     [[ $command == clean ]] && options='-h --help -v --version --data-file'
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

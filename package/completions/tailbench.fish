@@ -26,6 +26,7 @@ set -l compare '__fish_seen_subcommand_from compare'
 complete -c tailbench -n $compare -s h -l help -d 'Display the help of compare'
 complete -c tailbench -n $compare -s v -l version -d 'Display version information'
 complete -c tailbench -n $compare -l format -x -a 'text json' -d 'Output format'
+complete -c tailbench -n $compare -l fail-if-slower -x -d 'Fail when NEW is slower by more than PCT percent'
 complete -c tailbench -n $compare -k -a '(__fish_complete_suffix .json)'
 
 set -l plot '__fish_seen_subcommand_from plot'

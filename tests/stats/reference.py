@@ -114,6 +114,53 @@ def unpaired(a, b):
     return [math.exp(np.median(differences)), low, high, p, needed]
 
 
+def median_spread(sample):
+    """Price and Bonett's standard errors of a log median, below and above
+    it, from order statistics c and n + 1 - c, bounds moved out by half the
+    smallest gap when some times tie."""
+    x = np.sort(np.asarray(sample, dtype=float))
+    n = len(x)
+    c = max(1, round((n + 1) / 2 - math.sqrt(n)))
+    z = stats.norm.ppf(1 - stats.binom.cdf(c - 1, n, 0.5))
+    gaps = np.diff(x)
+    grain = gaps[gaps > 0].min() / 2 if (gaps == 0).any() and (gaps > 0).any() else 0.0
+    middle = math.log(np.median(x))
+    low, high = x[c - 1], x[n - c]
+    return (middle, (middle - math.log(low - min(grain, low / 2))) / z,
+            (math.log(high + grain) - middle) / z, n - 1)
+
+
+def welch(e1, d1, e2, d2):
+    variance = e1 * e1 + e2 * e2
+    spread = e1 ** 4 / d1 + e2 ** 4 / d2
+    return math.sqrt(variance), (variance * variance / spread if spread > 0 else math.inf)
+
+
+def critical(degrees):
+    return stats.norm.ppf(1 - TAIL) if math.isinf(degrees) else stats.t.ppf(1 - TAIL, degrees)
+
+
+def medians(a, b):
+    ma, a_below, a_above, da = median_spread(a)
+    mb, b_below, b_above, db = median_spread(b)
+    distance = mb - ma
+    down = welch(b_below, db, a_above, da)
+    up = welch(b_above, db, a_below, da)
+    error, degrees = down if distance > 0 else up
+    if distance == 0:
+        p = 1.0
+    elif error == 0:
+        p = 0.0
+    else:
+        law = stats.norm if math.isinf(degrees) else stats.t(degrees)
+        p = 2 * law.sf(abs(distance) / error)
+    low, high = NONE, NONE
+    if min(len(a), len(b)) >= 5:
+        low = math.exp(distance - critical(down[1]) * down[0])
+        high = math.exp(distance + critical(up[1]) * up[0])
+    return [math.exp(distance), low, high, p, 5]
+
+
 def check_counts():
     """The counts against every order of a few small samples, one by one."""
     for n, m in [(2, 2), (2, 7), (3, 5), (4, 6)]:
@@ -249,6 +296,21 @@ def main():
     }
     for name, (a, b) in samples.items():
         emit("unpaired", name, a, b, unpaired(a, b))
+
+    spreads_differ = {
+        "wide5narrow60": (times(21, 5, 140, 1.0, False), times(22, 60, 140, 0.05, False)),
+        "narrow60wide5": (times(23, 60, 140, 0.05, False), times(24, 5, 140, 1.0, False)),
+        "slower200x150": (times(7, 200, 190, 0.3), times(8, 150, 210, 0.3)),
+        "even20x20": (times(25, 20, 140, 0.5, False), times(26, 20, 140, 0.05, False)),
+        # Whole microseconds that tie: the bounds move out by half a grain.
+        "rounded500": (times(27, 500, 140, 0.05), times(28, 500, 141, 0.05)),
+        "tiesall": ([140.0] * 7, [141.0] * 6),
+        "equal": ([5.0, 5, 6, 6, 6, 7, 7, 9], [5.0, 5, 6, 6, 6, 7, 7, 9]),
+        # Too few for an interval: the ratio and p only.
+        "four": ([10.0, 11, 12, 13], [20.0, 22, 21, 23, 24]),
+    }
+    for name, (a, b) in spreads_differ.items():
+        emit("medians", name, a, b, medians(a, b))
 
     # Per-size medians of a sweep, in microseconds against mebibytes: a fixed
     # cost and a cost per MiB with multiplicative noise, and differences of
