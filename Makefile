@@ -3,13 +3,15 @@
 BUILD      := build
 ASAN_BUILD := build-asan
 WIN_BUILD  := build-windows
+# What ships, built apart from the tests and the benchmarks.
+SHIP_BUILD := $(BUILD)/ship
 VERSION     = $(shell sed -n 's/^project.* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 WIN_PACKAGE = tailbench-$(VERSION)-win64
 GENERATOR  := Ninja
 PREFIX     ?= /usr/local
 SOURCES     = $(shell find app cli session report saved rtl stats plot probe textutil tailread tests bench package -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps build install deb run test bench startup-cli startup-time format format-check test-asan windows test-windows clean
+.PHONY: all deps build ship install deb run test bench startup-cli startup-time format format-check test-asan windows test-windows clean
 
 all: build
 
@@ -20,15 +22,20 @@ build: deps
 	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	@cmake --build $(BUILD)
 
-# The build remembers the prefix: an installed copy knows the folder it runs from.
-install: deps
-	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
-	@cmake --build $(BUILD)
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --strip
+# The program, its modules and the files installed beside them, and nothing
+# else: no test or benchmark. The build remembers the prefix: an installed
+# copy knows the folder it runs from.
+ship: deps
+	@cmake -S . -B $(SHIP_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTAILBENCH_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+	@cmake --build $(SHIP_BUILD)
+
+install: ship
+	DESTDIR=$(DESTDIR) cmake --install $(SHIP_BUILD) --strip
 
 # The Debian package, installed under /usr: $(BUILD)/deb/tailbench_<version>_<arch>.deb
-deb: build
-	cd $(BUILD) && cpack -G DEB -B deb
+deb: ship
+	cd $(SHIP_BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/deb
 
 run: build
 	./$(BUILD)/tailbench
@@ -37,8 +44,10 @@ test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure
 	$(MAKE) --no-print-directory test-windows
 
+# LONGER=N runs every case N times as long, to narrow its interval.
+LONGER ?= 1
 bench: build
-	./$(BUILD)/bench/tailbench_bench
+	./$(BUILD)/bench/tailbench_bench --longer=$(LONGER)
 
 startup-cli: build
 	scripts/startup-cli $(BUILD)/tailbench

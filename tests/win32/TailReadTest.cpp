@@ -10,6 +10,7 @@
 #include "Probe.h"
 #include "RecordFile.h"
 #include "StringList.h"
+#include "SysFault.h"
 #include "TailRead.h"
 #include "TempFolder.h"
 #include "TextFile.h"
@@ -67,6 +68,11 @@ TEST(MakeTextFile, WritesIdenticalLinesOfCrLf) {
   std::string expected;
   for (int i = 0; i < 2 * 1024; ++i) expected += kLine + "\r\n";
   EXPECT_EQ(content, expected);
+  // One whole line a WriteFile: the second failing leaves the first alone.
+  rtl::sys::Inject({rtl::sys::Call::Write, 2, ERROR_DISK_FULL});
+  EXPECT_THROW(textutil::MakeTextFile(path, 2), rtl::EInOutError);
+  rtl::sys::ClearFault();
+  EXPECT_EQ(ReadAll(path), kLine + "\r\n");
 }
 
 class ReadMethods : public testing::TestWithParam<tailread::ReadMethod> {};
