@@ -10,6 +10,7 @@ would be. Exits 77 (skipped) when Wine cannot start, as wine-run.sh says.
 """
 import contextlib
 import json
+import math
 import os
 import pathlib
 import subprocess
@@ -86,8 +87,22 @@ class CompareOnWindows(unittest.TestCase):
         text = self.assertSameAsLinux(["compare", "base.json", "new.json"])
         self.assertEqual(text.returncode, 0)
         self.assertIn("as long as BASE", text.stdout.decode("utf-8"))
-        done = self.assertSameAsLinux(["compare", "--format", "json", "base.json", "new.json"])
-        lines = [json.loads(line) for line in done.stdout.splitlines()]
+        # The JSON's keys, words and counts are the same; a figure computed
+        # through the C library's math functions may differ in its last bit,
+        # and so in its last printed digit.
+        arguments = ["compare", "--format", "json", "base.json", "new.json"]
+        windows = on_windows(*arguments, cwd=self.cwd)
+        linux = on_linux(*arguments, cwd=self.cwd)
+        self.assertEqual((windows.returncode, windows.stderr), (linux.returncode, linux.stderr))
+        lines = [json.loads(line) for line in windows.stdout.splitlines()]
+        self.assertEqual(len(lines), len(linux.stdout.splitlines()))
+        for mine, theirs in zip(lines, map(json.loads, linux.stdout.splitlines())):
+            self.assertEqual(mine.keys(), theirs.keys())
+            for key, value in mine.items():
+                if isinstance(value, float) and isinstance(theirs[key], float):
+                    self.assertTrue(math.isclose(value, theirs[key], rel_tol=1e-12), key)
+                else:
+                    self.assertEqual(value, theirs[key], key)
         self.assertEqual(sorted(line["action"] for line in lines), ["record", "stream"])
 
     def test_standard_input_and_a_pipe_read_as_files(self):
