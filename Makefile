@@ -61,22 +61,24 @@ test-asan: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure
 
-# tailbench.exe for 64-bit Windows, cross-built, and its zip:
+# tailbench.exe for 64-bit Windows, cross-built, its installer and its zip:
+# $(WIN_BUILD)/$(WIN_PACKAGE).msi installs it for the user who runs it;
 # $(WIN_BUILD)/$(WIN_PACKAGE).zip holds the stripped window (tailbench.exe),
-# the command line (tailbench.com) and a short README.
+# the command line (tailbench.com) and a short README (UTF-8 with a
+# byte-order mark and CRLF, so that every Notepad reads it).
 windows: deps
 	@cmake -S . -B $(WIN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake > /dev/null
 	@cmake --build $(WIN_BUILD)
 	@rm -rf $(WIN_BUILD)/zip $(WIN_BUILD)/$(WIN_PACKAGE).zip
 	@mkdir -p $(WIN_BUILD)/zip/$(WIN_PACKAGE)
-	x86_64-w64-mingw32-strip -o $(WIN_BUILD)/zip/$(WIN_PACKAGE)/tailbench.exe $(WIN_BUILD)/tailbench.exe
-	x86_64-w64-mingw32-strip -o $(WIN_BUILD)/zip/$(WIN_PACKAGE)/tailbench.com $(WIN_BUILD)/tailbench.com
-	sed 's/$$/\r/' package/windows/README.txt > $(WIN_BUILD)/zip/$(WIN_PACKAGE)/README.txt
+	cp $(WIN_BUILD)/shipped/tailbench.exe $(WIN_BUILD)/shipped/tailbench.com \
+	  $(WIN_BUILD)/shipped/README.txt $(WIN_BUILD)/zip/$(WIN_PACKAGE)/
 	cd $(WIN_BUILD)/zip && zip -qrX ../$(WIN_PACKAGE).zip $(WIN_PACKAGE)
 
-# The Windows build's tests, under Wine.
-test-windows: windows
+# The Windows build's tests, under Wine; compare's are checked against the
+# Linux program's words, so that is built too.
+test-windows: windows build
 	ctest --test-dir $(WIN_BUILD) --output-on-failure
 
 format: deps

@@ -62,13 +62,29 @@ std::string DefaultDataFile() {
 
 int Printed(const std::string& text) { return WriteOutput(text); }
 
+// The data file goes, named or the default one; none there is no failure,
+// as the user's wish is met.
+int RunClean(const Options& options) {
+  std::string path = options.dataFile;
+  try {
+    if (path.empty()) path = rtl::DataFilePath();
+    const bool erased = rtl::EraseFile(path);
+    return Printed(erased ? "Removed the data file " + path + "\n"
+                          : "No data file at " + path + ": nothing to remove.\n");
+  } catch (const std::exception&) {
+    Complain("cannot remove the data file" + (path.empty() ? std::string() : " " + path) + ": " +
+             rtl::CaughtFailure().Message());
+    return kExitFailed;
+  }
+}
+
 }  // namespace
 
 int Main(const Request& request) {
   switch (request.kind) {
     case Request::Kind::Help:
       return Printed(
-          HelpText(request.command, request.command == Command::Measure ? DefaultDataFile() : ""));
+          HelpText(request.command, NamesDataFile(request.command) ? DefaultDataFile() : ""));
     case Request::Kind::Version:
       return Printed(VersionText() + "\n");
     case Request::Kind::UsageError:
@@ -77,6 +93,8 @@ int Main(const Request& request) {
       return RunCompare(request.compare);
     case Request::Kind::Plot:
       return RunPlot(request.plot);
+    case Request::Kind::Clean:
+      return RunClean(request.options);
     case Request::Kind::Run:
     case Request::Kind::Window:
       break;

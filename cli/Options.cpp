@@ -41,9 +41,10 @@ std::optional<Request> Misplaced(const Syntax& syntax, Command chosen, const Par
   if (given.empty() && into.actions.empty()) return std::nullopt;
   const std::string command(NameOf(chosen));
   if (given.empty()) {
+    const std::string what =
+        chosen == Command::Clean ? " removes the data file they use." : " works on saved outputs.";
     return UsageError(Command::Measure, "an action and " + command +
-                                            " do not go together: tailbench " + command +
-                                            " works on saved outputs.");
+                                            " do not go together: tailbench " + command + what);
   }
   const CLI::Option& option = *given.front();
   const CLI::App& sub = syntax.Of(chosen);
@@ -145,6 +146,14 @@ Request PlotRequest(Parsed& into) {
   return request;
 }
 
+Request CleanRequest(Parsed& into) {
+  Request request;
+  request.kind = Request::Kind::Clean;
+  request.command = Command::Clean;
+  request.options.dataFile = std::move(into.options.dataFile);
+  return request;
+}
+
 }  // namespace
 
 Request Parse(std::vector<std::string> arguments) {
@@ -185,6 +194,7 @@ Request Parse(std::vector<std::string> arguments) {
     return UsageError(chosen, window.options.front() + " is an option of the window, not of " +
                                   std::string(NameOf(chosen)) + ".");
   }
+  if (chosen == Command::Clean) return CleanRequest(into);
   return chosen == Command::Compare ? CompareRequest(into) : PlotRequest(into);
 }
 
@@ -194,6 +204,8 @@ std::string_view NameOf(Command command) {
       return "compare";
     case Command::Plot:
       return "plot";
+    case Command::Clean:
+      return "clean";
     case Command::Measure:
       break;
   }
@@ -203,8 +215,15 @@ std::string_view NameOf(Command command) {
 std::string HelpText(Command command, std::string_view dataFile) {
   Parsed into;
   Syntax syntax(into, Syntax::Scope::ForHelp());
-  syntax.app.footer("Data file: " + std::string(dataFile));
-  return syntax.Of(command).help();
+  CLI::App& app = syntax.Of(command);
+  const std::string named = "Data file: " + std::string(dataFile);
+  if (command == Command::Measure) app.footer(named);
+  if (command == Command::Clean) app.footer(app.get_footer() + "\n" + named);
+  return app.help();
+}
+
+bool NamesDataFile(Command command) {
+  return command == Command::Measure || command == Command::Clean;
 }
 
 std::string VersionText() { return "tailbench " TAILBENCH_VERSION; }

@@ -1,7 +1,5 @@
 #include "Compare.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "Cells.h"
+#include "InputFile.h"
 
 namespace saved {
 
@@ -162,17 +161,12 @@ SavedGroups ReadSorted(const std::string& path) {
   return groups;
 }
 
-bool RegularFile(const std::string& path) {
-  struct stat status {};
-  return path != "-" && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 // Reading and sorting are most of compare's time, and the two inputs need
 // nothing of each other: two files are read at once. A pipe is read after
 // the other input, so that a bad first input is reported without waiting
 // for a writer that may never come.
 std::pair<SavedGroups, SavedGroups> ReadBoth(const std::string& base, const std::string& next) {
-  if (!RegularFile(base) || !RegularFile(next)) {
+  if (!rtl::IsRegularFile(base) || !rtl::IsRegularFile(next)) {
     SavedGroups baseGroups = ReadSorted(base);
     return {std::move(baseGroups), ReadSorted(next)};
   }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "Application.h"
 #include "ErrorReport.h"
 #include "Unit1.h"
 
@@ -29,8 +30,10 @@ int RunMessageLoop(TForm1& form) {
 
 int RunForm(std::string dataFile, int showCommand) {
   try {
-    TForm1 form(std::move(dataFile));
+    TApplication application;
+    TForm1 form(std::move(dataFile), application.Handle());
     form.Show(showCommand);
+    application.ShowFor(form.Handle());
     return RunMessageLoop(form);
   } catch (...) {
     ShowCaught(nullptr);

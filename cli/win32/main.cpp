@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char kLinuxOnly[] = "On Windows, --cold, compare and plot run on Linux only.\n";
+constexpr char kLinuxOnly[] = "On Windows, --cold and plot run on Linux only.\n";
 
 bool IsConsole(DWORD which) {
   DWORD mode;
@@ -77,7 +77,7 @@ std::optional<int> WindowsOnly(const cli::Request& request) {
   }
   if (request.kind == Kind::Help) {
     const std::string dataFile =
-        request.command == cli::Command::Measure ? DefaultDataFile() : std::string();
+        cli::NamesDataFile(request.command) ? DefaultDataFile() : std::string();
     const int status =
         cli::WriteOutput(cli::HelpText(request.command, dataFile) + "\n" + kLinuxOnly);
     return status == cli::kExitOk ? cli::kExitOk : cli::kExitFailed;
