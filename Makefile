@@ -3,13 +3,15 @@
 BUILD      := build
 ASAN_BUILD := build-asan
 WIN_BUILD  := build-windows
+# What ships, built apart from the tests and the benchmarks.
+SHIP_BUILD := $(BUILD)/ship
 VERSION     = $(shell sed -n 's/^project.* VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 WIN_PACKAGE = tailbench-$(VERSION)-win64
 GENERATOR  := Ninja
 PREFIX     ?= /usr/local
-SOURCES     = $(shell find app cli session report saved rtl stats plot probe textutil tailread tests bench package -name '*.cpp' -o -name '*.h')
+SOURCES     = $(shell find app cli session report saved rtl stats plot probe textutil tailread words tests bench package -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps build install deb run test bench startup-cli startup-time format format-check test-asan windows test-windows clean
+.PHONY: all deps build ship install deb run test bench startup-cli startup-time format format-check test-asan windows test-windows clean
 
 all: build
 
@@ -20,15 +22,20 @@ build: deps
 	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	@cmake --build $(BUILD)
 
-# The build remembers the prefix: an installed copy knows the folder it runs from.
-install: deps
-	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
-	@cmake --build $(BUILD)
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --strip
+# The program, its modules and the files installed beside them, and nothing
+# else: no test or benchmark. The build remembers the prefix: an installed
+# copy knows the folder it runs from.
+ship: deps
+	@cmake -S . -B $(SHIP_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTAILBENCH_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+	@cmake --build $(SHIP_BUILD)
+
+install: ship
+	DESTDIR=$(DESTDIR) cmake --install $(SHIP_BUILD) --strip
 
 # The Debian package, installed under /usr: $(BUILD)/deb/tailbench_<version>_<arch>.deb
-deb: build
-	cd $(BUILD) && cpack -G DEB -B deb
+deb: ship
+	cd $(SHIP_BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/deb
 
 run: build
 	./$(BUILD)/tailbench
@@ -37,8 +44,10 @@ test: build format-check
 	ctest --test-dir $(BUILD) --output-on-failure
 	$(MAKE) --no-print-directory test-windows
 
+# LONGER=N runs every case N times as long, to narrow its interval.
+LONGER ?= 1
 bench: build
-	./$(BUILD)/bench/tailbench_bench
+	./$(BUILD)/bench/tailbench_bench --longer=$(LONGER)
 
 startup-cli: build
 	scripts/startup-cli $(BUILD)/tailbench
@@ -52,22 +61,24 @@ test-asan: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure
 
-# tailbench.exe for 64-bit Windows, cross-built, and its zip:
+# tailbench.exe for 64-bit Windows, cross-built, its installer and its zip:
+# $(WIN_BUILD)/$(WIN_PACKAGE).msi installs it for the user who runs it;
 # $(WIN_BUILD)/$(WIN_PACKAGE).zip holds the stripped window (tailbench.exe),
-# the command line (tailbench.com) and a short README.
+# the command line (tailbench.com) and a short README (UTF-8 with a
+# byte-order mark and CRLF, so that every Notepad reads it).
 windows: deps
 	@cmake -S . -B $(WIN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake > /dev/null
 	@cmake --build $(WIN_BUILD)
 	@rm -rf $(WIN_BUILD)/zip $(WIN_BUILD)/$(WIN_PACKAGE).zip
 	@mkdir -p $(WIN_BUILD)/zip/$(WIN_PACKAGE)
-	x86_64-w64-mingw32-strip -o $(WIN_BUILD)/zip/$(WIN_PACKAGE)/tailbench.exe $(WIN_BUILD)/tailbench.exe
-	x86_64-w64-mingw32-strip -o $(WIN_BUILD)/zip/$(WIN_PACKAGE)/tailbench.com $(WIN_BUILD)/tailbench.com
-	sed 's/$$/\r/' package/windows/README.txt > $(WIN_BUILD)/zip/$(WIN_PACKAGE)/README.txt
+	cp $(WIN_BUILD)/shipped/tailbench.exe $(WIN_BUILD)/shipped/tailbench.com \
+	  $(WIN_BUILD)/shipped/README.txt $(WIN_BUILD)/zip/$(WIN_PACKAGE)/
 	cd $(WIN_BUILD)/zip && zip -qrX ../$(WIN_PACKAGE).zip $(WIN_PACKAGE)
 
-# The Windows build's tests, under Wine.
-test-windows: windows
+# The Windows build's tests, under Wine; compare's are checked against the
+# Linux program's words, so that is built too.
+test-windows: windows build
 	ctest --test-dir $(WIN_BUILD) --output-on-failure
 
 format: deps

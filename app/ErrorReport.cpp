@@ -4,11 +4,10 @@
 #include <QMessageBox>
 
 #include "Escape.h"
-#include "Failure.h"
 
-void ShowException(QWidget* parent, const std::exception_ptr& failure) {
+void ShowFailure(QWidget* parent, const rtl::Failure& failure) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                  QString::fromStdString(report::TerminalText(session::MessageOf(failure))),
-                  QMessageBox::Ok, parent);
+                  QString::fromStdString(report::TerminalText(failure.Message())), QMessageBox::Ok,
+                  parent);
   box.exec();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <exception>
+#include "Failure.h"
 
 class QWidget;
 
 // The standard exception report: a modal box with the critical icon and one
 // OK button, titled with the application's name, showing the failure's
 // message with the full stop the report adds.
-void ShowException(QWidget* parent, const std::exception_ptr& failure);
+void ShowFailure(QWidget* parent, const rtl::Failure& failure);
 
 // Runs action and reports any exception that leaves it; nothing passes on
 // into Qt's event loop.
@@ -16,6 +16,6 @@ void RunReported(QWidget* parent, Action&& action) noexcept {
   try {
     action();
   } catch (...) {
-    ShowException(parent, std::current_exception());
+    ShowFailure(parent, rtl::CaughtFailure());
   }
 }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "Sys.h"
+#include "Title.h"
 
 namespace {
 
@@ -27,12 +28,10 @@ std::string Why(const char* what, int error) {
 }  // namespace
 
 QString DefaultApplicationTitle(const QString& exePath) {
-  QString name = QFileInfo(exePath).fileName();
-  name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
-  // The first character may take two UTF-16 units.
-  const qsizetype first = !name.isEmpty() && name.front().isHighSurrogate() ? 2 : 1;
-  if (name.size() <= first) return name;
-  return name.left(first) + name.mid(first).toLower();
+  return QString::fromStdU16String(words::ApplicationTitle(
+      QFileInfo(exePath).fileName().toStdU16String(), [](const std::u16string& text) {
+        return QString::fromStdU16String(text).toLower().toStdU16String();
+      }));
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QScopeGuard>
 #include <QShortcut>
 #include <functional>
 
@@ -94,7 +93,8 @@ TForm1::~TForm1() = default;
 void TForm1::Button1Click(QObject*) {
   RunReported(this, [this] {
     OverrideCursor cursor;
-    clicks_.Make(cursor, UserNumbers().group);
+    const session::Run& run = clicks_.Make(cursor, UserNumbers().group);
+    if (run.failure) ShowFailure(this, *run.failure);
   });
 }
 
@@ -103,21 +103,19 @@ void TForm1::Button2Click(QObject*) { ReadClick(session::Action::Stream, ui->Lab
 void TForm1::Button3Click(QObject*) { ReadClick(session::Action::Record, ui->Label2, ui->Label4); }
 
 // The time label's tooltip holds the run's time in microseconds, even when
-// the method let an error out; a run without figures clears it.
+// the run's failure goes to the error report; a run without figures clears it.
 void TForm1::ReadClick(session::Action action, QLabel* time, QLabel* heap) {
   RunReported(this, [&] {
     const report::Numbers numbers = UserNumbers();
     OverrideCursor cursor;
     LabelCaption timeCaption(time), heapCaption(heap);
-    const std::size_t before = clicks_.Runs().size();
-    const auto tooltip = qScopeGuard([&] {
-      if (clicks_.Runs().size() == before) return;
-      const session::Run& run = clicks_.Runs().back();
-      time->setToolTip(run.elapsedNs ? QString::fromStdString(report::Microseconds(
-                                           static_cast<double>(*run.elapsedNs), numbers))
-                                     : QString());
-    });
-    clicks_.Read(action, cursor, timeCaption, heapCaption, numbers.group);
+    const std::optional<session::Run> run =
+        clicks_.Read(action, cursor, timeCaption, heapCaption, numbers.group);
+    if (!run) return;
+    time->setToolTip(run->elapsedNs ? QString::fromStdString(report::Microseconds(
+                                          static_cast<double>(*run->elapsedNs), numbers))
+                                    : QString());
+    if (run->failure && run->failure->reported) ShowFailure(this, *run->failure);
   });
 }
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,10 +12,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Actions.h"
 #include "Heap.h"
+#include "Stats.h"
 #include "TempDir.h"
 #include "TextUtil.h"
 #include "Work.h"
@@ -34,7 +37,7 @@ struct Case {
 };
 
 constexpr double kReadTarget = 1.05;
-constexpr double kWriteTarget = 1.10;
+constexpr double kWriteTarget = 1.05;
 
 // Every read method of the program's action table, the writer, and each
 // method's first run in a process of its own.
@@ -52,9 +55,6 @@ std::vector<Case> Cases() {
                    bench::WritePerLineFresh, kWriteTarget});
   cases.push_back({"write/MakeTextFile/remake", Kind::Write, bench::MakeTextFileRemake,
                    bench::WritePerLineRemake, kWriteTarget});
-  // What the writer would cost handing each line over in two parts.
-  cases.push_back(
-      {"write/writev_2_parts", Kind::Write, bench::WritevPerLine, bench::WritePerLineFresh, 0});
   const auto first = [](std::string reader) {
     return [reader](const bench::Files& files) { return bench::FirstRead(reader, files); };
   };
@@ -68,38 +68,50 @@ const std::vector<Case> kCases = Cases();
 
 // A read takes a fraction of a millisecond, so a repetition holds many; a
 // write of 50 MiB or a process start takes long enough for few. Together they
-// keep the whole program well under a minute on a busy two-core machine.
+// keep the whole program around a minute on a busy two-core machine; Longer
+// multiplies the repetitions.
 struct Pace {
   int repetitions;
   benchmark::IterationCount iterations;
   benchmark::TimeUnit unit;
 };
 
-Pace PaceOf(Kind kind) {
+Pace PaceOf(Kind kind, int longer) {
   switch (kind) {
     case Kind::Read:
-      return {15, 200, benchmark::kMicrosecond};
+      return {15 * longer, 200, benchmark::kMicrosecond};
     case Kind::Write:
-      return {9, 2, benchmark::kMillisecond};
+      return {12 * longer, 2, benchmark::kMillisecond};
     case Kind::FirstRun:
-      return {5, 2, benchmark::kMillisecond};
+      return {6 * longer, 2, benchmark::kMillisecond};
   }
-  return {1, 1, benchmark::kMillisecond};
+  return {longer, 1, benchmark::kMillisecond};
 }
 
 double Seconds(bench::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The work and its floor take turns, each going first every other time. The
-// work's time is the case's; the floor's, in the same unit, is its counter.
+// Every pair of a case, across its repetitions: the work's time and its
+// floor's, measured one right after the other.
+struct Pairs {
+  std::vector<double> work, floor;
+};
+
+// The work and its floor take turns, each going first every other time, so
+// that a change of the machine falls on both. The work's time is the
+// library's; the floor's, in the same unit, is its counter.
 void Measure(benchmark::State& state, bench::Work work, bench::Work floor, benchmark::TimeUnit unit,
-             const bench::Files& files) {
+             const bench::Files& files, Pairs& pairs) {
   double floorSeconds = 0;
   bool floorFirst = false;
   for (auto _ : state) {
     try {
-      if (floorFirst) floorSeconds += Seconds(floor(files));
+      double floorTime = 0;
+      if (floorFirst) floorTime = Seconds(floor(files));
       const double seconds = Seconds(work(files));
-      if (!floorFirst) floorSeconds += Seconds(floor(files));
+      if (!floorFirst) floorTime = Seconds(floor(files));
+      pairs.work.push_back(seconds);
+      pairs.floor.push_back(floorTime);
+      floorSeconds += floorTime;
       state.SetIterationTime(seconds);
       floorFirst = !floorFirst;
     } catch (const std::exception& e) {
@@ -112,7 +124,7 @@ void Measure(benchmark::State& state, bench::Work work, bench::Work floor, bench
 }
 
 // The library's own table, one median row a case, without the settings
-// every name would repeat; keeps the medians for the verdicts.
+// every name would repeat; keeps why a case failed.
 class MedianReporter final : public benchmark::ConsoleReporter {
  public:
   MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
@@ -134,12 +146,7 @@ class MedianReporter final : public benchmark::ConsoleReporter {
       if (run.error_occurred) {
         // Every repetition fails alike: one line says it.
         if (!failures_.emplace(name, run.error_message).second) continue;
-      } else if (run.aggregate_name == "median") {
-        const double multiplier = benchmark::GetTimeUnitMultiplier(run.time_unit);
-        const double seconds = run.GetAdjustedRealTime() / multiplier;
-        const double floorSeconds = run.counters["floor"].value / multiplier;
-        medians_[name] = {seconds, floorSeconds, seconds / floorSeconds};
-      } else {
+      } else if (run.aggregate_name != "median") {
         continue;
       }
       benchmark::BenchmarkName shortName;
@@ -150,17 +157,6 @@ class MedianReporter final : public benchmark::ConsoleReporter {
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 
-  struct Median {
-    double seconds;
-    double floorSeconds;
-    double ratio;  // of the two medians
-  };
-  // The medians of a case's repetitions; none when it failed or did not run.
-  std::optional<Median> MedianOf(const std::string& name) const {
-    const auto found = medians_.find(name);
-    if (found == medians_.end()) return std::nullopt;
-    return found->second;
-  }
   // Why a case failed; none when it did not.
   std::optional<std::string> FailureOf(const std::string& name) const {
     const auto found = failures_.find(name);
@@ -169,61 +165,86 @@ class MedianReporter final : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, Median> medians_;
   std::map<std::string, std::string> failures_;
 };
 
 std::string Shown(double seconds, Kind kind) {
-  const bool micro = PaceOf(kind).unit == benchmark::kMicrosecond;
+  const bool micro = PaceOf(kind, 1).unit == benchmark::kMicrosecond;
   char text[32];
   std::snprintf(text, sizeof text, "%.1f %s", seconds * (micro ? 1e6 : 1e3), micro ? "us" : "ms");
   return text;
 }
 
-// The verdict is decided on the ratio exactly as printed, so that a figure
-// shown as within its target is never judged over it, nor the other way.
-constexpr double kRatioDigits = 1000;
+// Bounds are printed rounded outwards at three decimals and the verdict is
+// decided on them as printed, so that an interval shown within its target is
+// never judged over it, nor the other way.
+constexpr double kDigits = 1000;
+double Down(double bound) { return std::floor(bound * kDigits) / kDigits; }
+double Up(double bound) { return std::ceil(bound * kDigits) / kDigits; }
 
-double AsPrinted(double ratio) { return std::round(ratio * kRatioDigits) / kRatioDigits; }
+// Met when the whole interval is within the target, missed when the whole
+// of it is over, else the pairs cannot tell yet.
+const char* Verdict(const std::optional<stats::Interval>& interval, double target) {
+  if (!interval) return "undecided, run longer";
+  if (Up(interval->high) <= target) return "met";
+  if (Down(interval->low) > target) return "missed";
+  return "undecided, run longer";
+}
 
-void PrintVerdicts(const MedianReporter& reporter) {
-  std::printf("\n%-26s %10s %10s  %6s  %s\n", "case", "time", "floor", "ratio", "verdict");
+void PrintJudged(const Case& c, const Pairs& pairs) {
+  const stats::Comparison judged = stats::ComparePaired(pairs.floor, pairs.work);
+  std::printf("%-26s %6zu %10s %10s  %.3fx  ", c.name.c_str(), pairs.work.size(),
+              Shown(stats::Median(pairs.work), c.kind).c_str(),
+              Shown(stats::Median(pairs.floor), c.kind).c_str(), judged.ratio);
+  if (judged.interval) {
+    std::printf("%.3f-%.3f  ", Down(judged.interval->low), Up(judged.interval->high));
+  } else {
+    std::printf("%-11s  ", "none");
+  }
+  if (c.target > 0) {
+    std::printf("%s (target <= %.3fx)\n", Verdict(judged.interval, c.target), c.target);
+  } else {
+    std::printf("reported, no target\n");
+  }
+}
+
+void PrintVerdicts(const MedianReporter& reporter, const std::map<std::string, Pairs>& pairs) {
+  std::printf("\n%-26s %6s %10s %10s  %6s  %-11s  %s\n", "case", "pairs", "time", "floor", "ratio",
+              "95% CI", "verdict");
   for (const Case& c : kCases) {
     if (const auto failure = reporter.FailureOf(c.name)) {
       std::printf("%-26s failed: %s\n", c.name.c_str(), failure->c_str());
       continue;
     }
-    const auto median = reporter.MedianOf(c.name);
-    if (!median) continue;  // left out by a filter
-    const double ratio = AsPrinted(median->ratio);
-    std::printf("%-26s %10s %10s  %.3fx  ", c.name.c_str(), Shown(median->seconds, c.kind).c_str(),
-                Shown(median->floorSeconds, c.kind).c_str(), ratio);
-    if (c.target > 0) {
-      std::printf("%s (target <= %.3fx)\n", ratio <= c.target ? "met" : "MISSED", c.target);
-    } else {
-      std::printf("reported, no target\n");
-    }
+    const auto found = pairs.find(c.name);
+    if (found == pairs.end() || found->second.work.size() < 2) continue;  // left out by a filter
+    PrintJudged(c, found->second);
   }
   std::printf(
-      "\nMedians of repetitions; ratio: the median time over the floor's median, the verdict\n"
-      "decided on the ratio as printed. Floors do the same work with nothing of the\n"
-      "program's: a reader opens the file, learns its size with fstat, seeks with lseek, reads\n"
-      "the last MiB and splits it on CR, LF and NUL with the C library's memchr; a writer\n"
-      "makes the same bytes with one write() of a 1,024-byte line a call, to a new file\n"
-      "(fresh) or over a whole data file it truncates inside the time (remake); a first run\n"
-      "is the read floor's first run. Readers read a warm %d-MiB data file. The CPU column\n"
-      "counts a case's work and its floor together.\n",
+      "\nEach case runs in pairs with its floor, the two taking turns to go first. time and\n"
+      "floor: the medians of their runs; ratio: the median of the pairs' ratios, with its\n"
+      "95%% distribution-free interval, bounds rounded outwards. A target is met when the\n"
+      "whole interval is within it, missed when the whole of it is over; else the pairs\n"
+      "cannot tell yet: run longer (make bench LONGER=4). Floors do the same work with nothing\n"
+      "of the program's: a reader opens the file, learns its size with fstat, seeks with\n"
+      "lseek, reads the last MiB and splits it on CR, LF and NUL in one pass; a writer makes\n"
+      "the same bytes with one write() of a 1,024-byte line a call, to a new file (fresh) or\n"
+      "over a whole data file it truncates inside the time (remake); a first run is the read\n"
+      "floor's first run. Readers read a warm %d-MiB data file. The library's table above\n"
+      "gives the medians of repetitions; its CPU column counts a case's work and its floor.\n",
       bench::kDataSizeMB);
 }
 
-int RunAll() {
+int RunAll(int longer) {
   const testing_support::TempDir dir;
   const bench::Files files{dir.Path("tailbench.txt"), dir.Path("written.txt")};
   textutil::MakeTextFile(files.data, bench::kDataSizeMB);
+  bench::CheckFloorRead(files);
+  std::map<std::string, Pairs> pairs;
   for (const Case& c : kCases) {
-    const Pace pace = PaceOf(c.kind);
+    const Pace pace = PaceOf(c.kind, longer);
     benchmark::RegisterBenchmark(c.name.c_str(), Measure, c.work, c.floor, pace.unit,
-                                 std::cref(files))
+                                 std::cref(files), std::ref(pairs[c.name]))
         ->UseManualTime()
         ->Unit(pace.unit)
         ->Iterations(pace.iterations)
@@ -233,8 +254,29 @@ int RunAll() {
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintVerdicts(reporter);
+  PrintVerdicts(reporter, pairs);
   return 0;
+}
+
+// --longer=N, the benchmark's own option, taken out before the library
+// reads the rest; 0 when it is malformed.
+int TakeLonger(int& argc, char** argv) {
+  constexpr std::string_view kOption = "--longer=";
+  int longer = 1;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!arg.starts_with(kOption)) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const std::string_view value = arg.substr(kOption.size());
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), longer);
+    if (error != std::errc() || end != value.data() + value.size() || longer < 1 || longer > 100)
+      return 0;
+  }
+  argc = kept;
+  return longer;
 }
 
 }  // namespace
@@ -242,10 +284,15 @@ int RunAll() {
 int main(int argc, char** argv) {
   // Before anything allocates, as the program itself does.
   rtl::KeepHeapWarm();
+  const int longer = TakeLonger(argc, argv);
+  if (longer == 0) {
+    std::fprintf(stderr, "tailbench_bench: --longer takes a whole number from 1 to 100\n");
+    return 2;
+  }
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   try {
-    return RunAll();
+    return RunAll(longer);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tailbench_bench: %s\n", e.what());
     return 1;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,10 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Actions.h"
 #include "Probe.h"
@@ -106,42 +109,61 @@ void ReadAll(int fd, char* buffer, std::size_t count) {
   }
 }
 
-// The C library's memchr, the fastest search it has, run once for each of
-// the three bytes that end a line and run again only once its last hit is
-// passed: a byte that never occurs (NUL, in the data file) costs one pass.
-class NextBreak {
- public:
-  explicit NextBreak(std::string_view text) : end_(text.data() + text.size()) {}
-  const char* From(const char* p) {
-    const char* nearest = end_;
-    for (std::size_t k = 0; k < kBreaks.size(); ++k) {
-      if (next_[k] < p) {
-        const void* hit = std::memchr(p, kBreaks[k], static_cast<std::size_t>(end_ - p));
-        next_[k] = hit ? static_cast<const char*>(hit) : end_;
-      }
-      nearest = std::min(nearest, next_[k]);
-    }
-    return nearest;
+bool IsBreak(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
+// The first CR, LF or NUL from p on, or End: each byte looked at once.
+using NextBreak = const char* (*)(const char* p, const char* end);
+
+const char* NextBreakBytes(const char* p, const char* end) {
+  while (p < end && !IsBreak(*p)) ++p;
+  return p;
+}
+
+#if defined(__x86_64__)
+// A bit for each CR, LF or NUL of the 32 bytes at p.
+__attribute__((target("avx2"))) std::uint64_t Breaks32(const char* p) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i found =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))),
+                      _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
+}
+
+// The same, 64 bytes at a time. A loop that calls nothing keeps its
+// constants in registers: the lines are made by its caller.
+__attribute__((target("avx2"))) const char* NextBreakBlocks(const char* p, const char* end) {
+  for (; end - p >= 64; p += 64) {
+    const std::uint64_t found = Breaks32(p + 32) << 32 | Breaks32(p);
+    if (found != 0) return p + __builtin_ctzll(found);
   }
+  return NextBreakBytes(p, end);
+}
+#endif
 
- private:
-  static constexpr std::array<char, 3> kBreaks = {'\r', '\n', '\0'};
-  const char* end_;
-  std::array<const char*, 3> next_ = {nullptr, nullptr, nullptr};
-};
+NextBreak FastestNextBreak() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return NextBreakBlocks;
+#endif
+  return NextBreakBytes;
+}
 
-// Lines end at CR, LF, CR LF or NUL, as the read methods split them.
-std::vector<std::string> SplitLines(std::string_view text) {
+// Lines end at CR, LF, CR LF or NUL, and the text at NUL, as the read
+// methods split them; one pass, each line made as its end is found.
+std::vector<std::string> SplitLines(std::string_view text, NextBreak next) {
   std::vector<std::string> lines;
-  NextBreak breaks(text);
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const char* stop = breaks.From(p);
+    const char* const stop = next(p, end);
+    if (stop < end && *stop == '\0') {
+      if (stop > p) lines.emplace_back(p, stop);
+      break;
+    }
     lines.emplace_back(p, stop);
     if (stop == end) break;
-    if (*stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
     p = stop + 1;
+    if (*stop == '\r' && p < end && *p == '\n') ++p;
   }
   return lines;
 }
@@ -153,6 +175,19 @@ off_t TailOffset(int fd) {
     throw std::runtime_error("data file shorter than its tail");
   }
   return st.st_size - static_cast<off_t>(kTailBytes);
+}
+
+// The floor's read; Lines gets the lines it made, to outlive the time.
+Clock::duration FloorReadInto(const Files& files, std::vector<std::string>& lines) {
+  const Clock::time_point start = Clock::now();
+  const Fd file(files.data, O_RDONLY);
+  if (::lseek(file.Get(), TailOffset(file.Get()), SEEK_SET) < 0) ThrowErrno("lseek");
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kTailBytes);
+  ReadAll(file.Get(), buffer.get(), kTailBytes);
+  lines = SplitLines(std::string_view(buffer.get(), kTailBytes), FastestNextBreak());
+  const Clock::time_point finish = Clock::now();
+  benchmark::DoNotOptimize(lines.data());
+  return finish - start;
 }
 
 std::array<char, textutil::kLineSize> Line() {
@@ -259,19 +294,40 @@ Clock::duration MethodRead(std::string_view name, const Files& files) {
 }
 
 // What any reader of the tail must do: open the file, learn its size, seek
-// to the last mebibyte, read it and split it on CR, LF and NUL into lines.
-// The lines stay alive past the finish, and the file is closed after it, as
-// the methods do.
+// to the last mebibyte, read it and split it on CR, LF and NUL into lines in
+// one pass. The lines stay alive past the finish, and the file is closed
+// after it, as the methods do.
 Clock::duration FloorRead(const Files& files) {
-  const Clock::time_point start = Clock::now();
-  const Fd file(files.data, O_RDONLY);
-  if (::lseek(file.Get(), TailOffset(file.Get()), SEEK_SET) < 0) ThrowErrno("lseek");
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kTailBytes);
-  ReadAll(file.Get(), buffer.get(), kTailBytes);
-  const std::vector<std::string> lines = SplitLines(std::string_view(buffer.get(), kTailBytes));
-  const Clock::time_point finish = Clock::now();
-  benchmark::DoNotOptimize(lines.data());
-  return finish - start;
+  std::vector<std::string> lines;
+  return FloorReadInto(files, lines);
+}
+
+void CheckFloorRead(const Files& files) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> lines;
+  };
+  const std::string across = std::string(31, 'x') + "\r\ny";  // CR LF over a 32-byte step
+  const Case cases[] = {
+      {"", {}},
+      {"\r\n", {""}},
+      {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+      {"a\n\nb\r", {"a", "", "b"}},
+      {std::string_view("a\0b", 3), {"a"}},
+      {std::string_view("\0a", 2), {}},
+      {across, {std::string(31, 'x'), "y"}},
+  };
+  for (const Case& c : cases) {
+    if (SplitLines(c.text, FastestNextBreak()) != c.lines ||
+        SplitLines(c.text, NextBreakBytes) != c.lines)
+      throw std::runtime_error("the read floor splits \"" + std::string(c.text) + "\" wrongly");
+  }
+  std::vector<std::string> lines;
+  FloorReadInto(files, lines);
+  const std::string line = std::string(textutil::kLineBodySize - 1, '*') + '#';
+  if (lines.size() != kTailBytes / textutil::kLineSize ||
+      std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l != line; }))
+    throw std::runtime_error("the read floor's lines are not the data file's");
 }
 
 Work ReaderNamed(std::string_view name) {
@@ -297,18 +353,6 @@ Clock::duration WritePerLineFresh(const Files& files) {
 
 Clock::duration WritePerLineRemake(const Files& files) {
   return TimeWriter(files, Target::Existing, [&files] { WriteLines(files.written, WriteLine); });
-}
-
-Clock::duration WritevPerLine(const Files& files) {
-  auto line = Line();
-  char* const body = line.data();
-  char* const crlf = body + textutil::kLineBodySize;
-  return TimeWriter(files, Target::Fresh, [&] {
-    WriteLines(files.written, [body, crlf](int fd) {
-      iovec parts[2] = {{crlf, 2}, {body, textutil::kLineBodySize}};
-      if (::writev(fd, parts, 2) != textutil::kLineSize) ThrowErrno("writev");
-    });
-  });
 }
 
 Clock::duration FirstRead(std::string_view reader, const Files& files) {

@@ -30,9 +30,11 @@ using Work = std::function<Clock::duration(const Files& files)>;
 // finish.
 Clock::duration MethodRead(std::string_view name, const Files& files);
 // The same work with nothing of the program's: an open, an fstat, an lseek
-// and a read of the last mebibyte, split on CR, LF and NUL with the C
-// library's memchr; the file being open already.
+// and a read of the last mebibyte, split on CR, LF and NUL in one pass.
 Clock::duration FloorRead(const Files& files);
+// Raises std::runtime_error unless the floor splits as the read methods do,
+// on a few texts of the edges and on the data file's tail.
+void CheckFloorRead(const Files& files);
 // The reader of that name (a read method's, or "floor"), or null.
 Work ReaderNamed(std::string_view name);
 
@@ -45,9 +47,6 @@ Clock::duration MakeTextFileRemake(const Files& files);
 // time can cost.
 Clock::duration WritePerLineFresh(const Files& files);
 Clock::duration WritePerLineRemake(const Files& files);
-// The same bytes to a new file, each line handed over as the 2 bytes of the
-// previous line's CR LF and the 1,022 of its own text in one writev().
-Clock::duration WritevPerLine(const Files& files);
 
 // A reader's first run in a fresh process: the helper program beside this one
 // runs it and reports the time.

@@ -10,6 +10,7 @@
 #include "SavedCommands.h"
 #include "Session.h"
 #include "Signals.h"
+#include "StopWords.h"
 #include "SysUtils.h"
 #include "TrustedPath.h"
 #include "Writer.h"
@@ -20,7 +21,7 @@ namespace {
 int Status(const session::Ending& ending, const Console& console) {
   if (ending.outputFailed) return console.FailedStatus();
   if (ending.signal != 0) {
-    Complain(session::StopWords(ending.signal));
+    Complain(words::StopWords(ending.signal));
     return 128 + ending.signal;
   }
   return ending.failed ? kExitFailed : kExitOk;
@@ -35,11 +36,11 @@ int RunActions(const Options& options) {
       path = rtl::DataFilePath();
     } catch (const rtl::EUntrustedPlace&) {
       // It says why and what to do.
-      Complain(session::MessageOf(std::current_exception()));
+      Complain(rtl::CaughtFailure().Message());
       return kExitFailed;
     } catch (const std::exception&) {
-      Complain("cannot tell where the data file goes: " +
-               session::MessageOf(std::current_exception()) + " Name it with --data-file.");
+      Complain("cannot tell where the data file goes: " + rtl::CaughtFailure().Message() +
+               " Name it with --data-file.");
       return kExitFailed;
     }
   }
@@ -55,11 +56,27 @@ std::string DefaultDataFile() {
   try {
     return rtl::DataFilePath();
   } catch (const std::exception&) {
-    return "none (" + session::MessageOf(std::current_exception()) + ")";
+    return "none (" + rtl::CaughtFailure().Message() + ")";
   }
 }
 
 int Printed(const std::string& text) { return WriteOutput(text); }
+
+// The data file goes, named or the default one; none there is no failure,
+// as the user's wish is met.
+int RunClean(const Options& options) {
+  std::string path = options.dataFile;
+  try {
+    if (path.empty()) path = rtl::DataFilePath();
+    const bool erased = rtl::EraseFile(path);
+    return Printed(erased ? "Removed the data file " + path + "\n"
+                          : "No data file at " + path + ": nothing to remove.\n");
+  } catch (const std::exception&) {
+    Complain("cannot remove the data file" + (path.empty() ? std::string() : " " + path) + ": " +
+             rtl::CaughtFailure().Message());
+    return kExitFailed;
+  }
+}
 
 }  // namespace
 
@@ -67,7 +84,7 @@ int Main(const Request& request) {
   switch (request.kind) {
     case Request::Kind::Help:
       return Printed(
-          HelpText(request.command, request.command == Command::Measure ? DefaultDataFile() : ""));
+          HelpText(request.command, NamesDataFile(request.command) ? DefaultDataFile() : ""));
     case Request::Kind::Version:
       return Printed(VersionText() + "\n");
     case Request::Kind::UsageError:
@@ -76,6 +93,8 @@ int Main(const Request& request) {
       return RunCompare(request.compare);
     case Request::Kind::Plot:
       return RunPlot(request.plot);
+    case Request::Kind::Clean:
+      return RunClean(request.options);
     case Request::Kind::Run:
     case Request::Kind::Window:
       break;

@@ -29,8 +29,7 @@ bool Console::Write(std::string_view text) {
   if (text.empty()) return true;
   if (WriteStream(stdout, text)) return true;
   brokenPipe_ = errno == EPIPE;
-  if (!brokenPipe_)
-    Complain("cannot write the output: " + session::ReportText(std::strerror(errno)));
+  if (!brokenPipe_) Complain("cannot write the output: " + rtl::ReportText(std::strerror(errno)));
   return false;
 }
 

@@ -41,9 +41,10 @@ std::optional<Request> Misplaced(const Syntax& syntax, Command chosen, const Par
   if (given.empty() && into.actions.empty()) return std::nullopt;
   const std::string command(NameOf(chosen));
   if (given.empty()) {
+    const std::string what =
+        chosen == Command::Clean ? " removes the data file they use." : " works on saved outputs.";
     return UsageError(Command::Measure, "an action and " + command +
-                                            " do not go together: tailbench " + command +
-                                            " works on saved outputs.");
+                                            " do not go together: tailbench " + command + what);
   }
   const CLI::Option& option = *given.front();
   const CLI::App& sub = syntax.Of(chosen);
@@ -175,10 +176,19 @@ std::optional<Request> MissingValue(Syntax& syntax, const std::vector<std::strin
                                   [&](const std::string& a) { return syntax.NamesCommand(a); });
   Command command = Command::Measure;
   if (named != arguments.end())
-    command = *named == NameOf(Command::Compare) ? Command::Compare : Command::Plot;
+    for (const Command each : {Command::Compare, Command::Plot, Command::Clean})
+      if (*named == NameOf(each)) command = each;
   const CLI::Option* option = syntax.Of(command).get_option_no_throw(last);
   if (!option || option->get_items_expected_min() == 0) return std::nullopt;
   return UsageError(command, last + " needs a value: " + option->get_type_name() + ".");
+}
+
+Request CleanRequest(Parsed& into) {
+  Request request;
+  request.kind = Request::Kind::Clean;
+  request.command = Command::Clean;
+  request.options.dataFile = std::move(into.options.dataFile);
+  return request;
 }
 
 }  // namespace
@@ -222,6 +232,7 @@ Request Parse(std::vector<std::string> arguments) {
     return UsageError(chosen, window.options.front() + " is an option of the window, not of " +
                                   std::string(NameOf(chosen)) + ".");
   }
+  if (chosen == Command::Clean) return CleanRequest(into);
   return chosen == Command::Compare ? CompareRequest(into) : PlotRequest(into);
 }
 
@@ -231,6 +242,8 @@ std::string_view NameOf(Command command) {
       return "compare";
     case Command::Plot:
       return "plot";
+    case Command::Clean:
+      return "clean";
     case Command::Measure:
       break;
   }
@@ -240,8 +253,15 @@ std::string_view NameOf(Command command) {
 std::string HelpText(Command command, std::string_view dataFile) {
   Parsed into;
   Syntax syntax(into, Syntax::Scope::ForHelp());
-  syntax.app.footer("Data file: " + std::string(dataFile));
-  return syntax.Of(command).help();
+  CLI::App& app = syntax.Of(command);
+  const std::string named = "Data file: " + std::string(dataFile);
+  if (command == Command::Measure) app.footer(named);
+  if (command == Command::Clean) app.footer(app.get_footer() + "\n" + named);
+  return app.help();
+}
+
+bool NamesDataFile(Command command) {
+  return command == Command::Measure || command == Command::Clean;
 }
 
 std::string VersionText() { return "tailbench " TAILBENCH_VERSION; }

@@ -34,14 +34,14 @@ struct PlotOptions {
 };
 
 // The commands of the command line; Measure is the one without a name.
-enum class Command { Measure, Compare, Plot };
+enum class Command { Measure, Compare, Plot, Clean };
 
 // What a command line asks for.
 struct Request {
-  enum class Kind { Window, Run, Compare, Plot, Help, Version, UsageError };
+  enum class Kind { Window, Run, Compare, Plot, Clean, Help, Version, UsageError };
   Kind kind = Kind::Window;
   Command command = Command::Measure;  // whose help, or whose usage was wrong
-  Options options;
+  Options options;                     // for Clean, the data file named, if any
   CompareOptions compare;
   PlotOptions plot;
   std::string error;  // what is wrong, for a usage error
@@ -60,8 +60,10 @@ Request Parse(std::vector<std::string> arguments);
 std::string_view NameOf(Command command);
 
 // The --help text of Command; DataFile is the data file used when none is
-// named, as the help shows it.
+// named, as the help of the commands that use it shows it.
 std::string HelpText(Command command, std::string_view dataFile);
+// True when Command's help names the data file.
+bool NamesDataFile(Command command);
 // The --version text: the program's name and version.
 std::string VersionText();
 

@@ -6,7 +6,6 @@
 #include <exception>
 #include <string_view>
 
-#include "Compare.h"
 #include "Console.h"
 #include "Escape.h"
 #include "Failure.h"
@@ -19,7 +18,6 @@
 namespace cli {
 namespace {
 
-using saved::ActionComparison;
 using saved::InputError;
 using saved::SavedGroups;
 
@@ -45,44 +43,7 @@ std::string PictureName(const std::string& output) {
   return output == plot::kStandardOutput ? "standard output" : output;
 }
 
-void Note(const char* command, const std::string& text) {
-  std::fprintf(stderr, "tailbench %s: %s\n", command, report::TerminalText(text).c_str());
-}
-
 }  // namespace
-
-int CompareMain(const CompareOptions& options) {
-  if (options.base == "-" && options.next == "-")
-    return UsageError("compare", "standard input (-) can be read only once");
-  try {
-    const saved::CompareResult result = saved::CompareFiles(options.base, options.next);
-    const report::Numbers numbers = UserNumbers();
-    for (const saved::SkippedKind& skipped : result.comparisons.skipped)
-      Note("compare", saved::SkippedText(skipped, numbers));
-    if (result.comparisons.compared.empty()) {
-      throw InputError(saved::InputFault::NothingToCompare,
-                       "nothing to compare: " + saved::InputName(result.base.path) + " and " +
-                           saved::InputName(result.next.path) +
-                           " have no read action of one kind with enough runs in both");
-    }
-    std::string text;
-    std::vector<std::string> slower;
-    for (const ActionComparison& c : result.comparisons.compared) {
-      if (const std::string zero = saved::ZeroRunsText(c, numbers); !zero.empty())
-        Note("compare", zero);
-      text += options.format == CompareFormat::Json
-                  ? ComparisonJson(c, result.base, result.next, numbers)
-                  : ComparisonText(c, numbers);
-      if (options.failIfSlowerPercent && saved::SlowerThan(c, *options.failIfSlowerPercent))
-        slower.push_back(saved::SlowerText(c, *options.failIfSlowerPercent, numbers));
-    }
-    if (const int status = WriteOutput(text); status != kExitOk) return status;
-    for (const std::string& line : slower) Note("compare", line);
-    return slower.empty() ? kExitOk : kExitFailed;
-  } catch (const InputError& error) {
-    return InputFailure("compare", error.what());
-  }
-}
 
 int PlotMain(const PlotOptions& options) {
   if (!NamesPicture(options.output))
@@ -132,7 +93,7 @@ int PlotMain(const PlotOptions& options) {
   }
   if (failure.reason == plot::WriteReason::Write && failure.errorNumber == EPIPE)
     return kExitBrokenPipe;
-  Note("plot", session::ReportText(failure.message));
+  Note("plot", rtl::ReportText(failure.message));
   return kExitFailed;
 }
 

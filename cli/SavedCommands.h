@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "Options.h"
 
 // The commands over saved outputs: `compare` and `plot`. They live in the
@@ -8,9 +10,13 @@
 // measuring run neither maps simdjson nor binds its symbols.
 namespace cli {
 
-// Each command; returns the exit status.
+// Each command; returns the exit status. CompareMain is the same on Windows,
+// where no module stands between it and the executable.
 int CompareMain(const CompareOptions& options);
 int PlotMain(const PlotOptions& options);
+
+// A line on stderr after "tailbench COMMAND: ".
+void Note(const char* command, const std::string& text);
 
 }  // namespace cli
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "Choices.h"
 #include "HelpFormat.h"
@@ -307,6 +308,25 @@ void SetUpPlot(CLI::App& plot, Parsed& into, bool help) {
   plot.add_option("files", into.plot.files)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
+void SetUpClean(CLI::App& clean, Parsed& into, bool help) {
+  if (help) {
+    clean.formatter(std::make_shared<HelpFormat>(
+        std::vector<std::string>{"tailbench clean [options]"}, "", std::vector<HelpEntry>{}));
+    clean.footer(
+        "Exit status: 0 removed or there was none, 1 it could not be removed, 2 a usage "
+        "error.");
+  }
+  clean.set_version_flag("-v,--version", VersionText(),
+                         "Print the program's name and version and exit.");
+  clean
+      .add_option(kDataFile, into.options.dataFile,
+                  "The data file to remove, instead of the one named below.")
+      ->type_name("PATH")
+      ->check(Worded([](std::string& v) { return !v.empty(); },
+                     [](const std::string&) { return kDataFile + " needs a path."; }, into,
+                     Command::Clean));
+}
+
 void AddMeasuringHelp(CLI::App& app) {
   app.description(
       "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways, and shows "
@@ -319,7 +339,7 @@ void AddMeasuringHelp(CLI::App& app) {
       std::vector<std::string>{
           "tailbench [options] [" + JoinedNames(session::Actions(), "|") + "]...",
           "tailbench compare [options] BASE.json NEW.json",
-          "tailbench plot [options] RUNS.json... -o FILE"},
+          "tailbench plot [options] RUNS.json... -o FILE", "tailbench clean [options]"},
       "Actions", std::move(actions)));
 }
 
@@ -363,18 +383,34 @@ Syntax::Syntax(Parsed& into, const Scope& scope) : app("", "tailbench") {
     SetUpPlot(*plot_, into, scope.Help());
     plot_->group("Commands");
   }
+  if (const std::string name(NameOf(Command::Clean)); scope.Has(name)) {
+    clean_ = app.add_subcommand(name, "Remove the data file (50 MiB) the window and make write.");
+    SetUpClean(*clean_, into, scope.Help());
+    clean_->group("Commands");
+  }
 }
 
 CLI::App& Syntax::Of(Command command) {
-  return command == Command::Compare ? *compare_ : command == Command::Plot ? *plot_ : app;
+  return const_cast<CLI::App&>(std::as_const(*this).Of(command));
 }
 
 const CLI::App& Syntax::Of(Command command) const {
-  return command == Command::Compare ? *compare_ : command == Command::Plot ? *plot_ : app;
+  switch (command) {
+    case Command::Compare:
+      return *compare_;
+    case Command::Plot:
+      return *plot_;
+    case Command::Clean:
+      return *clean_;
+    case Command::Measure:
+      break;
+  }
+  return app;
 }
 
 Command Syntax::Chosen() const {
   if (compare_ && compare_->parsed()) return Command::Compare;
+  if (clean_ && clean_->parsed()) return Command::Clean;
   return plot_ && plot_->parsed() ? Command::Plot : Command::Measure;
 }
 
@@ -384,7 +420,8 @@ bool Syntax::TakesValue(std::string_view argument) const {
 }
 
 bool Syntax::NamesCommand(std::string_view argument) const {
-  return argument == NameOf(Command::Compare) || argument == NameOf(Command::Plot);
+  return argument == NameOf(Command::Compare) || argument == NameOf(Command::Plot) ||
+         argument == NameOf(Command::Clean);
 }
 
 }  // namespace cli

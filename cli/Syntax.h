@@ -69,6 +69,7 @@ class Syntax {
  private:
   CLI::App* compare_ = nullptr;
   CLI::App* plot_ = nullptr;
+  CLI::App* clean_ = nullptr;
 };
 
 // The long name of each option of the measuring command line.

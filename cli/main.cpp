@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     if (outputClosed) cli::KeepOutputClosed();
     return cli::Main(request);
   } catch (...) {
-    cli::Complain(session::MessageOf(std::current_exception()));
+    cli::Complain(rtl::CaughtFailure().Message());
     return 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Checked.h"
+#include "Figures.h"
 #include "Heap.h"
 #include "SysUtils.h"
 
@@ -47,9 +48,9 @@ void Probe::Start() {
 void Probe::Finish() {
   const std::uint32_t elapsed = rtl::CheckedSub(meters_.Ticks(), startTick_);
   const std::int64_t elapsedNs = meters_.Nanos() - startNs_;
-  timeLabel_.SetText(rtl::FormatFloat("#,##0 msec", elapsed, separator_));
+  timeLabel_.SetText(words::Milliseconds(elapsed, separator_));
   const std::int32_t growth = rtl::CheckedSub(meters_.HeapInUse(), startHeap_);
-  heapLabel_.SetText(rtl::FormatFloat("#,##0 kbyte", growth / 1024.0, separator_));
+  heapLabel_.SetText(words::Kibibytes(growth, separator_));
   result_ = Figures{elapsed, elapsedNs, growth};
 }
 

@@ -5,76 +5,6 @@
 namespace report {
 namespace {
 
-// One a line, in the order of Column.
-constexpr std::string_view kColumnNames[] = {
-    "kind",
-    "format_version",
-    "action",
-    "run",
-    "runs",
-    "round",
-    "warmup",
-    "ok",
-    "time_text",
-    "heap_text",
-    "elapsed_us",
-    "heap_growth_bytes",
-    "cold",
-    "data_file",
-    "file_size",
-    "tail_size",
-    "line_length",
-    "bytes_read",
-    "lines",
-    "error",
-    "reason",
-    "error_number",
-    "ok_runs",
-    "warmup_runs",
-    "min_us",
-    "median_us",
-    "mean_us",
-    "max_us",
-    "stddev_us",
-    "p90_us",
-    "p99_us",
-    "outliers_mild",
-    "outliers_severe",
-    "first_run_us",
-    "b",
-    "method",
-    "ratio",
-    "ci_low",
-    "ci_high",
-    "confidence",
-    "p_value",
-    "verdict",
-    "heap_difference_bytes",
-    "n_needed",
-    "min_heap_bytes",
-    "max_heap_bytes",
-    "fixed_us",
-    "fixed_ci_low",
-    "fixed_ci_high",
-    "per_mib_us",
-    "per_mib_ci_low",
-    "per_mib_ci_high",
-    "sizes",
-    "least_tail_size",
-    "most_tail_size",
-    "crossover_bytes",
-    "crossover_ci_low",
-    "crossover_ci_high",
-    "crosses",
-    "below",
-    "above",
-    "below_tail_size",
-    "below_verdict",
-    "mib_per_s",
-    "text",
-};
-static_assert(std::size(kColumnNames) == kColumns, "a name for every column");
-
 struct ReasonWords {
   session::Reason reason;
   std::string_view token;
@@ -123,23 +53,15 @@ Value SameHeap(const session::TallySummary& summary) {
 
 }  // namespace
 
-std::string_view ColumnName(Column column) { return kColumnNames[column]; }
-
-std::string_view ComparisonKey(Column column) {
-  if (column == kRuns) return "n";
-  if (column == kAction) return "a";
-  return ColumnName(column);
-}
-
 std::string_view ReasonToken(session::Reason reason) {
   for (const ReasonWords& words : kReasons)
     if (words.reason == reason) return words.token;
   return "other";
 }
 
-std::array<Cell, kRunCells> RunCells(const session::Run& run) {
+std::vector<Cell> RunCells(const session::Run& run) {
   const session::Failure* failure = run.failure ? &*run.failure : nullptr;
-  return {{
+  return {
       {kAction, NameOf(run.action)},
       {kRun, std::int64_t{run.run}},
       // Runs that go on until a time is spent have no count.
@@ -158,13 +80,13 @@ std::array<Cell, kRunCells> RunCells(const session::Run& run) {
       {kLineLength, Optional(run.lineLength)},
       {kBytesRead, Optional(run.bytesRead)},
       {kLines, Optional(run.lines)},
-      {kError, failure ? Value(std::string_view(failure->message)) : Value()},
+      {kError, failure ? Value(failure->Message()) : Value()},
       {kReason, failure ? Value(ReasonToken(failure->reason)) : Value()},
       {kErrorNumber,
        failure && failure->error != 0 ? Value(std::int64_t{failure->error}) : Value()},
       {kVersion, std::int64_t{kFormatVersion}},
       {kKind, std::string_view("run")},
-  }};
+  };
 }
 
 namespace {
@@ -224,7 +146,7 @@ std::vector<Cell> ResultCells(const stats::Comparison& r, std::string_view metho
 
 std::vector<Cell> ComparisonCells(const session::TallyComparison& c, std::string text) {
   std::vector<Cell> cells = {{kAction, NameOf(c.a)}, {kB, NameOf(c.b)}, {kTailSize, c.tailSize}};
-  for (Cell& cell : ResultCells(c.result, c.paired ? "paired" : "unpaired", c.confidence))
+  for (Cell& cell : ResultCells(c.result, words::MethodToken(c.paired), c.confidence))
     cells.push_back(std::move(cell));
   cells.push_back({kHeapDifferenceBytes, Optional(c.heapDifference)});
   cells.push_back({kCold, c.cold});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -85,20 +86,120 @@ enum Column {
   kBelowVerdict,
   kMibPerS,
   kText,
+  kCsvColumns,
+  // Keys JSON alone has: the flag that marks a summary or a comparison, and
+  // compare's two inputs with their runs and medians.
+  kSummary = kCsvColumns,
+  kComparison,
+  kBase,
+  kNew,
+  kBaseRuns,
+  kNewRuns,
+  kBaseMedianUs,
+  kNewMedianUs,
+  // The flags of a sweep's lines.
+  kModel,
+  kCrossover,
+  kParting,
   kColumns
 };
 
+// One a line, in the order of Column.
+inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
+    "kind",
+    "format_version",
+    "action",
+    "run",
+    "runs",
+    "round",
+    "warmup",
+    "ok",
+    "time_text",
+    "heap_text",
+    "elapsed_us",
+    "heap_growth_bytes",
+    "cold",
+    "data_file",
+    "file_size",
+    "tail_size",
+    "line_length",
+    "bytes_read",
+    "lines",
+    "error",
+    "reason",
+    "error_number",
+    "ok_runs",
+    "warmup_runs",
+    "min_us",
+    "median_us",
+    "mean_us",
+    "max_us",
+    "stddev_us",
+    "p90_us",
+    "p99_us",
+    "outliers_mild",
+    "outliers_severe",
+    "first_run_us",
+    "b",
+    "method",
+    "ratio",
+    "ci_low",
+    "ci_high",
+    "confidence",
+    "p_value",
+    "verdict",
+    "heap_difference_bytes",
+    "n_needed",
+    "min_heap_bytes",
+    "max_heap_bytes",
+    "fixed_us",
+    "fixed_ci_low",
+    "fixed_ci_high",
+    "per_mib_us",
+    "per_mib_ci_low",
+    "per_mib_ci_high",
+    "sizes",
+    "least_tail_size",
+    "most_tail_size",
+    "crossover_bytes",
+    "crossover_ci_low",
+    "crossover_ci_high",
+    "crosses",
+    "below",
+    "above",
+    "below_tail_size",
+    "below_verdict",
+    "mib_per_s",
+    "text",
+    "summary",
+    "comparison",
+    "base",
+    "new",
+    "base_runs",
+    "new_runs",
+    "base_median_us",
+    "new_median_us",
+    "model",
+    "crossover",
+    "parting",
+};
+static_assert(std::ranges::none_of(kColumnNames, &std::string_view::empty),
+              "a name for every column");
+
 // The name of a column in the CSV header and, mostly, as a JSON key.
-std::string_view ColumnName(Column column);
+constexpr std::string_view ColumnName(Column column) { return kColumnNames[column]; }
 
 // The JSON key of a column in a comparison line, which names its two sides
 // a and b and its count n.
-std::string_view ComparisonKey(Column column);
+constexpr std::string_view ComparisonKey(Column column) {
+  if (column == kRuns) return "n";
+  if (column == kAction) return "a";
+  return ColumnName(column);
+}
 
-// Every machine-readable line says the version of its format, so that a
-// later reader can tell what it holds: 2 since runs carry nanoseconds. Lines
-// without it are version 1, with whole microseconds.
-inline constexpr const char* kFormatVersionKey = "format_version";
+// Every machine-readable line says the version of its format (kVersion), so
+// that a later reader can tell what it holds: 2 since runs carry
+// nanoseconds. Lines without it are version 1, with whole microseconds.
 inline constexpr int kFormatVersion = 2;
 
 // Nanoseconds, written as microseconds with three decimals.
@@ -116,8 +217,7 @@ struct Cell {
   Value value;
 };
 
-inline constexpr std::size_t kRunCells = 22;
-std::array<Cell, kRunCells> RunCells(const session::Run& run);
+std::vector<Cell> RunCells(const session::Run& run);
 std::vector<Cell> SummaryCells(const session::TallySummary& summary);
 // The cells every comparison has, from its result: n, method, the ratio and
 // its interval, the confidence, the p-value, the verdict, or why there is

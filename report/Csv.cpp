@@ -28,7 +28,7 @@ std::string Field(const Value& value) {
 // has nothing.
 template <class Cells>
 std::string Row(std::string_view kind, const Cells& cells) {
-  std::array<std::string, kColumns> fields;
+  std::array<std::string, kCsvColumns> fields;
   fields[kKind] = kind;
   for (const Cell& cell : cells)
     if (cell.column != kKind) fields[cell.column] = Field(cell.value);
@@ -46,7 +46,7 @@ class Csv final : public LineFormat {
 
   std::string Header() const override {
     std::string header;
-    for (int column = 0; column < kColumns; ++column) {
+    for (int column = 0; column < kCsvColumns; ++column) {
       if (column) header += ',';
       header += ColumnName(static_cast<Column>(column));
     }

@@ -53,12 +53,12 @@ class Json final : public LineFormat {
   }
   std::string Summary(const session::TallySummary& summary) const override {
     std::string out;
-    AppendObject(out, "summary", SummaryCells(summary), ColumnName);
+    AppendObject(out, ColumnName(kSummary), SummaryCells(summary), ColumnName);
     return out;
   }
   std::string Comparison(const session::TallyComparison& comparison) const override {
     std::string out;
-    AppendObject(out, "comparison",
+    AppendObject(out, ColumnName(kComparison),
                  ComparisonCells(comparison, ComparisonSentence(comparison, numbers_)),
                  ComparisonKey);
     return out;
@@ -66,12 +66,12 @@ class Json final : public LineFormat {
   std::string Sweep(const session::SweepResult& sweep) const override {
     std::string out;
     for (const session::MethodModel& model : sweep.models)
-      AppendObject(out, "model", ModelCells(model), ColumnName);
+      AppendObject(out, ColumnName(kModel), ModelCells(model), ColumnName);
     for (const session::PairSweep& pair : sweep.pairs) {
-      AppendObject(out, "crossover", CrossoverCells(pair, CrossoverSentence(pair, numbers_)),
-                   ComparisonKey);
+      AppendObject(out, ColumnName(kCrossover),
+                   CrossoverCells(pair, CrossoverSentence(pair, numbers_)), ComparisonKey);
       for (const session::Parting& parting : pair.partings)
-        AppendObject(out, "parting", PartingCells(pair, parting), ComparisonKey);
+        AppendObject(out, ColumnName(kParting), PartingCells(pair, parting), ComparisonKey);
     }
     return out;
   }

@@ -59,9 +59,10 @@ std::string HeapDifference(const session::TallyComparison& c, const Numbers& num
 
 // "1,000 rounds", "200 runs each, grouped", "5,217 and 5,272 runs, grouped".
 std::string Runs(const session::TallyComparison& c, const Numbers& numbers) {
+  const std::string unit(words::CountedIn(words::UnitOf(c.paired)));
   const std::string apart = c.firstApart ? " after the first, set apart" : "";
-  if (c.paired) return Count(c.result.n, numbers) + " rounds" + apart;
-  if (c.runsA == c.runsB) return Count(c.runsA, numbers) + " runs each" + apart + ", grouped";
+  if (c.paired) return Count(c.result.n, numbers) + " " + unit + apart;
+  if (c.runsA == c.runsB) return Count(c.runsA, numbers) + " " + unit + apart + ", grouped";
   return Count(c.runsA, numbers) + " and " + Count(c.runsB, numbers) + " runs" + apart +
          ", grouped";
 }
@@ -167,9 +168,8 @@ std::string TextSummary(const session::TallySummary& summary, const Numbers& num
 }
 
 std::string ComparisonSentence(const session::TallyComparison& c, const Numbers& numbers) {
-  std::string line =
-      report::ComparisonSentence(NameOf(c.a), NameOf(c.b), c.result, c.confidence, Runs(c, numbers),
-                                 c.paired ? "rounds" : "runs each", numbers);
+  std::string line = report::ComparisonSentence(NameOf(c.a), NameOf(c.b), c.result, c.confidence,
+                                                Runs(c, numbers), words::UnitOf(c.paired), numbers);
   if (c.heapDifference) line += HeapDifference(c, numbers);
   return line;
 }

@@ -22,7 +22,7 @@ std::string TextReport(std::vector<session::Run> runs, const Numbers& numbers) {
   for (session::Run& run : runs) {
     run.runs = static_cast<int>(byAction[run.action].size());
     std::string line = TextLine(run, numbers, runDigits);
-    if (run.failure) line.insert(line.size() - 1, "  " + run.failure->message);
+    if (run.failure) line.insert(line.size() - 1, "  " + run.failure->Message());
     report += line;
   }
   for (const auto& [action, done] : byAction) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "Figures.h"
 #include "SysUtils.h"
 
 namespace report {
@@ -188,7 +189,7 @@ std::string VerdictSentence(stats::Verdict verdict, std::string_view a, std::str
 }
 
 std::string Grouped(double value, const Numbers& numbers) {
-  return rtl::FormatFloat("#,##0", value, numbers.group);
+  return words::Grouped(value, numbers.group);
 }
 
 std::string Count(std::size_t count, const Numbers& numbers) {
@@ -196,11 +197,11 @@ std::string Count(std::size_t count, const Numbers& numbers) {
 }
 
 std::string Microseconds(double nanoseconds, const Numbers& numbers) {
-  return rtl::FormatFloat("#,##0 µs", nanoseconds / 1000, numbers.group);
+  return words::Microseconds(nanoseconds, numbers.group);
 }
 
 std::string Kibibytes(std::int64_t bytes, const Numbers& numbers) {
-  return rtl::FormatFloat("#,##0 kbyte", static_cast<double>(bytes) / 1024.0, numbers.group);
+  return words::Kibibytes(static_cast<double>(bytes), numbers.group);
 }
 
 std::optional<double> MebibytesPerSecond(std::int64_t bytes, double nanoseconds) {
@@ -214,7 +215,7 @@ std::string Throughput(double mebibytesPerSecond, const Numbers& numbers) {
 
 std::string SignedBytes(std::int64_t bytes, const Numbers& numbers) {
   const double magnitude = std::abs(static_cast<double>(bytes));
-  return (bytes < 0 ? "-" : "+") + rtl::FormatFloat("#,##0 bytes", magnitude, numbers.group);
+  return (bytes < 0 ? "-" : "+") + words::Bytes(magnitude, numbers.group);
 }
 
 RatioText RatioWithInterval(double ratio, double low, double high, const Numbers& numbers) {
@@ -244,20 +245,17 @@ std::string PValue(double p, const Numbers& numbers) {
 }
 
 std::string ComparisonSentence(std::string_view a, std::string_view b, const stats::Comparison& r,
-                               double confidence, std::string_view detail, std::string_view unit,
+                               double confidence, std::string_view detail, words::CountUnit unit,
                                const Numbers& numbers) {
   std::string sample = "p " + PValue(r.pValue, numbers);
   if (!detail.empty()) sample += ", " + std::string(detail);
   const std::string took = std::string(b) + " took ";
   const std::string than = "× as long as " + std::string(a);
   if (!r.interval || !r.verdict) {
-    // "runs each": "too few runs for a 95% interval: 4 or more each needed".
-    const std::size_t space = unit.find(' ');
-    const std::string each = space == std::string_view::npos ? "" : std::string(unit.substr(space));
     // A test of so few runs says as little as their interval would: no p.
-    return took + Ratio(r.ratio, numbers) + than + ": too few " +
-           std::string(unit.substr(0, space)) + " for a " + ConfidenceText(confidence) +
-           " interval: " + Count(r.needed, numbers) + " or more" + each + " needed" +
+    return took + Ratio(r.ratio, numbers) + than + ": too few " + std::string(words::Plural(unit)) +
+           " for a " + ConfidenceText(confidence) + " interval: " + Count(r.needed, numbers) +
+           " or more" + std::string(words::Each(unit)) + " needed" +
            (detail.empty() ? std::string() : " (" + std::string(detail) + ")");
   }
   const RatioText shown = RatioWithInterval(r.ratio, r.interval->low, r.interval->high, numbers);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Stats.h"
+#include "Units.h"
 
 // Every word and number the outputs show of a comparison, in one place: the
 // verdict's token and sentence, the ratio and its interval, the p-value, the
@@ -60,14 +61,14 @@ std::string Ratio(double ratio, const Numbers& numbers);
 
 // How long B took against A, with the interval, the p-value, Detail (what was
 // compared: "200 rounds") and the verdict; where the samples are too small
-// for an interval, how many it would take (Unit: "rounds", "runs each"):
+// for an interval, how many it would take, counted in Unit:
 // "B took 1.030× as long as A (95% CI 1.012–1.048, p 0.002, 200 rounds): A is faster",
 // "B took 1.001× as long as A: no difference at 95% (CI 0.991–1.010, p 0.7, 200 rounds)".
 // "B took 0.900× as long as A: too few rounds for a 95% interval: 6 or more needed (p 0.22, 5
 // rounds)".
 std::string ComparisonSentence(std::string_view a, std::string_view b,
                                const stats::Comparison& result, double confidence,
-                               std::string_view detail, std::string_view unit,
+                               std::string_view detail, words::CountUnit unit,
                                const Numbers& numbers);
 
 // A p-value at two significant digits; one too small to print says so.

@@ -8,13 +8,13 @@ std::string SysErrorText(int errorCode) {
 }
 
 EInOutError::EInOutError(int errorCode)
-    : Exception(SysErrorText(errorCode)), errorCode_(errorCode) {}
+    : Exception(Reason::Io, SysErrorText(errorCode), errorCode) {}
 
-EInOutError::EInOutError(int errorCode, const std::string& message)
-    : Exception(message), errorCode_(errorCode) {}
+EInOutError::EInOutError(Reason reason, int errorCode, const std::string& message)
+    : Exception(reason, message, errorCode) {}
 
 EFOpenError::EFOpenError(const std::string& fileName, int errorCode)
-    : Exception("Cannot open file \"" + fileName + "\". " + SysErrorText(errorCode)),
-      errorCode_(errorCode) {}
+    : Exception(Reason::Io, "Cannot open file \"" + fileName + "\". " + SysErrorText(errorCode),
+                errorCode) {}
 
 }  // namespace rtl

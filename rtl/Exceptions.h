@@ -3,26 +3,34 @@
 #include <stdexcept>
 #include <string>
 
+#include "Failure.h"
+
 namespace rtl {
 
 // The base of every failure the run-time library raises; what() is the text
-// the exception report shows.
+// the exception report shows, without its full stop.
 class Exception : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Exception(const std::string& message) : Exception(Reason::Other, message) {}
+  Exception(Reason reason, const std::string& message, int errorCode = 0)
+      : std::runtime_error(message), reason_(reason), errorCode_(errorCode) {}
+  // The operating system's error code, 0 when there is none.
+  int ErrorCode() const noexcept { return errorCode_; }
+  // What the exception stands for, as a value that can be handed on.
+  Failure AsFailure() const { return {reason_, errorCode_, what()}; }
+
+ private:
+  Reason reason_;
+  int errorCode_;
 };
 
 // A failed operation on a file, carrying the operating system's error code.
 class EInOutError : public Exception {
  public:
   explicit EInOutError(int errorCode);
-  int ErrorCode() const noexcept { return errorCode_; }
 
  protected:
-  EInOutError(int errorCode, const std::string& message);
-
- private:
-  int errorCode_;
+  EInOutError(Reason reason, int errorCode, const std::string& message);
 };
 
 // A file another process holds open without sharing it the way asked for.
@@ -35,32 +43,28 @@ class EFileInUse : public EInOutError {
 class EFOpenError : public Exception {
  public:
   EFOpenError(const std::string& fileName, int errorCode);
-  int ErrorCode() const noexcept { return errorCode_; }
-
- private:
-  int errorCode_;
 };
 
 class EIntOverflow : public Exception {
  public:
-  EIntOverflow() : Exception("Integer overflow") {}
+  EIntOverflow() : Exception(Reason::Overflow, "Integer overflow") {}
 };
 
 // A file the record method found empty: there is nothing to read.
 class EFileEmpty : public Exception {
  public:
-  EFileEmpty() : Exception("File is empty") {}
+  EFileEmpty() : Exception(Reason::FileEmpty, "File is empty") {}
 };
 
 // A file that changed while it was read: what was read is not its tail.
 class EFileChanged : public Exception {
  public:
-  EFileChanged() : Exception("The data file changed during the read") {}
+  EFileChanged() : Exception(Reason::FileChanged, "The data file changed during the read") {}
 };
 
 class ERangeError : public Exception {
  public:
-  ERangeError() : Exception("Range check error") {}
+  ERangeError() : Exception(Reason::Range, "Range check error") {}
 };
 
 // The short text the run-time library gives for an operating system error code:

@@ -1,16 +1,10 @@
 #include "FileHandle.h"
 
-#include <cstdint>
+#include <array>
 #include <cstring>
 #include <utility>
 
 namespace rtl {
-namespace {
-
-// The unit a processor moves memory in, on x86-64 and most ARM cores.
-constexpr std::uintptr_t kCacheLine = 64;
-
-}  // namespace
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : handle_(std::exchange(other.handle_, kInvalid)) {}
@@ -29,18 +23,14 @@ void FileHandle::Write(const void* head, std::size_t headSize, const void* tail,
                        std::size_t tailSize) {
   if (tailSize == 0) return WriteAll(head, headSize);
   if (headSize == 0) return WriteAll(tail, tailSize);
-  // A gather write costs the kernel more than one buffer of the same bytes,
-  // and a text file's every line comes as head and tail: while the two fit a
-  // page, copying them together costs less than the difference.
+  // A gather write costs the kernel more than one buffer of the same bytes:
+  // while the two fit a page, copying them together costs less than the
+  // difference.
   if (headSize + tailSize <= kJoinLimit) {
-    // The tail, nearly all of the bytes, keeps its place within a cache line:
-    // copied to another place, the copy of a 1,022-byte line measured at a
-    // tenth of the write() it is made for, against a thirtieth in place.
-    alignas(kCacheLine) char area[kJoinLimit + kCacheLine];
-    char* const joined = area + (reinterpret_cast<std::uintptr_t>(tail) - headSize) % kCacheLine;
-    std::memcpy(joined, head, headSize);
-    std::memcpy(joined + headSize, tail, tailSize);
-    return WriteAll(joined, headSize + tailSize);
+    std::array<char, kJoinLimit> joined;
+    std::memcpy(joined.data(), head, headSize);
+    std::memcpy(joined.data() + headSize, tail, tailSize);
+    return WriteAll(joined.data(), headSize + tailSize);
   }
   WriteApart(head, headSize, tail, tailSize);
 }

@@ -42,6 +42,11 @@ int FileLookup(const std::string& fileName) noexcept;
 // path, a folder on the way missing, or a folder itself.
 bool NoFileThere(int lookup) noexcept;
 
+// Removes the file at fileName: true when it did, false when there was
+// nothing there (a folder on the way missing included). Raises EInOutError
+// with the cause when it cannot.
+bool EraseFile(const std::string& fileName);
+
 // Milliseconds since the system started; wraps to 0 after 2^32 ms.
 std::uint32_t GetTickCount();
 

@@ -1,7 +1,5 @@
 #include "Compare.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "Cells.h"
+#include "InputFile.h"
 
 namespace saved {
 
@@ -162,17 +161,12 @@ SavedGroups ReadSorted(const std::string& path) {
   return groups;
 }
 
-bool RegularFile(const std::string& path) {
-  struct stat status {};
-  return path != "-" && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 // Reading and sorting are most of compare's time, and the two inputs need
 // nothing of each other: two files are read at once. A pipe is read after
 // the other input, so that a bad first input is reported without waiting
 // for a writer that may never come.
 std::pair<SavedGroups, SavedGroups> ReadBoth(const std::string& base, const std::string& next) {
-  if (!RegularFile(base) || !RegularFile(next)) {
+  if (!rtl::IsRegularFile(base) || !rtl::IsRegularFile(next)) {
     SavedGroups baseGroups = ReadSorted(base);
     return {std::move(baseGroups), ReadSorted(next)};
   }
@@ -202,8 +196,8 @@ std::pair<SavedGroups, SavedGroups> ReadBoth(const std::string& base, const std:
 // stream warm: NEW took 0.642× as long as BASE (95% CI 0.631–0.655, p 1e-05): NEW is faster
 std::string Sentence(const ActionComparison& c, const report::Numbers& numbers) {
   return Label(c.action, c.cold, c.tailSize, numbers) + ": " +
-         report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {}, "runs each",
-                                    numbers);
+         report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {},
+                                    words::CountUnit::RunsEach, numbers);
 }
 
 }  // namespace
@@ -256,26 +250,27 @@ std::string ComparisonJson(const ActionComparison& c, const SavedGroups& base,
   cells.push_back({report::kHeapDifferenceBytes,
                    c.heapDifference ? report::Value(*c.heapDifference) : report::Value()});
   cells.push_back({report::kCold, c.cold});
-  std::string line = "{\"comparison\":true";
+  using report::ColumnName;
+  std::string line = "{\"" + std::string(ColumnName(report::kComparison)) + "\":true";
   const auto member = [&](std::string_view key, const report::Value& value) {
     line += ",\"";
     line += key;
     line += "\":";
     report::AppendJsonValue(line, value);
   };
-  member("action", std::string_view(c.action));
-  member(report::ColumnName(report::kTailSize), c.tailSize);
-  member("a", std::string_view("base"));
-  member("b", std::string_view("new"));
+  member(ColumnName(report::kAction), std::string_view(c.action));
+  member(ColumnName(report::kTailSize), c.tailSize);
+  member(report::ComparisonKey(report::kAction), std::string_view("base"));
+  member(ColumnName(report::kB), std::string_view("new"));
   for (const report::Cell& cell : cells) member(report::ComparisonKey(cell.column), cell.value);
-  member("base", std::string_view(base.path));
-  member("new", std::string_view(next.path));
-  member("base_runs", static_cast<std::int64_t>(c.baseRuns));
-  member("new_runs", static_cast<std::int64_t>(c.newRuns));
-  member("base_median_us", c.baseMedianUs);
-  member("new_median_us", c.newMedianUs);
-  member("text", Sentence(c, numbers));
-  member(report::kFormatVersionKey, std::int64_t{report::kFormatVersion});
+  member(ColumnName(report::kBase), std::string_view(base.path));
+  member(ColumnName(report::kNew), std::string_view(next.path));
+  member(ColumnName(report::kBaseRuns), static_cast<std::int64_t>(c.baseRuns));
+  member(ColumnName(report::kNewRuns), static_cast<std::int64_t>(c.newRuns));
+  member(ColumnName(report::kBaseMedianUs), c.baseMedianUs);
+  member(ColumnName(report::kNewMedianUs), c.newMedianUs);
+  member(ColumnName(report::kText), Sentence(c, numbers));
+  member(ColumnName(report::kVersion), std::int64_t{report::kFormatVersion});
   return line + "}\n";
 }
 

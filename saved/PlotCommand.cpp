@@ -80,10 +80,10 @@ void AddComparison(SavedGroups& base, SavedGroups& next, const std::vector<std::
                    plot::PlotInput& input) {
   const Comparisons comparisons = CompareGroups(base, next);
   for (const ActionComparison& c : comparisons.compared) {
-    input.caption.push_back(names[1] + " against " + names[0] + ", " + c.action +
-                            (c.cold ? " cold: " : " warm: ") +
-                            report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence,
-                                                       {}, "runs each", kPictureNumbers));
+    input.caption.push_back(
+        names[1] + " against " + names[0] + ", " + c.action + (c.cold ? " cold: " : " warm: ") +
+        report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {},
+                                   words::CountUnit::RunsEach, kPictureNumbers));
   }
   if (comparisons.compared.empty())
     input.caption.push_back("no comparison: " + names[0] + " and " + names[1] +

@@ -1,16 +1,11 @@
 #include "SavedRuns.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "Descriptor.h"
 #include "Exceptions.h"
+#include "InputFile.h"
 #include "SavedLine.h"
 
 namespace saved {
@@ -52,19 +47,18 @@ class SavedRunsReader::Impl {
     if (held_ > kLongestLine) TooLong(lines_ + 1);
   }
 
-  void ReadAll(int fd) {
+  void ReadAll(rtl::InputFile& file) {
     for (;;) {
-      const ssize_t size = ::read(fd, Room(kReadSize), kReadSize);
-      if (size > 0) {
-        Took(static_cast<std::size_t>(size));
-      } else if (size == 0) {
+      const rtl::InputRead read = file.Read(Room(kReadSize), kReadSize);
+      if (read.size > 0) {
+        Took(read.size);
+      } else if (read.error == 0) {
         return;
-      } else if (errno != EINTR) {
-        const int error = errno;
+      } else {
         throw InputError(InputFault::ReadFailed,
-                         name_ + ": " + IoError(error) +
+                         name_ + ": " + IoError(read.error) +
                              (lines_ ? " after line " + std::to_string(lines_) : " at its start"),
-                         error);
+                         read.error);
       }
     }
   }
@@ -143,7 +137,7 @@ void SavedRunsReader::Feed(std::string_view bytes) {
   }
 }
 
-void SavedRunsReader::FeedFrom(int fd) { impl_->ReadAll(fd); }
+void SavedRunsReader::FeedFrom(rtl::InputFile& file) { impl_->ReadAll(file); }
 
 void SavedRunsReader::Finish() { impl_->Finish(); }
 
@@ -152,25 +146,13 @@ std::string InputName(const std::string& path) { return path == "-" ? "standard 
 void ReadSavedRuns(const std::string& path, SavedRunsVisitor& visitor) {
   const std::string name = InputName(path);
   SavedRunsReader reader(name, visitor);
-  if (path == "-") {
-    reader.FeedFrom(STDIN_FILENO);
-    reader.Finish();
-    return;
-  }
   // Opened for reading only: a FIFO waits here for its writer, as it should.
-  const rtl::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
-    const int error = errno;
+  rtl::InputFile file(path);
+  if (const int error = file.OpenError()) {
     throw InputError(InputFault::CannotOpen, name + ": cannot open it: " + IoError(error), error);
   }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) {
-    const int error = errno;
-    throw InputError(InputFault::ReadFailed, name + ": " + IoError(error), error);
-  }
-  if (S_ISDIR(status.st_mode))
-    throw InputError(InputFault::Folder, name + ": a folder, not a saved output");
-  reader.FeedFrom(file.get());
+  if (file.Folder()) throw InputError(InputFault::Folder, name + ": a folder, not a saved output");
+  reader.FeedFrom(file);
   reader.Finish();
 }
 

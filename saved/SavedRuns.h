@@ -13,6 +13,10 @@
 // from front to back, so that a pipe, a FIFO or standard input serves as well
 // as a file, and a run at a time, so that memory does not grow with the lines.
 // Plain C++: no Qt.
+namespace rtl {
+class InputFile;
+}
+
 namespace saved {
 
 // Why input cannot be used.
@@ -117,8 +121,8 @@ class SavedRunsReader {
   SavedRunsReader& operator=(const SavedRunsReader&) = delete;
 
   void Feed(std::string_view bytes);
-  // Reads Fd to its end; an I/O error is thrown as ReadFailed.
-  void FeedFrom(int fd);
+  // Reads File to its end; an I/O error is thrown as ReadFailed.
+  void FeedFrom(rtl::InputFile& file);
   // After the last byte: the last line, and whether the whole was an output
   // of runs at all (not empty, not only summaries).
   void Finish();

@@ -18,58 +18,48 @@ class Busy {
   Cursor& cursor_;
 };
 
+// A click that could not tell the data file's place makes a failed run.
+Run Unplaced(Action action, Failure failure) {
+  Run run;
+  run.action = action;
+  run.failure = std::move(failure);
+  return run;
+}
+
 }  // namespace
 
 Clicks::Clicks(std::string dataFile) : dataFile_(std::move(dataFile)) {}
 
 std::string Clicks::DataFile() const { return dataFile_.empty() ? rtl::DataFilePath() : dataFile_; }
 
-template <class Work>
-void Clicks::Recorded(Action action, Work work) {
-  const std::size_t before = runs_.size();
+Clicks::Place Clicks::Where() const {
   try {
-    work();
+    return {DataFile(), std::nullopt};
   } catch (...) {
-    if (runs_.size() == before) {
-      Run run;
-      run.action = action;
-      run.failure = FailureOf(std::current_exception());
-      runs_.push_back(std::move(run));
-    }
-    throw;
+    return {{}, rtl::CaughtReported()};
   }
 }
 
+const Run& Clicks::Keep(Run run) { return runs_.emplace_back(std::move(run)); }
+
 // The make-file action measures nothing it shows: its run is timed for the
 // report alone.
-void Clicks::Make(Cursor& cursor, const std::string& separator) {
-  Recorded(Action::Make, [&] {
-    const Busy busy(cursor);
-    std::exception_ptr failure;
-    runs_.push_back(Measure(Action::Make, DataFile(), separator, &failure));
-    if (failure) std::rethrow_exception(failure);
-  });
+const Run& Clicks::Make(Cursor& cursor, const std::string& separator) {
+  Place place = Where();
+  if (place.failure) return Keep(Unplaced(Action::Make, std::move(*place.failure)));
+  const Busy busy(cursor);
+  return Keep(Measure(Action::Make, place.path, separator));
 }
 
 std::optional<Run> Clicks::Read(Action action, Cursor& cursor, probe::Caption& time,
                                 probe::Caption& heap, const std::string& separator) {
-  std::optional<Run> made;
-  Recorded(action, [&] {
-    const std::string path = DataFile();
-    if (!rtl::FileExists(path)) return;
-    const Busy busy(cursor);
-    probe::Probe probe(time, heap, separator);
-    std::exception_ptr failure, escaped;
-    try {
-      failure = InfoOf(action).read(path, probe, {}, tailread::kTailSize);
-    } catch (...) {
-      failure = escaped = std::current_exception();
-    }
-    made = FromProbe(action, probe, time.Text(), heap.Text(), failure, path);
-    runs_.push_back(*made);
-    if (escaped) std::rethrow_exception(escaped);
-  });
-  return made;
+  Place place = Where();
+  if (place.failure) return Keep(Unplaced(action, std::move(*place.failure)));
+  if (!rtl::FileExists(place.path)) return std::nullopt;
+  const Busy busy(cursor);
+  probe::Probe probe(time, heap, separator);
+  tailread::Outcome outcome = InfoOf(action).read(place.path, probe, {}, tailread::kTailSize);
+  return Keep(FromProbe(action, probe, time.Text(), heap.Text(), std::move(outcome), place.path));
 }
 
 }  // namespace session

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +22,8 @@ class Cursor {
 
 // What a window does for its three buttons, whatever toolkit draws it. Each
 // click that made a run is kept, for the window's report; so is a click that
-// failed before it could make one.
+// failed before it could make one. A click's failure comes back in its run:
+// the window shows a failure marked as reported in its error report.
 class Clicks {
  public:
   // DataFile: the data file to write and read instead of the program's own,
@@ -35,21 +35,22 @@ class Clicks {
   std::string DataFile() const;
   const std::vector<Run>& Runs() const noexcept { return runs_; }
 
-  // Writes the data file under the busy cursor. Raises what the writer
-  // raised, for the window's error report.
-  void Make(Cursor& cursor, const std::string& separator);
+  // Writes the data file under the busy cursor; the run, kept.
+  const Run& Make(Cursor& cursor, const std::string& separator);
   // Reads the data file's tail by Action's method, showing the figures
   // through Time and Heap: without a data file it does nothing and returns
-  // nothing; else the run. Raises what the method lets out (the record
-  // method's range error) once the run is kept.
+  // nothing; else the run, kept.
   std::optional<Run> Read(Action action, Cursor& cursor, probe::Caption& time, probe::Caption& heap,
                           const std::string& separator);
 
  private:
-  // Runs Work; a failure that leaves it before it made a run is kept as a
-  // failed run of Action, then raised again.
-  template <class Work>
-  void Recorded(Action action, Work work);
+  // The data file in use, or the failure to tell it.
+  struct Place {
+    std::string path;
+    std::optional<Failure> failure;
+  };
+  Place Where() const;
+  const Run& Keep(Run run);
 
   std::string dataFile_;
   std::vector<Run> runs_;

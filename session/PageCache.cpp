@@ -134,12 +134,12 @@ Residency TailResidency(const std::string& path, int fd, const struct stat& st) 
 
 }  // namespace
 
-std::optional<Failure> DropFromPageCache(const std::string& path) {
+std::optional<rtl::Failure> DropFromPageCache(const std::string& path) {
   const auto notCold = [](std::string why, int error = 0) {
-    return Failure{Reason::NotCold, error, std::move(why)};
+    return rtl::Failure{rtl::Reason::NotCold, error, std::move(why)};
   };
   const auto callFailed = [](const char* call, int error) {
-    return Failure{Reason::NotCold, error, CallFailed(call, error)};
+    return rtl::Failure{rtl::Reason::NotCold, error, CallFailed(call, error)};
   };
   const rtl::Descriptor file(sys::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return callFailed("open", errno);
@@ -149,7 +149,7 @@ std::optional<Failure> DropFromPageCache(const std::string& path) {
   // Dirty pages cannot be dropped: write them out first.
   if (sys::Fdatasync(file.get()) != 0) {
     const int error = errno;
-    return Failure{Reason::WriteOut, error, CallFailed("fdatasync", error)};
+    return rtl::Failure{rtl::Reason::WriteOut, error, CallFailed("fdatasync", error)};
   }
   const int advice = sys::Fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
   if (advice != 0) return callFailed("posix_fadvise", advice);

@@ -15,6 +15,6 @@ namespace session {
 // told), and a run that follows is no cold read; WriteOut when the file could
 // not be written out, so its pages did not reach the disk: a failure of the
 // run, not only a warm read.
-std::optional<Failure> DropFromPageCache(const std::string& path);
+std::optional<rtl::Failure> DropFromPageCache(const std::string& path);
 
 }  // namespace session

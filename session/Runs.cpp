@@ -7,17 +7,18 @@
 namespace session {
 namespace {
 
-// The data file, the writer measured like the readers.
-std::exception_ptr Make(const std::string& path, const Sizes& sizes, probe::Probe& probe) {
-  probe.Start();
+// The data file, the writer measured like the readers. Its failures reach
+// the window's error report.
+tailread::Outcome Make(const std::string& path, const Sizes& sizes, probe::Probe& probe) {
   try {
+    probe.Start();
     textutil::MakeSizedTextFile(path, sizes.file, sizes.line);
     probe.Finish();
     probe.Notes().fileSize = sizes.file;
   } catch (...) {
-    return std::current_exception();
+    return rtl::CaughtReported();
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 bool Changed(const probe::ReadNotes& notes) {
@@ -28,7 +29,7 @@ bool Changed(const probe::ReadNotes& notes) {
 }  // namespace
 
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
-              const std::exception_ptr& raised, const std::string& path, std::int64_t tailSize) {
+              tailread::Outcome outcome, const std::string& path, std::int64_t tailSize) {
   const probe::ReadNotes& notes = probe.Notes();
   Run run;
   run.action = action;
@@ -37,32 +38,25 @@ Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, st
   run.fileSize = notes.fileSize;
   run.bytesRead = notes.bytesRead;
   run.lines = notes.lines;
-  if (raised) run.failure = FailureOf(raised);
+  run.failure = std::move(outcome);
   if (const auto& figures = probe.Result()) {
     run.timeText = std::move(timeText);
     run.heapText = std::move(heapText);
     run.elapsedNs = figures->elapsedNs;
     run.heapGrowth = figures->heapGrowth;
-    if (!raised && Changed(notes)) {
-      run.failure = FailureOf(std::make_exception_ptr(rtl::EFileChanged()));
-    }
+    if (run.Ok() && Changed(notes)) run.failure = rtl::EFileChanged().AsFailure();
   }
   return run;
 }
 
 Run Measure(Action action, const std::string& path, const std::string& separator,
-            std::exception_ptr* raised, const Sizes& sizes) {
+            const Sizes& sizes) {
   probe::HeldCaption time, heap;
   probe::Probe probe(time, heap, separator);
-  std::exception_ptr failure;
-  try {
-    const tailread::ReadMethod read = InfoOf(action).read;
-    failure = read ? read(path, probe, {}, sizes.tail) : Make(path, sizes, probe);
-  } catch (...) {
-    failure = std::current_exception();  // the record method's range error
-  }
-  if (raised) *raised = failure;
-  Run run = FromProbe(action, probe, time.Text(), heap.Text(), failure, path, sizes.tail);
+  const tailread::ReadMethod read = InfoOf(action).read;
+  tailread::Outcome outcome = read ? read(path, probe, {}, sizes.tail) : Make(path, sizes, probe);
+  Run run =
+      FromProbe(action, probe, time.Text(), heap.Text(), std::move(outcome), path, sizes.tail);
   if (action == Action::Make) run.lineLength = sizes.line;
   return run;
 }

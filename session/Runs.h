@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -12,6 +11,10 @@
 #include "TextUtil.h"
 
 namespace session {
+
+// A run's failure is the value the run-time library's failures become.
+using rtl::Failure;
+using rtl::Reason;
 
 // The sizes a run works with: the tail a read seeks, the file and the line
 // a make writes. The defaults are the window's.
@@ -47,18 +50,17 @@ struct Run {
 
 // Runs Action once on the data file at Path through the code the window
 // calls, measured by the same probe; Separator groups the figures' digits.
-// Raised, when given, receives what the work raised, if anything. A read
-// seeks Sizes' tail; a make writes its file of its lines.
+// A read seeks Sizes' tail; a make writes its file of its lines, and its
+// failures are marked for the window's error report.
 Run Measure(Action action, const std::string& path, const std::string& separator,
-            std::exception_ptr* raised = nullptr, const Sizes& sizes = {});
+            const Sizes& sizes = {});
 
-// A run from a probe that measured it; Raised is what the work raised, if
-// anything. A read whose file changed under it (fewer bytes than the tail it
-// sought, or another size at the end than at the start) is a failed run,
-// though its figures stand as the window shows them. TailSize: the tail a
-// read sought.
+// A run from a probe that measured it and the outcome of its work. A read
+// whose file changed under it (fewer bytes than the tail it sought, or
+// another size at the end than at the start) is a failed run, though its
+// figures stand as the window shows them. TailSize: the tail a read sought.
 Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, std::string heapText,
-              const std::exception_ptr& raised, const std::string& path,
+              tailread::Outcome outcome, const std::string& path,
               std::int64_t tailSize = tailread::kTailSize);
 
 }  // namespace session

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Exceptions.h"
+#include "Figures.h"
 #include "PageCache.h"
 #include "Progress.h"
 #include "Signals.h"
@@ -31,8 +32,8 @@ bool Stopped() { return StopSignal() != 0; }
 std::optional<Failure> NoFile(const std::string& path) {
   const int why = rtl::FileLookup(path);
   if (why == 0) return std::nullopt;
-  if (rtl::NoFileThere(why)) return Failure{Reason::NoDataFile, why, "No data file."};
-  return Failure{Reason::Io, why, ReportText(rtl::SysErrorText(why))};
+  if (rtl::NoFileThere(why)) return Failure{Reason::NoDataFile, why, "No data file"};
+  return Failure{Reason::Io, why, rtl::SysErrorText(why)};
 }
 
 std::string Name(Action action) { return std::string(NameOf(action)); }
@@ -187,7 +188,7 @@ class Session {
     const Action action = slot.tally.action();
     std::optional<Failure> writeOut;
     const bool cold = plan_.cold && DropCached(writeOut);
-    Run run = Measure(action, path_, separator_, nullptr, SizesNow());
+    Run run = Measure(action, path_, separator_, SizesNow());
     // Pages that never reached the disk make the run a failure, whatever it read.
     if (writeOut && run.Ok()) run.failure = writeOut;
     run.run = round;
@@ -207,7 +208,7 @@ class Session {
   }
 
   bool RunMake() {
-    Run run = Measure(Action::Make, path_, separator_, nullptr, SizesNow());
+    Run run = Measure(Action::Make, path_, separator_, SizesNow());
     if (!run.Ok()) {
       ending_.failed = true;
       SayFailure(run);
@@ -221,10 +222,8 @@ class Session {
     // A file cannot be made in a folder that is not there: say which.
     if (run.action == Action::Make && failure.reason == Reason::Io &&
         rtl::NoFileThere(failure.error)) {
-      if (const auto folder = MissingFolder(path_)) {
-        error.pop_back();
-        error += " (no folder " + *folder + ").";
-      }
+      if (const auto folder = MissingFolder(path_))
+        error = rtl::WithDetail(failure, "no folder " + *folder);
     }
     Say(Name(run.action) + ": " + path_ + ": " + error);
   }
@@ -259,8 +258,7 @@ class Session {
     tail += "median";
     for (const Slot& slot : slots_) {
       if (const auto median = slot.tally.RecentMedian()) {
-        tail += "  " + Name(slot.tally.action()) + " " +
-                rtl::FormatFloat("#,##0 µs", *median / 1000, separator_);
+        tail += "  " + Name(slot.tally.action()) + " " + words::Microseconds(*median, separator_);
       }
     }
     progress_->Draw(now, done_, tail);
@@ -275,9 +273,9 @@ class Session {
       writeOut = failure;
       ending_.failed = true;
       Say("the data file could not be written out before its pages were dropped (" + path_ + ": " +
-          failure->message + "); the run that follows is not cold");
+          failure->words + "); the run that follows is not cold");
     } else if (!std::exchange(warnedWarm_, true)) {
-      Say("the data file's pages stay in the page cache (" + path_ + ": " + failure->message +
+      Say("the data file's pages stay in the page cache (" + path_ + ": " + failure->words +
           "); these runs are not cold");
     }
     return false;

@@ -34,16 +34,4 @@ void InstallStopSignals() {
 
 int StopSignal() { return stopSignal; }
 
-const char* StopWords(int signal) {
-  switch (signal) {
-    case SIGINT:
-      return "interrupted";
-    case SIGTERM:
-      return "terminated";
-    case SIGHUP:
-      return "hung up";
-  }
-  return "stopped";
-}
-
 }  // namespace session

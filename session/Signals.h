@@ -13,7 +13,4 @@ void InstallStopSignals();
 // The signal that asked the runs to stop, or 0.
 int StopSignal();
 
-// The line stderr gets for it: "interrupted", "terminated"...
-const char* StopWords(int signal);
-
 }  // namespace session

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace session {
 namespace {
@@ -18,6 +17,16 @@ bool FirstRunApart(const Tally& tally) {
   if (tally.OkRuns() == tally.Runs()) return FirstApart(times);
   const std::vector<double> completed = tally.OkTimes();
   return FirstApart(completed);
+}
+
+// The statistics compare at least two times on each side, all above zero: a
+// time of zero is a run too short for the clock.
+bool Comparable(std::span<const double> a, std::span<const double> b) {
+  const auto enough = [](std::span<const double> times) {
+    return times.size() >= 2 &&
+           std::all_of(times.begin(), times.end(), [](double t) { return t > 0; });
+  };
+  return enough(a) && enough(b);
 }
 
 }  // namespace
@@ -113,44 +122,42 @@ std::optional<TallyComparison> Compare(const Tally& a, const Tally& b, bool pair
   comparison.cold = a.ColdRuns() > 0 && a.ColdRuns() == a.Runs() && b.ColdRuns() == b.Runs();
   if (a.MinHeap() && b.MinHeap())
     comparison.heapDifference = std::int64_t{*b.MinHeap()} - std::int64_t{*a.MinHeap()};
-  try {
-    // A first run the summaries set apart is left out here too.
-    const bool apartA = FirstRunApart(a), apartB = FirstRunApart(b);
-    comparison.firstApart = apartA || apartB;
-    if (!paired) {
-      const std::vector<double> timesA = a.OkTimes(), timesB = b.OkTimes();
-      const auto sampleA = std::span(timesA).subspan(apartA ? 1 : 0);
-      const auto sampleB = std::span(timesB).subspan(apartB ? 1 : 0);
-      comparison.runsA = sampleA.size();
-      comparison.runsB = sampleB.size();
-      comparison.result = stats::CompareUnpaired(sampleA, sampleB, comparison.confidence);
-      return comparison;
-    }
-    // Only the rounds both completed pair up; an interruption may have
-    // ended the last round half way.
-    const std::size_t skip = apartA || apartB ? 1 : 0;
-    const std::size_t rounds = std::min(a.Runs(), b.Runs());
-    if (rounds <= skip) return std::nullopt;
-    std::span<const double> first = a.Times().subspan(skip, rounds - skip),
-                            second = b.Times().subspan(skip, rounds - skip);
-    std::vector<double> keptA, keptB;
-    const auto missing = [](double t) { return std::isnan(t); };
-    if (std::any_of(first.begin(), first.end(), missing) ||
-        std::any_of(second.begin(), second.end(), missing)) {
-      for (std::size_t i = 0; i < first.size(); ++i) {
-        if (missing(first[i]) || missing(second[i])) continue;
-        keptA.push_back(first[i]);
-        keptB.push_back(second[i]);
-      }
-      first = keptA;
-      second = keptB;
-    }
-    comparison.runsA = comparison.runsB = first.size();
-    comparison.result = stats::ComparePaired(first, second, comparison.confidence);
+  // A first run the summaries set apart is left out here too.
+  const bool apartA = FirstRunApart(a), apartB = FirstRunApart(b);
+  comparison.firstApart = apartA || apartB;
+  if (!paired) {
+    const std::vector<double> timesA = a.OkTimes(), timesB = b.OkTimes();
+    const auto sampleA = std::span(timesA).subspan(apartA ? 1 : 0);
+    const auto sampleB = std::span(timesB).subspan(apartB ? 1 : 0);
+    if (!Comparable(sampleA, sampleB)) return std::nullopt;
+    comparison.runsA = sampleA.size();
+    comparison.runsB = sampleB.size();
+    comparison.result = stats::CompareUnpaired(sampleA, sampleB, comparison.confidence);
     return comparison;
-  } catch (const std::invalid_argument&) {
-    return std::nullopt;  // too few runs, or a time of zero
   }
+  // Only the rounds both completed pair up; an interruption may have
+  // ended the last round half way.
+  const std::size_t skip = apartA || apartB ? 1 : 0;
+  const std::size_t rounds = std::min(a.Runs(), b.Runs());
+  if (rounds <= skip) return std::nullopt;
+  std::span<const double> first = a.Times().subspan(skip, rounds - skip),
+                          second = b.Times().subspan(skip, rounds - skip);
+  std::vector<double> keptA, keptB;
+  const auto missing = [](double t) { return std::isnan(t); };
+  if (std::any_of(first.begin(), first.end(), missing) ||
+      std::any_of(second.begin(), second.end(), missing)) {
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      if (missing(first[i]) || missing(second[i])) continue;
+      keptA.push_back(first[i]);
+      keptB.push_back(second[i]);
+    }
+    first = keptA;
+    second = keptB;
+  }
+  if (!Comparable(first, second)) return std::nullopt;
+  comparison.runsA = comparison.runsB = first.size();
+  comparison.result = stats::ComparePaired(first, second, comparison.confidence);
+  return comparison;
 }
 
 }  // namespace session

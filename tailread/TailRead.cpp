@@ -63,39 +63,56 @@ void RecordWork(const std::string& path, std::uint32_t size, std::int64_t tailSi
   file.Close();
 }
 
-}  // namespace
-
-std::exception_ptr StreamTailRead(const std::string& path, probe::Probe& probe,
-                                  const ListSink& sink, std::int64_t tailSize) {
-  probe.Start();
+// The protected block of both methods: whatever the work raises is
+// swallowed, and comes back as the run's failure.
+template <class Work>
+Outcome Swallowed(const Work& work) {
   try {
-    StreamWork(path, tailSize, probe, sink);
+    work();
   } catch (...) {
-    return std::current_exception();
+    return rtl::CaughtFailure();
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
-                                  const ListSink& sink, std::int64_t tailSize) {
+// The record method's steps before its protected block, from the hold on
+// the file to its size; a failure here is no swallowed one.
+Outcome RecordRead(const std::string& path, std::int64_t tailSize, probe::Probe& probe,
+                   const ListSink& sink) {
   // Held from before the size is looked at until the action ends; opened
   // before the timed work, which it does not lengthen.
   const rtl::ReadLock hold(path);
   probe.Start();
-  if (hold.WriterHolds()) return std::make_exception_ptr(rtl::EFileInUse());
-  if (hold.Error() != 0) return std::make_exception_ptr(rtl::EInOutError(hold.Error()));
+  if (hold.WriterHolds()) return rtl::EFileInUse().AsFailure();
+  if (hold.Error() != 0) return rtl::EInOutError(hold.Error()).AsFailure();
   rtl::TSearchRec entry;
   const int found = rtl::FindFirst(path, rtl::faAnyFile, entry);
-  if (found != 0) return std::make_exception_ptr(rtl::EInOutError(found));
+  if (found != 0) return rtl::EInOutError(found).AsFailure();
   probe.Notes().fileSize = entry.Size;
   const auto size = rtl::RangeChecked<std::uint32_t>(entry.Size);
-  if (size == 0) return std::make_exception_ptr(rtl::EFileEmpty());
+  if (size == 0) return rtl::EFileEmpty().AsFailure();
+  return Swallowed([&] { RecordWork(path, size, tailSize, probe, sink); });
+}
+
+}  // namespace
+
+Outcome StreamTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink,
+                       std::int64_t tailSize) {
   try {
-    RecordWork(path, size, tailSize, probe, sink);
+    probe.Start();
   } catch (...) {
-    return std::current_exception();
+    return rtl::CaughtReported();
   }
-  return nullptr;
+  return Swallowed([&] { StreamWork(path, tailSize, probe, sink); });
+}
+
+Outcome RecordTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink,
+                       std::int64_t tailSize) {
+  try {
+    return RecordRead(path, tailSize, probe, sink);
+  } catch (...) {
+    return rtl::CaughtReported();
+  }
 }
 
 }  // namespace tailread

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "Failure.h"
 #include "Probe.h"
 
 namespace rtl {
@@ -24,23 +25,25 @@ inline constexpr std::int64_t kMaxTailSize = std::int64_t{1} << 30;
 // wants to look at it before it is freed.
 using ListSink = std::function<void(const rtl::TStringList&)>;
 
-// Both methods swallow the failures of their work, as the window wants: the
-// time label then keeps "---". Each returns the failure it swallowed, or null
-// when there was none, for a caller that reports causes.
+// How a read ended: nothing when it went well, else why it failed. Both
+// methods swallow the failures of their work, as the window wants: the time
+// label then keeps "---". A failure before that work (the record method's
+// size out of range) is marked for the window's error report.
+using Outcome = std::optional<rtl::Failure>;
 
 // Reads the last tailSize bytes (the whole file when it is shorter) of the
 // file at path through a file stream into a string list, measured by probe
 // from start to finish.
-std::exception_ptr StreamTailRead(const std::string& path, probe::Probe& probe,
-                                  const ListSink& sink = {}, std::int64_t tailSize = kTailSize);
+Outcome StreamTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink = {},
+                       std::int64_t tailSize = kTailSize);
 
 // Reads the last tailSize bytes of the file at path through a record file of
 // one-byte records, in one block read into a buffer of exactly that size
 // handed to a string list as its text, measured by probe. A size the
-// directory search reports as 2 GiB or more raises ERangeError; a file it
-// finds no entry for, or an empty one, ends the run after the probe's start.
-std::exception_ptr RecordTailRead(const std::string& path, probe::Probe& probe,
-                                  const ListSink& sink = {}, std::int64_t tailSize = kTailSize);
+// directory search reports as 2 GiB or more is a reported range error; a file
+// it finds no entry for, or an empty one, ends the run after the probe's start.
+Outcome RecordTailRead(const std::string& path, probe::Probe& probe, const ListSink& sink = {},
+                       std::int64_t tailSize = kTailSize);
 
 // Either read method, as its callers hold it.
 using ReadMethod = decltype(&StreamTailRead);

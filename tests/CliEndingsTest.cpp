@@ -176,13 +176,12 @@ TEST(EndingsRuns, ARunWithAnErrorIsNotOk) {
   probe.Start();
   probe.Notes().fileSize = 123;
   probe.Finish();
-  const session::Run run =
-      session::FromProbe(session::Action::Record, probe, "0 msec", "2,048 kbyte",
-                         std::make_exception_ptr(rtl::EInOutError(5)), "x");
+  const session::Run run = session::FromProbe(session::Action::Record, probe, "0 msec",
+                                              "2,048 kbyte", rtl::EInOutError(5).AsFailure(), "x");
   ASSERT_FALSE(run.Ok());
   EXPECT_EQ(run.failure->reason, session::Reason::Io);
   EXPECT_EQ(run.failure->error, 5);
-  EXPECT_EQ(run.failure->message, "I/O error 5.");
+  EXPECT_EQ(run.failure->Message(), "I/O error 5.");
   EXPECT_TRUE(run.elapsedNs);
   EXPECT_EQ(run.fileSize, 123);
 }

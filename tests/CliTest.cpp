@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Actions.h"
 #include "CliOutput.h"
 #include "DataFile.h"
 #include "Program.h"
@@ -43,7 +44,10 @@ class CommandLine : public ::testing::Test {
 TEST(CommandLineHelp, HelpAndVersionNeedNoDisplay) {
   const ProgramResult help = RunProgram({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_THAT(help.out, HasSubstr("[make|stream|record]..."));
+  std::string actions;
+  for (const session::ActionInfo& action : session::Actions())
+    actions += (actions.empty() ? "[" : "|") + std::string(action.name);
+  EXPECT_THAT(help.out, HasSubstr(actions + "]..."));
   for (const char* option : {"--data-file", "--repeat", "--cold", "--format", "--version"})
     EXPECT_THAT(help.out, HasSubstr(option));
   EXPECT_EQ(help.err, "");
@@ -252,6 +256,51 @@ TEST(CommandLineFailures, AFailedReadShowsDashesAndSaysWhyOncePerAction) {
   }
   EXPECT_EQ(objects[4]["ok_runs"].toInt(), 0);
   EXPECT_TRUE(objects[4]["min_us"].isNull());
+}
+
+// clean removes the data file named, says so, and meets nothing there as its
+// wish met; what it cannot remove stays, with the cause.
+TEST(CommandLineClean, RemovesTheDataFileOrSaysWhyNot) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    int status;
+    std::string out, err;  // with PATH for the data file's path
+    bool staysThere;
+  };
+  const Case cases[] = {
+      {"a data file", [](const std::string& p) { textutil::MakeTextFile(p, 1); }, 0,
+       "Removed the data file PATH\n", "", false},
+      {"nothing", [](const std::string&) {}, 0, "No data file at PATH: nothing to remove.\n", "",
+       false},
+      {"a link",
+       [](const std::string& p) {
+         textutil::MakeTextFile(p + ".target", 1);
+         std::filesystem::create_symlink(p + ".target", p);
+       },
+       0, "Removed the data file PATH\n", "", false},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, 1, "",
+       "tailbench: cannot remove the data file PATH: File access denied.\n", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string file = dir.Path("data.txt");
+    c.make(file);
+    const ProgramResult result = RunProgram({"clean", "--data-file", file});
+    const auto withPath = [&](std::string text) {
+      if (const std::size_t at = text.find("PATH"); at != std::string::npos)
+        text.replace(at, 4, file);
+      return text;
+    };
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.out, withPath(c.out)) << c.name;
+    EXPECT_EQ(result.err, withPath(c.err)) << c.name;
+    EXPECT_EQ(std::filesystem::symlink_status(file).type() != std::filesystem::file_type::not_found,
+              c.staysThere)
+        << c.name;
+    if (std::string(c.name) == "a link")
+      EXPECT_TRUE(std::filesystem::exists(file + ".target")) << "a link's target stays";
+  }
 }
 
 TEST(CommandLineFailures, AMissingDataFileGivesAFailedRowForEachReadAction) {

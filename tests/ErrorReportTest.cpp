@@ -28,8 +28,7 @@ TEST(ReportText, AddsAFullStopAfterACharacterThatSortsAfterIt) {
       {"ファイル", "ファイル."},
       {"", ""},
   };
-  for (const auto& [message, text] : cases)
-    EXPECT_EQ(session::ReportText(message), text) << message;
+  for (const auto& [message, text] : cases) EXPECT_EQ(rtl::ReportText(message), text) << message;
 }
 
 TEST(RunReported, EveryKindOfExceptionEndsInTheReport) {

@@ -25,7 +25,6 @@ using rtl::sys::Call;
 namespace {
 
 constexpr int kLineWrites = 50 * 1024;  // one system call a line
-constexpr int kCloseFlush = kLineWrites + 1;
 
 // Make writes the data file where there is none; Remake writes it over a
 // whole one, as every click after the first does.
@@ -78,13 +77,13 @@ const FaultCase kFaults[] = {
      {Call::Write, 25600, EIO},
      Outcome::Report,
      "I/O error 5.",
-     1022 + 25598 * 1024},
-    {"MakeFlushAtCloseFull",
+     25599 * 1024},
+    {"MakeLastWriteFull",
      Action::Make,
-     {Call::Write, kCloseFlush, EDQUOT},
+     {Call::Write, kLineWrites, EDQUOT},
      Outcome::Report,
      "Disk full.",
-     kDataFileSize - 2},
+     kDataFileSize - 1024},
     {"MakeCloseFails",
      Action::Make,
      {Call::Close, 1, EIO},
@@ -97,9 +96,9 @@ const FaultCase kFaults[] = {
      Outcome::Written,
      "",
      kDataFileSize},
-    {"MakeShortFlush",
+    {"MakeShortLastWrite",
      Action::Make,
-     {Call::Write, kCloseFlush, 0, 1},
+     {Call::Write, kLineWrites, 0, 1},
      Outcome::Written,
      "",
      kDataFileSize},

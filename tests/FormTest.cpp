@@ -154,7 +154,7 @@ TEST_F(FormTest, AFailedWriteIsReportedWithItsCauseAndTheWindowWorksOn) {
   rtl::sys::ClearFault();
   ASSERT_TRUE(report);
   EXPECT_EQ(report->text, "Disk full.");
-  EXPECT_EQ(std::filesystem::file_size(dataFile), 1022u + 98 * 1024);
+  EXPECT_EQ(std::filesystem::file_size(dataFile), 99u * 1024);
 
   EXPECT_FALSE(Click("Button1"));
   EXPECT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "Actions.h"
 #include "Options.h"
 
 using cli::Command;
 using cli::Parse;
 using cli::Request;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -105,13 +107,38 @@ TEST(ParseCommands, CompareAndPlotTakeTheirOwnOptions) {
   const std::pair<std::vector<std::string>, Command> helps[] = {
       {{"--help"}, Command::Measure},
       {{"compare", "-h"}, Command::Compare},
-      {{"plot", "--help"}, Command::Plot}};
+      {{"plot", "--help"}, Command::Plot},
+      {{"clean", "--help"}, Command::Clean}};
   for (const auto& [args, command] : helps) {
     const Request help = Parsed(args);
     EXPECT_EQ(help.kind, Request::Kind::Help);
     EXPECT_EQ(help.command, command);
   }
   EXPECT_EQ(Parsed({"plot", "-v"}).kind, Request::Kind::Version);
+}
+
+TEST(ParseCommands, CleanTakesTheDataFileAndNothingElse) {
+  const Request plain = Parsed({"clean"});
+  ASSERT_EQ(plain.kind, Request::Kind::Clean) << plain.error;
+  EXPECT_EQ(plain.options.dataFile, "");
+  const Request named = Parsed({"clean", "--data-file", "a b.txt"});
+  ASSERT_EQ(named.kind, Request::Kind::Clean) << named.error;
+  EXPECT_EQ(named.options.dataFile, "a b.txt");
+
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--data-file", "x.txt", "clean"},
+       "--data-file goes after clean: tailbench clean --data-file x.txt"},
+      {{"clean", "stream"}, "The following argument was not expected: stream"},
+      {{"stream", "clean"},
+       "an action and clean do not go together: tailbench clean removes the data file they use."},
+  };
+  for (const auto& [args, error] : refused) {
+    const Request request = Parsed(args);
+    EXPECT_EQ(request.kind, Request::Kind::UsageError);
+    EXPECT_EQ(request.error, error);
+  }
+  EXPECT_THAT(cli::HelpText(Command::Clean, "/data/tailbench.txt"),
+              HasSubstr("Data file: /data/tailbench.txt"));
 }
 
 // One line says where an option given before a command goes.
@@ -122,7 +149,7 @@ TEST(ParseCommands, OptionsBeforeACommandAreToldWhereTheyGo) {
       {{"--format=csv", "compare", "--format", "text", "a", "b"},
        "--format goes after compare: tailbench compare --format csv --format text a b"},
       {{"--repeat", "3", "plot", "a", "-o", "p.svg"},
-       "--repeat goes with an action (make, stream or record), not with plot."},
+       "--repeat goes with an action (" + session::ActionNamesInWords() + "), not with plot."},
   };
   for (const auto& [args, error] : cases) {
     const Request request = Parsed(args);
@@ -166,7 +193,8 @@ TEST(ParseMeasuring, AnEmptyDataFileIsRefused) {
 // Every line of every help fits 80 columns, and an option's line starts
 // two spaces in, where the manual page's checks look.
 TEST(HelpText, FitsEightyColumns) {
-  for (const Command command : {Command::Measure, Command::Compare, Command::Plot}) {
+  for (const Command command :
+       {Command::Measure, Command::Compare, Command::Plot, Command::Clean}) {
     std::istringstream help(cli::HelpText(command, "/data/tailbench.txt"));
     bool options = false, sawOptions = false;
     for (std::string line; std::getline(help, line);) {

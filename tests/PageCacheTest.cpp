@@ -35,11 +35,11 @@ constexpr uid_t kNobody = 65534;
 // What dropping the pages came to: "cold", the reason they stay, or
 // "failed: " and the failure.
 std::string Dropped(const std::string& path) {
-  const std::optional<session::Failure> failure = session::DropFromPageCache(path);
+  const std::optional<rtl::Failure> failure = session::DropFromPageCache(path);
   if (!failure) return "cold";
-  if (failure->reason == session::Reason::WriteOut) return "failed: " + failure->message;
-  EXPECT_EQ(failure->reason, session::Reason::NotCold);
-  return failure->message;
+  if (failure->reason == rtl::Reason::WriteOut) return "failed: " + failure->words;
+  EXPECT_EQ(failure->reason, rtl::Reason::NotCold);
+  return failure->words;
 }
 
 class ArmedFaults {

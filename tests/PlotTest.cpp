@@ -326,6 +326,8 @@ TEST_F(PlotFiles, AnIdentityCheckThatCannotBeMadeRefusesThePicture) {
                    "-e",
                    "inject=newfstatat,statx:error=EIO",
                    "--"};
+  // The sanitizer build's leak check cannot run under a tracer.
+  setup.env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
   const ProgramResult refused = RunProgram(setup);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "tailbench plot: cannot tell whether -o " + linked +

@@ -188,6 +188,7 @@ TEST(TextFile, BuffersSmallWritesAndSendsLargeOnesWithTheBufferInOneCall) {
       {{100, 29}, 1},
       {{100, 29, 5}, 2},
       {{1022, 2, 1022, 2, 1022, 2}, 4},  // one call a line, the last CR LF at close
+      {{1024, 1024, 1024}, 3},           // whole lines: one call each, none at close
       {{100, 5000}, 1},                  // too large to join: gathered, still one call
   };
   for (const Case& c : cases) {
@@ -500,8 +501,8 @@ TEST(TFileStream, ReadsAReadOnlyFileAndNeverWaitsOnAFifo) {
   EXPECT_THROW(stream.Seek(0), rtl::EInOutError);
 }
 
-// The tail is copied beside the head at its own place within a cache line:
-// every place, heads the size a text buffer holds, totals up to the join limit.
+// Head and tail go in one call wherever the tail lies: every place within a
+// cache line, heads the size a text buffer holds, totals up to the join limit.
 TEST(FileHandle, JoinsHeadAndTailIntoOneCallWhereverTheTailLies) {
   TempDir dir;
   const std::string path = dir.Path("out.bin");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Actions.h"
 #include "SavedLine.h"
 #include "SavedRuns.h"
 
@@ -196,7 +197,7 @@ TEST(SavedRunsReader, NamesEachKindOfBadLine) {
       {"ok as a number", RunWith("\"ok\":true", "\"ok\":1") + "\n", saved::InputFault::WrongType,
        ":1: \"ok\" is the number 1, not true or false"},
       {"an unknown action", RunWith("\"stream\"", "\"copy\"") + "\n", saved::InputFault::WrongType,
-       ":1: \"action\" is \"copy\", not make, stream or record"},
+       ":1: \"action\" is \"copy\", not " + session::ActionNamesInWords()},
       {"no cold", kRun + "\n" + RunWith("\"cold\":false,", "") + "\n",
        saved::InputFault::MissingField, ":2: no \"cold\" field"},
       {"ok without a time", RunWith("150.125", "null") + "\n", saved::InputFault::MissingField,

@@ -42,6 +42,15 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class Failures : public ::testing::TestWithParam<FailureCase> {};
 
+// What the read methods' boundary makes of what was raised.
+session::Failure CaughtFrom(const std::exception_ptr& raised) {
+  try {
+    std::rethrow_exception(raised);
+  } catch (...) {
+    return rtl::CaughtFailure();
+  }
+}
+
 // What was raised becomes a reason and an error number beside the words.
 INSTANTIATE_TEST_SUITE_P(
     Session, Failures,
@@ -70,18 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(Failures, AreValuesWithAReason) {
   const FailureCase& c = GetParam();
-  const session::Failure failure = session::FailureOf(c.raised);
+  const session::Failure failure = CaughtFrom(c.raised);
   EXPECT_EQ(failure.reason, c.reason);
   EXPECT_EQ(failure.error, c.error);
-  EXPECT_EQ(failure.message, c.message);
+  EXPECT_EQ(failure.Message(), c.message);
 }
 
 TEST(SessionFailures, StderrAddsTheSystemsWordsOnlyWhereTheMessageHasNone) {
-  EXPECT_EQ(session::WithSystemWords({Reason::Io, ESPIPE, "I/O error 29."}),
+  EXPECT_EQ(rtl::WithSystemWords({Reason::Io, ESPIPE, "I/O error 29"}),
             "I/O error 29 (Illegal seek).");
-  EXPECT_EQ(session::WithSystemWords({Reason::Io, ENOSPC, "Disk full."}), "Disk full.");
-  EXPECT_EQ(session::WithSystemWords({Reason::Range, 0, "Range check error."}),
-            "Range check error.");
+  EXPECT_EQ(rtl::WithSystemWords({Reason::Io, ENOSPC, "Disk full"}), "Disk full.");
+  EXPECT_EQ(rtl::WithSystemWords({Reason::Range, 0, "Range check error"}), "Range check error.");
 }
 
 class ChangedFile : public ::testing::Test {
@@ -124,7 +132,7 @@ TEST_F(ChangedFile, ARecordReadOfAFileThatShrankIsAFailedRun) {
 TEST_F(ChangedFile, AFileThatStaysAsItWasGivesAWholeRun) {
   for (const auto action : {session::Action::Stream, session::Action::Record}) {
     const session::Run run = session::Measure(action, path, ",");
-    EXPECT_TRUE(run.Ok()) << run.failure->message;
+    EXPECT_TRUE(run.Ok()) << run.failure->Message();
     EXPECT_EQ(run.bytesRead, kMiB);
     EXPECT_EQ(run.lines, 1024);
   }
@@ -144,7 +152,7 @@ TEST(SessionRaces, ARecordReadDuringAMakeFindsTheFileInUse) {
   ::close(writer);
   ASSERT_TRUE(run.failure);
   EXPECT_EQ(run.failure->reason, Reason::FileInUse);
-  EXPECT_EQ(run.failure->message, "File in use by another process.");
+  EXPECT_EQ(run.failure->Message(), "File in use by another process.");
 }
 
 // Only a path where nothing is, or a folder, has no data file; any other

@@ -77,23 +77,17 @@ ReadOutcome RunMethod(tailread::ReadMethod method, const std::string& path, std:
   RecordingCaption time("time"), heap("heap");
   probe::Probe probe(time, heap, ",");
   ReadOutcome outcome;
-  try {
-    const std::exception_ptr failure = method(
-        path, probe,
-        [&](const rtl::TStringList& list) {
-          outcome.loaded = true;
-          outcome.lines.assign(list.begin(), list.end());
-        },
-        tailSize);
-    if (failure) {
-      try {
-        std::rethrow_exception(failure);
-      } catch (const std::exception& e) {
-        outcome.failure = e.what();
-      }
-    }
-  } catch (const rtl::ERangeError&) {
+  const tailread::Outcome failure = method(
+      path, probe,
+      [&](const rtl::TStringList& list) {
+        outcome.loaded = true;
+        outcome.lines.assign(list.begin(), list.end());
+      },
+      tailSize);
+  if (failure && failure->reported && failure->reason == rtl::Reason::Range) {
     outcome.rangeError = true;
+  } else if (failure) {
+    outcome.failure = failure->words;
   }
   outcome.time = time.text;
   outcome.heap = heap.text;

@@ -63,8 +63,8 @@ struct ReadOutcome {
   std::string heap;
   bool loaded = false;
   std::vector<std::string> lines;
-  bool rangeError = false;
-  std::string failure;  // the message of the failure the method swallowed
+  bool rangeError = false;  // the method's range error, for the error report
+  std::string failure;      // the words of a failure the method swallowed
 };
 
 // Runs method on the file at path for its last TailSize bytes, measured by

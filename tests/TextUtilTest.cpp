@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "DataFile.h"
 #include "Exceptions.h"
 #include "Support.h"
+#include "SysFault.h"
 #include "TextUtil.h"
 
 using namespace testing_support;
@@ -50,6 +53,29 @@ TEST(MakeTextFile, WritesIdenticalFixedLinesForEveryMebibyte) {
   ASSERT_EQ(line.size(), 1024u);
   for (std::size_t at = 0; at < content.size(); at += line.size()) {
     ASSERT_EQ(content.compare(at, line.size(), line), 0) << "line at byte " << at;
+  }
+  // The digest of the data file every version of the writer has made.
+  const QByteArray digest = QCryptographicHash::hash(
+      QByteArray::fromRawData(content.data(), content.size()), QCryptographicHash::Sha256);
+  EXPECT_EQ(digest.toHex().toStdString(),
+            "a7f25d72f0645cddd9c972c91b3b974448256e17e728790a0c2b2922f8ff1539");
+}
+
+// The system gets whole lines, one a call, as the benchmark's floor gives
+// them: a write that fails leaves exactly the lines before it on disk.
+TEST(MakeTextFile, HandsTheSystemOneWholeLineACall) {
+  TempDir dir;
+  const std::string path = dir.Path("data.txt");
+  {
+    const CallCounter calls;
+    textutil::MakeTextFile(path, 2);
+    EXPECT_EQ(calls(rtl::sys::Call::Write), 2 * 1024);
+  }
+  for (const int failing : {1, 2, 1024, 2048}) {
+    rtl::sys::Inject({rtl::sys::Call::Write, failing, EIO});
+    EXPECT_EQ(ErrorOf(path, 2), EIO) << failing;
+    rtl::sys::ClearFault();
+    EXPECT_EQ(ReadAll(path), Lines(failing - 1)) << failing;
   }
 }
 

@@ -98,18 +98,19 @@ TEST(Words, TheSentenceAgreesWithItsInterval) {
   result.interval = stats::Interval{1.0003, 1.0071};
   result.pValue = 3e-5;
   result.verdict = stats::Verdict::AFaster;
-  EXPECT_EQ(report::ComparisonSentence("stream", "record", result, 0.95, "200 rounds", "rounds",
-                                       kEnglish),
+  EXPECT_EQ(report::ComparisonSentence("stream", "record", result, 0.95, "200 rounds",
+                                       words::CountUnit::Rounds, kEnglish),
             "record took 1.0040× as long as stream (95% CI 1.0003–1.0071, p 3e-05, 200 rounds): "
             "stream is faster");
   result.interval.reset();
   result.verdict.reset();
   result.needed = 6;
-  EXPECT_EQ(
-      report::ComparisonSentence("stream", "record", result, 0.95, "5 rounds", "rounds", kEnglish),
-      "record took 1.004× as long as stream: too few rounds for a 95% interval: 6 or more "
-      "needed (5 rounds)");
-  EXPECT_EQ(report::ComparisonSentence("BASE", "NEW", result, 0.95, {}, "runs each", kEnglish),
+  EXPECT_EQ(report::ComparisonSentence("stream", "record", result, 0.95, "5 rounds",
+                                       words::CountUnit::Rounds, kEnglish),
+            "record took 1.004× as long as stream: too few rounds for a 95% interval: 6 or more "
+            "needed (5 rounds)");
+  EXPECT_EQ(report::ComparisonSentence("BASE", "NEW", result, 0.95, {}, words::CountUnit::RunsEach,
+                                       kEnglish),
             "NEW took 1.004× as long as BASE: too few runs for a 95% interval: 6 or more each "
             "needed");
 }

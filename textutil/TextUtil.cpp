@@ -1,6 +1,5 @@
 #include "TextUtil.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -16,20 +15,19 @@ void MakeSizedTextFile(const std::string& fileName, std::int64_t fileSize,
                        std::int64_t lineLength) {
   rtl::TextFile file(fileName);
   file.Rewrite();
-  const auto bodySize = static_cast<std::size_t>(lineLength - 2);
-  std::string line(bodySize, '*');
-  line.back() = '#';
-  // The prepared line goes to the text layer as it is: a string copied from
-  // it for every line would write the same bytes at the cost of an
-  // allocation and a copy a line.
-  const std::string_view body(line);
-  for (std::int64_t lines = fileSize / lineLength; lines > 0; --lines) {
-    file.Write(body);
-    file.Write("\r\n");
-  }
+  // The line as the file holds it, its CR LF included, prepared once and
+  // handed over whole: a line larger than the text layer's buffer goes to
+  // the system in one call of its own, as the benchmark's floor writes it.
+  // Body and CR LF handed over apart would make every call carry one line's
+  // CR LF and the next line's body, straddling lines and pages.
+  std::string line(static_cast<std::size_t>(lineLength), '*');
+  line[line.size() - 3] = '#';
+  line[line.size() - 2] = '\r';
+  line[line.size() - 1] = '\n';
+  const std::string_view whole(line);
+  for (std::int64_t lines = fileSize / lineLength; lines > 0; --lines) file.Write(whole);
   const auto rest = static_cast<std::size_t>(fileSize % lineLength);
-  if (rest > 2) file.Write(body.substr(bodySize - (rest - 2)));
-  if (rest > 0) file.Write(std::string_view("\r\n").substr(2 - std::min<std::size_t>(rest, 2)));
+  if (rest > 0) file.Write(whole.substr(whole.size() - rest));
   file.Close();
 }
 

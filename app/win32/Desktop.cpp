@@ -2,12 +2,15 @@
 
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "OSError.h"
 #include "Wide.h"
 
 namespace {
+
+// The id of the program's icon among its resources.
+constexpr WORD kIconId = 1;
 
 std::string LocaleText(LCTYPE what, const wchar_t* otherwise) {
   wchar_t text[8];
@@ -16,8 +19,7 @@ std::string LocaleText(LCTYPE what, const wchar_t* otherwise) {
 }
 
 [[noreturn]] void RaiseClipboardError(const char* step) {
-  throw std::runtime_error(std::string("Cannot copy to the clipboard: ") + step + " failed (" +
-                           std::to_string(::GetLastError()) + ")");
+  rtl::RaiseLastOSError(std::string("Cannot copy to the clipboard: ") + step + " failed");
 }
 
 // The clipboard opened for as long as the guard lives.
@@ -56,4 +58,10 @@ void CopyToClipboard(HWND owner, std::string_view text) {
   if (!::EmptyClipboard()) RaiseClipboardError("EmptyClipboard");
   if (!::SetClipboardData(CF_UNICODETEXT, block.get())) RaiseClipboardError("SetClipboardData");
   block.release();
+}
+
+HICON ProgramIcon(int size) {
+  const HANDLE icon = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconId),
+                                   IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED);
+  return icon ? static_cast<HICON>(icon) : ::LoadIconW(nullptr, IDI_APPLICATION);
 }

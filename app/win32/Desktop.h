@@ -12,5 +12,9 @@
 report::Numbers UserNumbers();
 
 // Puts Text (UTF-8) on the clipboard as Unicode text, owned by Owner.
-// Raises std::runtime_error naming the step that failed and the system's code.
+// Raises rtl::Exception naming the step that failed, with the system's words.
 void CopyToClipboard(HWND owner, std::string_view text);
+
+// The program's icon at Size pixels, from its resources; the system's
+// generic one where the module has none (a test program).
+HICON ProgramIcon(int size);

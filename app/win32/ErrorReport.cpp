@@ -1,26 +1,42 @@
 #include "ErrorReport.h"
 
 #include <algorithm>
+#include <functional>
 
-#include "Failure.h"
 #include "SysUtils.h"
+#include "Title.h"
 #include "Wide.h"
 
 std::wstring ApplicationTitle() {
-  std::wstring name = rtl::Utf16(rtl::ParamStr0());
-  name.erase(0, name.find_last_of(L"\\/:") + 1);  // npos + 1 == 0
-  name.erase(std::min(name.find(L'.'), name.size()));
-  if (name.size() > 1) ::CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-  return name;
+  std::wstring path = rtl::Utf16(rtl::ParamStr0());
+  path.erase(0, path.find_last_of(L"\\/:") + 1);  // npos + 1 == 0
+  const std::u16string title =
+      words::ApplicationTitle(std::u16string(path.begin(), path.end()), [](std::u16string text) {
+        ::CharLowerBuffW(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
+        return text;
+      });
+  return std::wstring(title.begin(), title.end());
 }
 
-void ShowException(HWND owner, const std::exception_ptr& failure) {
+namespace {
+
+// The box still shows when the title or the text cannot be made.
+void ShowReport(HWND owner, const std::function<std::string()>& message) noexcept {
   std::wstring title = L"Error", text = L"Out of memory.";
   try {
     title = ApplicationTitle();
-    text = rtl::Utf16(session::MessageOf(failure));
+    text = rtl::Utf16(message());
   } catch (...) {
-    // The box still shows, with what could be made.
   }
   ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
+}
+
+}  // namespace
+
+void ShowFailure(HWND owner, const rtl::Failure& failure) {
+  ShowReport(owner, [&] { return failure.Message(); });
+}
+
+void ShowCaught(HWND owner) noexcept {
+  ShowReport(owner, [] { return rtl::CaughtFailure().Message(); });
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "Application.h"
 #include "ErrorReport.h"
 #include "Unit1.h"
 
@@ -29,11 +30,13 @@ int RunMessageLoop(TForm1& form) {
 
 int RunForm(std::string dataFile, int showCommand) {
   try {
-    TForm1 form(std::move(dataFile));
+    TApplication application;
+    TForm1 form(std::move(dataFile), application.Handle());
     form.Show(showCommand);
+    application.ShowFor(form.Handle());
     return RunMessageLoop(form);
   } catch (...) {
-    ShowException(nullptr, std::current_exception());
+    ShowCaught(nullptr);
     return 1;
   }
 }

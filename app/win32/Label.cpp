@@ -1,17 +1,19 @@
 #include "Label.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "Gdi.h"
+#include "OSError.h"
 #include "Wide.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"TLabel";
 
+// Once for the program; a failed registration raises, and the next label
+// tries again.
 void RegisterLabelClass(WNDPROC procedure) {
-  static const bool registered = [procedure] {
+  static const ATOM registered = [procedure] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = procedure;
@@ -19,9 +21,11 @@ void RegisterLabelClass(WNDPROC procedure) {
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClassName;
-    return ::RegisterClassExW(&wc) != 0;
+    const ATOM atom = ::RegisterClassExW(&wc);
+    if (!atom) rtl::RaiseLastOSError("Cannot register the label class");
+    return atom;
   }();
-  if (!registered) throw std::runtime_error("Cannot register the label class");
+  (void)registered;
 }
 
 }  // namespace
@@ -30,8 +34,15 @@ TLabel::TLabel(HWND parent, int x, int y, HFONT font, std::wstring_view caption)
   RegisterLabelClass(&TLabel::Procedure);
   window_ = ::CreateWindowExW(0, kClassName, nullptr, WS_CHILD | WS_VISIBLE, x, y, 0, 0, parent,
                               nullptr, ::GetModuleHandleW(nullptr), this);
-  if (!window_) throw std::runtime_error("Cannot create a label");
+  if (!window_) rtl::RaiseLastOSError("Cannot create a label");
   SetCaption(caption);
+}
+
+void TLabel::Place(int x, int y, HFONT font) {
+  font_ = font;
+  ::SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  AutoSize();
+  ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 TLabel::~TLabel() {

@@ -24,6 +24,8 @@ class TLabel final : public probe::Caption {
   void SetText(std::string_view caption) override;
   std::string Text() const override;
   void SetCaption(std::wstring_view caption);
+  // Moves the label to X, Y and draws it in Font from now on, sized anew.
+  void Place(int x, int y, HFONT font);
   std::wstring_view Caption() const noexcept { return {text_.get(), length_}; }
   HWND Handle() const noexcept { return window_; }
 

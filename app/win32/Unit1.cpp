@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
-#include <stdexcept>
 #include <string_view>
 
 #include "Desktop.h"
+#include "Dpi.h"
 #include "ErrorReport.h"
+#include "Failure.h"
+#include "OSError.h"
 #include "TextReport.h"
 #include "WaitCursor.h"
 #include "Wide.h"
@@ -18,6 +20,12 @@ constexpr SIZE kClientSize{286, 164};
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 // The command the copy keys send; the buttons have ids 1 to 3.
 constexpr WORD kCopyCommand = 100;
+#ifndef WM_DPICHANGED
+constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
+#ifndef WM_GETDPISCALEDSIZE
+constexpr UINT WM_GETDPISCALEDSIZE = 0x02E4;
+#endif
 
 struct ButtonDesign {
   int id;
@@ -32,11 +40,14 @@ constexpr std::array<ButtonDesign, 3> kButtons = {{
     {3, L"最後の1MBを読み込む(FileSeek版)", {16, 104, 249, 25}},
 }};
 
-// The designed face, 13 pixels high, in the Shift-JIS character set; where
-// it is missing the system's font substitution picks the stand-in.
-FontHandle GothicFont() {
+// Label1 to Label4.
+constexpr std::array<POINT, 4> kLabels = {{{16, 80}, {16, 136}, {168, 80}, {168, 136}}};
+
+// The designed face, 13 pixels high at 96 DPI, in the Shift-JIS character
+// set; where it is missing the system's font substitution picks the stand-in.
+FontHandle GothicFont(UINT dpi) {
   LOGFONTW font{};
-  font.lfHeight = -13;
+  font.lfHeight = -dpi::Scaled(13, dpi);
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = SHIFTJIS_CHARSET;
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
@@ -45,20 +56,28 @@ FontHandle GothicFont() {
   font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
   ::lstrcpynW(font.lfFaceName, L"ＭＳ ゴシック", LF_FACESIZE);
   FontHandle handle(::CreateFontIndirectW(&font));
-  if (!handle) throw std::runtime_error("Cannot create the form's font");
+  if (!handle) rtl::RaiseLastOSError("Cannot create the form's font");
   return handle;
 }
 
+// Once for the program: a class outlives its windows, and a second
+// registration fails. A failed one raises, and the next form tries again.
 void RegisterFormClass(WNDPROC procedure) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = procedure;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  if (!::RegisterClassExW(&wc)) throw std::runtime_error("Cannot register the form's class");
+  static const ATOM registered = [procedure] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hIcon = ProgramIcon(::GetSystemMetrics(SM_CXICON));
+    wc.hIconSm = ProgramIcon(::GetSystemMetrics(SM_CXSMICON));
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kClassName;
+    const ATOM atom = ::RegisterClassExW(&wc);
+    if (!atom) rtl::RaiseLastOSError("Cannot register the form's class");
+    return atom;
+  }();
+  (void)registered;
 }
 
 // Ctrl+C and Ctrl+Insert, the copy keys of the platform.
@@ -66,21 +85,33 @@ AcceleratorHandle CopyKeys() {
   ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'C', kCopyCommand},
                   {FVIRTKEY | FCONTROL, VK_INSERT, kCopyCommand}};
   AcceleratorHandle table(::CreateAcceleratorTableW(keys, 2));
-  if (!table) throw std::runtime_error("Cannot create the form's keys");
+  if (!table) rtl::RaiseLastOSError("Cannot create the form's keys");
   return table;
+}
+
+// What the buttons' tooltips name: the file they write and read.
+std::string DataFileNamed(const session::Clicks& clicks) {
+  try {
+    return clicks.DataFile();
+  } catch (...) {
+    return "none (" + rtl::CaughtFailure().Message() + ")";
+  }
 }
 
 }  // namespace
 
-TForm1::TForm1(std::string dataFile) : copyKeys_(CopyKeys()), clicks_(std::move(dataFile)) {
+// The form is made where the designed position falls at the primary
+// monitor's DPI; WM_CREATE then lays it out at the DPI of the monitor that
+// position is on.
+TForm1::TForm1(std::string dataFile, HWND owner)
+    : copyKeys_(CopyKeys()), clicks_(std::move(dataFile)), dpi_(dpi::System()) {
   RegisterFormClass(&TForm1::Procedure);
-  RECT frame{0, 0, kClientSize.cx, kClientSize.cy};
-  ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-  window_ = ::CreateWindowExW(0, kClassName, L"Form1", kStyle, kPosition.x, kPosition.y,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+  const SIZE frame = FrameAt(dpi_, dpi_);
+  window_ = ::CreateWindowExW(0, kClassName, L"Form1", kStyle, dpi::Scaled(kPosition.x, dpi_),
+                              dpi::Scaled(kPosition.y, dpi_), frame.cx, frame.cy, owner, nullptr,
                               ::GetModuleHandleW(nullptr), this);
   if (createFailure_) std::rethrow_exception(createFailure_);
-  if (!window_) throw std::runtime_error("Cannot create the form");
+  if (!window_) rtl::RaiseLastOSError("Cannot create the form");
 }
 
 TForm1::~TForm1() {
@@ -98,26 +129,70 @@ bool TForm1::PreTranslate(MSG& message) {
 }
 
 void TForm1::CreateControls() {
-  font_ = GothicFont();
+  dpi_ = dpi::OfWindow(window_);
+  font_ = GothicFont(dpi_);
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
     const ButtonDesign& design = kButtons[i];
-    buttons_[i] = ::CreateWindowExW(0, L"BUTTON", design.caption,
-                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY,
-                                    design.bounds.left, design.bounds.top, design.bounds.right,
-                                    design.bounds.bottom, window_,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)),
-                                    ::GetModuleHandleW(nullptr), nullptr);
-    if (!buttons_[i]) throw std::runtime_error("Cannot create a button");
-    ::SendMessageW(buttons_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    buttons_[i] =
+        ::CreateWindowExW(0, L"BUTTON", design.caption,
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, 0, 0,
+                          0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)),
+                          ::GetModuleHandleW(nullptr), nullptr);
+    if (!buttons_[i]) rtl::RaiseLastOSError("Cannot create a button");
   }
-  Label1 = std::make_unique<TLabel>(window_, 16, 80, font_.get(), L"Label1");
-  Label2 = std::make_unique<TLabel>(window_, 16, 136, font_.get(), L"Label2");
-  Label3 = std::make_unique<TLabel>(window_, 168, 80, font_.get(), L"Label3");
-  Label4 = std::make_unique<TLabel>(window_, 168, 136, font_.get(), L"Label4");
-  timeTips_ = std::make_unique<TimeTips>(window_);
-  timeTips_->Add(Label1->Handle());
-  timeTips_->Add(Label2->Handle());
+  std::array<std::unique_ptr<TLabel>*, 4> labels = {&Label1, &Label2, &Label3, &Label4};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    *labels[i] =
+        std::make_unique<TLabel>(window_, 0, 0, font_.get(), L"Label" + std::to_wstring(i + 1));
+  }
+  Scale(dpi_);
+  tooltips_ = std::make_unique<Tooltips>(window_);
+  const std::string dataFile = DataFileNamed(clicks_);
+  tooltips_->Add(buttons_[0], "Writes the data file: " + dataFile);
+  for (HWND button : {buttons_[1], buttons_[2]})
+    tooltips_->Add(button, "Reads the last mebibyte of the data file: " + dataFile);
+  tooltips_->Add(Label1->Handle());
+  tooltips_->Add(Label2->Handle());
   focused_ = buttons_[0];
+}
+
+// The new font is made before the old one goes, which the controls still
+// hold until they are given the new one.
+void TForm1::Scale(UINT dpi) {
+  dpi_ = dpi;
+  FontHandle font = GothicFont(dpi);
+  for (std::size_t i = 0; i < kButtons.size(); ++i) {
+    const RECT& bounds = kButtons[i].bounds;
+    ::SetWindowPos(buttons_[i], nullptr, dpi::Scaled(bounds.left, dpi),
+                   dpi::Scaled(bounds.top, dpi), dpi::Scaled(bounds.right, dpi),
+                   dpi::Scaled(bounds.bottom, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(buttons_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+  }
+  const std::array<TLabel*, 4> labels = {Label1.get(), Label2.get(), Label3.get(), Label4.get()};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    labels[i]->Place(dpi::Scaled(kLabels[i].x, dpi), dpi::Scaled(kLabels[i].y, dpi), font.get());
+  }
+  font_ = std::move(font);
+  // The frame as the system draws it now: by WM_DPICHANGED the window has
+  // the new DPI already.
+  const SIZE frame = FrameAt(dpi, dpi::OfWindow(window_));
+  ::SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE TForm1::FrameAt(UINT dpi, UINT frameDpi) const {
+  return dpi::FrameFor({dpi::Scaled(kClientSize.cx, dpi), dpi::Scaled(kClientSize.cy, dpi)}, kStyle,
+                       frameDpi);
+}
+
+// The form takes the place Windows suggests on the new monitor, at the size
+// of its own layout there.
+void TForm1::DpiChanged(UINT dpi, const RECT& suggested) {
+  RunReported(window_, [&] {
+    Scale(dpi);
+    ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  });
 }
 
 // The focused button is the default one, drawn so and clicked by Enter, as
@@ -141,7 +216,8 @@ void TForm1::ButtonCommand(int id, int notification, HWND button) {
 void TForm1::Button1Click(HWND) {
   RunReported(window_, [this] {
     WaitCursor cursor;
-    clicks_.Make(cursor, UserNumbers().group);
+    const session::Run& run = clicks_.Make(cursor, UserNumbers().group);
+    if (run.failure) ShowFailure(window_, *run.failure);
   });
 }
 
@@ -150,27 +226,18 @@ void TForm1::Button2Click(HWND) { ReadClick(session::Action::Stream, *Label1, *L
 void TForm1::Button3Click(HWND) { ReadClick(session::Action::Record, *Label2, *Label4); }
 
 // The time label's tooltip holds the run's time in microseconds, even when
-// the method let an error out; a run without figures clears it.
+// the run's failure goes to the error report; a run without figures clears it.
 void TForm1::ReadClick(session::Action action, TLabel& time, TLabel& heap) {
   RunReported(window_, [&] {
     const report::Numbers numbers = UserNumbers();
     WaitCursor cursor;
-    const std::size_t before = clicks_.Runs().size();
-    const auto showTime = [&] {
-      if (clicks_.Runs().size() == before) return;
-      const session::Run& run = clicks_.Runs().back();
-      timeTips_->Set(time.Handle(),
-                     run.elapsedNs
-                         ? report::Microseconds(static_cast<double>(*run.elapsedNs), numbers)
-                         : std::string());
-    };
-    try {
-      clicks_.Read(action, cursor, time, heap, numbers.group);
-    } catch (...) {
-      showTime();
-      throw;
-    }
-    showTime();
+    const std::optional<session::Run> run = clicks_.Read(action, cursor, time, heap, numbers.group);
+    if (!run) return;
+    tooltips_->Set(time.Handle(),
+                   run->elapsedNs
+                       ? report::Microseconds(static_cast<double>(*run->elapsedNs), numbers)
+                       : std::string());
+    if (run->failure && run->failure->reported) ShowFailure(window_, *run->failure);
   });
 }
 
@@ -209,6 +276,32 @@ LRESULT TForm1::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       ButtonCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
+    case WM_DPICHANGED:
+      DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_GETDPISCALEDSIZE:
+      *reinterpret_cast<SIZE*>(lParam) =
+          FrameAt(static_cast<UINT>(wParam), static_cast<UINT>(wParam));
+      return TRUE;
+    // The dialog manager (IsDialogMessageW) asks the form which button is
+    // the default one when Tab moves the focus, and draws that one so and
+    // gives it Enter: the focused one, as the platform's dialogs do.
+    case DM_GETDEFID:
+      return focused_ ? MAKELRESULT(::GetDlgCtrlID(focused_), DC_HASDEFID) : 0;
+    case DM_SETDEFID:
+      if (const HWND button = ::GetDlgItem(window_, static_cast<int>(wParam))) focused_ = button;
+      return TRUE;
+    // The form's minimize box minimizes the application, whose taskbar
+    // button brings it back: an owned window minimized on its own would
+    // lie on the desktop with no button.
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        if (const HWND owner = ::GetWindow(window_, GW_OWNER)) {
+          ::ShowWindow(owner, SW_MINIMIZE);
+          return 0;
+        }
+      }
+      break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && focused_) ::SetFocus(focused_);
       return 0;

@@ -10,15 +10,16 @@
 #include "Clicks.h"
 #include "Gdi.h"
 #include "Label.h"
-#include "TimeTips.h"
+#include "Tooltips.h"
 
 // The main window, in the Win32 API: three buttons and their result labels,
 // laid out as designed.
 class TForm1 {
  public:
   // dataFile: the data file to write and read instead of the one beside the
-  // executable, when not empty.
-  explicit TForm1(std::string dataFile = {});
+  // executable, when not empty. Owner: the window whose taskbar button
+  // stands for the form (none in tests).
+  explicit TForm1(std::string dataFile = {}, HWND owner = nullptr);
   ~TForm1();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -33,6 +34,12 @@ class TForm1 {
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
+  // Places the controls, sizes the client area and makes the font for Dpi.
+  void Scale(UINT dpi);
+  // The size of the whole window for the designed client area at Dpi, in a
+  // frame drawn at FrameDpi.
+  SIZE FrameAt(UINT dpi, UINT frameDpi) const;
+  void DpiChanged(UINT dpi, const RECT& suggested);
   void ButtonCommand(int id, int notification, HWND button);
 
   // Writes the 50-mebibyte data file beside the executable.
@@ -52,9 +59,10 @@ class TForm1 {
   FontHandle font_;
   std::array<HWND, 3> buttons_{};
   std::unique_ptr<TLabel> Label1, Label2, Label3, Label4;
-  std::unique_ptr<TimeTips> timeTips_;
+  std::unique_ptr<Tooltips> tooltips_;
   AcceleratorHandle copyKeys_;
   session::Clicks clicks_;
+  UINT dpi_ = 96;                     // of the monitor the form is on
   HWND focused_ = nullptr;            // the button to give the focus back to
   std::exception_ptr createFailure_;  // what made WM_CREATE fail
 };

@@ -4,11 +4,13 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ErrorReport.h"
 #include "FormMain.h"
+#include "OSError.h"
 #include "Options.h"
 #include "Wide.h"
 
@@ -16,15 +18,19 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
+struct LocalFreer {
+  void operator()(wchar_t** list) const noexcept { ::LocalFree(list); }
+};
+
 // The arguments as UTF-8, the program's name first, as the command line's
 // parser takes them.
 std::vector<std::string> Arguments() {
   int count = 0;
-  wchar_t** list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!list) return {"tailbench"};  // no memory to split it: as if given nothing
+  const std::unique_ptr<wchar_t*, LocalFreer> list(
+      ::CommandLineToArgvW(::GetCommandLineW(), &count));
+  if (!list) rtl::RaiseLastOSError("Cannot split the command line");
   std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(rtl::Utf8(list[i]));
-  ::LocalFree(list);
+  for (int i = 0; i < count; ++i) arguments.push_back(rtl::Utf8(list.get()[i]));
   return arguments;
 }
 
@@ -49,7 +55,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     if (request.kind != cli::Request::Kind::Window) return NotTheWindow(request);
     return RunForm(request.options.dataFile, showCommand);
   } catch (...) {
-    ShowException(nullptr, std::current_exception());
+    ShowCaught(nullptr);
     return 1;
   }
 }

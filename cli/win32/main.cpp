@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char kLinuxOnly[] = "On Windows, --cold, compare and plot run on Linux only.\n";
+constexpr char kLinuxOnly[] = "On Windows, --cold and plot run on Linux only.\n";
 
 bool IsConsole(DWORD which) {
   DWORD mode;
@@ -61,7 +61,7 @@ std::string DefaultDataFile() {
   try {
     return rtl::DataFilePath();
   } catch (...) {
-    return "none (" + session::MessageOf(std::current_exception()) + ")";
+    return "none (" + rtl::CaughtFailure().Message() + ")";
   }
 }
 
@@ -77,7 +77,7 @@ std::optional<int> WindowsOnly(const cli::Request& request) {
   }
   if (request.kind == Kind::Help) {
     const std::string dataFile =
-        request.command == cli::Command::Measure ? DefaultDataFile() : std::string();
+        cli::NamesDataFile(request.command) ? DefaultDataFile() : std::string();
     const int status =
         cli::WriteOutput(cli::HelpText(request.command, dataFile) + "\n" + kLinuxOnly);
     return status == cli::kExitOk ? cli::kExitOk : cli::kExitFailed;
@@ -100,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
       return RunForm(request.options.dataFile, SW_SHOWDEFAULT);
     return cli::Main(request);
   } catch (...) {
-    cli::Complain(session::MessageOf(std::current_exception()));
+    cli::Complain(rtl::CaughtFailure().Message());
     return cli::kExitFailed;
   }
 }

@@ -1,5 +1,5 @@
 # bash completion for tailbench: options, actions and output formats, and
-# those of its compare and plot commands.
+# those of its compare, plot and clean commands.
 _tailbench_saved_runs() {
   compopt -o filenames 2>/dev/null
   COMPREPLY=($(compgen -f -X '!*.json' -- "$1") $(compgen -d -- "$1"))
@@ -12,7 +12,7 @@ _tailbench_command() {
       COMPREPLY=($(compgen -W 'text json' -- "$cur"))
       return
       ;;
-    plot:-o | plot:--output)
+    plot:-o | plot:--output | clean:--data-file)
       compopt -o filenames 2>/dev/null
       COMPREPLY=($(compgen -f -- "$cur"))
       return
@@ -21,7 +21,10 @@ _tailbench_command() {
   if [[ $cur == -* ]]; then
     local options='-h --help -v --version --format --fail-if-slower'
     [[ $command == plot ]] && options='-h --help -v --version -o --output'
+    [[ $command == clean ]] && options='-h --help -v --version --data-file'
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  elif [[ $command == clean ]]; then
+    COMPREPLY=()
   else
     _tailbench_saved_runs "$cur"
   fi
@@ -31,7 +34,7 @@ _tailbench() {
   local cur prev
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
-  if ((COMP_CWORD > 1)) && [[ ${COMP_WORDS[1]} == @(compare|plot) ]]; then
+  if ((COMP_CWORD > 1)) && [[ ${COMP_WORDS[1]} == @(compare|plot|clean) ]]; then
     _tailbench_command "${COMP_WORDS[1]}" "$cur" "$prev"
     return
   fi
@@ -58,7 +61,7 @@ _tailbench() {
     COMPREPLY=($(compgen -W '-h --help -v --version --data-file --repeat --duration --warmup --order
       --summary-only --cold --tail-size --file-size --line-length --format' -- "$cur"))
   elif ((COMP_CWORD == 1)); then
-    COMPREPLY=($(compgen -W 'make stream record compare plot' -- "$cur"))
+    COMPREPLY=($(compgen -W 'make stream record compare plot clean' -- "$cur"))
   else
     COMPREPLY=($(compgen -W 'make stream record' -- "$cur"))
   fi

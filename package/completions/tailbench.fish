@@ -1,6 +1,6 @@
 # fish completion for tailbench: options, actions and output formats, and
-# those of its compare and plot commands.
-set -l run 'not __fish_seen_subcommand_from compare plot'
+# those of its compare, plot and clean commands.
+set -l run 'not __fish_seen_subcommand_from compare plot clean'
 complete -c tailbench -f
 complete -c tailbench -n $run -s h -l help -d 'Display the help and the data file in use'
 complete -c tailbench -n $run -s v -l version -d 'Display version information'
@@ -20,6 +20,7 @@ complete -c tailbench -n $run -a stream -d 'Read its last mebibyte through a fil
 complete -c tailbench -n $run -a record -d 'Read it through a file of one-byte records'
 complete -c tailbench -n __fish_use_subcommand -a compare -d 'Compare two saved outputs'
 complete -c tailbench -n __fish_use_subcommand -a plot -d 'Draw saved outputs'
+complete -c tailbench -n __fish_use_subcommand -a clean -d 'Remove the data file'
 
 set -l compare '__fish_seen_subcommand_from compare'
 complete -c tailbench -n $compare -s h -l help -d 'Display the help of compare'
@@ -33,3 +34,8 @@ complete -c tailbench -n $plot -s h -l help -d 'Display the help of plot'
 complete -c tailbench -n $plot -s v -l version -d 'Display version information'
 complete -c tailbench -n $plot -s o -l output -r -F -d 'The picture to write, .svg or .png'
 complete -c tailbench -n $plot -k -a '(__fish_complete_suffix .json)'
+
+set -l clean '__fish_seen_subcommand_from clean'
+complete -c tailbench -n $clean -s h -l help -d 'Display the help of clean and the data file in use'
+complete -c tailbench -n $clean -s v -l version -d 'Display version information'
+complete -c tailbench -n $clean -l data-file -r -F -d 'The data file to remove'

@@ -32,6 +32,7 @@ const char* KnownErrorText(int errorCode) noexcept {
 
 std::string SystemWords(int errorCode) { return std::strerror(errorCode); }
 
-EFileInUse::EFileInUse() : EInOutError(EWOULDBLOCK, "File in use by another process") {}
+EFileInUse::EFileInUse()
+    : EInOutError(Reason::FileInUse, EWOULDBLOCK, "File in use by another process") {}
 
 }  // namespace rtl

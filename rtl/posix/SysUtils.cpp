@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "Checked.h"
+#include "Exceptions.h"
 #include "Sys.h"
 
 namespace rtl {
@@ -112,6 +113,13 @@ int FileLookup(const std::string& fileName) noexcept {
   struct stat st;
   if (sys::Stat(fileName.c_str(), &st) != 0) return errno;
   return S_ISDIR(st.st_mode) ? EISDIR : 0;
+}
+
+// A link goes itself: what it points to stays.
+bool EraseFile(const std::string& fileName) {
+  if (::unlink(fileName.c_str()) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  throw EInOutError(errno);
 }
 
 bool NoFileThere(int lookup) noexcept {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "OSError.h"
 #include "Wide.h"
 
 namespace rtl {
@@ -59,7 +60,16 @@ std::string SystemWords(int errorCode) {
   return Utf8(text);
 }
 
+void RaiseLastOSError(std::string_view doing) {
+  const DWORD code = ::GetLastError();
+  std::string message(doing);
+  if (code == ERROR_SUCCESS) throw Exception(message + " (the system gave no reason)");
+  message += ": " + SystemWords(static_cast<int>(code)) + " (error " + std::to_string(code) + ")";
+  throw Exception(message);
+}
+
 EFileInUse::EFileInUse()
-    : EInOutError(ERROR_SHARING_VIOLATION, SysErrorText(ERROR_SHARING_VIOLATION)) {}
+    : EInOutError(Reason::FileInUse, ERROR_SHARING_VIOLATION,
+                  SysErrorText(ERROR_SHARING_VIOLATION)) {}
 
 }  // namespace rtl

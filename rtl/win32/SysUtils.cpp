@@ -43,11 +43,6 @@ std::string ParamStr0() {
   }
 }
 
-// Beside the executable: Windows has no installed copy of the program yet.
-std::string DataFilePath() { return ChangeFileExt(ParamStr0(), ".txt"); }
-
-bool InstalledCopy(const std::string&) { return false; }
-
 // A folder is ERROR_DIRECTORY, which Windows gives for a folder where a file
 // was wanted.
 int FileLookup(const std::string& fileName) noexcept {
@@ -60,6 +55,13 @@ int FileLookup(const std::string& fileName) noexcept {
   } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
+}
+
+bool EraseFile(const std::string& fileName) {
+  if (::DeleteFileW(Utf16(fileName).c_str())) return true;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+  throw EInOutError(static_cast<int>(error));
 }
 
 bool NoFileThere(int lookup) noexcept {

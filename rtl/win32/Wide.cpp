@@ -2,11 +2,32 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "Exceptions.h"
+#include "WideSeam.h"
 
 namespace rtl {
+namespace {
+
+// WideCharToMultiByte counts in int and writes at most three bytes a unit.
+constexpr std::size_t kPiece = INT_MAX / 3;
+
+bool HighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+void AppendUtf8(std::string& narrow, std::wstring_view piece) {
+  const int units = static_cast<int>(piece.size());
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, piece.data(), units, nullptr, 0, nullptr, nullptr);
+  if (length == 0) throw EInOutError(static_cast<int>(::GetLastError()));
+  const std::size_t at = narrow.size();
+  narrow.resize(at + static_cast<std::size_t>(length));
+  ::WideCharToMultiByte(CP_UTF8, 0, piece.data(), units, narrow.data() + at, length, nullptr,
+                        nullptr);
+}
+
+}  // namespace
 
 std::wstring Utf16(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -20,14 +41,19 @@ std::wstring Utf16(std::string_view utf8) {
   return wide;
 }
 
-std::string Utf8(std::wstring_view utf16) {
-  if (utf16.empty() || utf16.size() > INT_MAX / 3) return {};
-  const int units = static_cast<int>(utf16.size());
-  const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), units, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), units, narrow.data(), length, nullptr, nullptr);
+// A piece never ends between the two halves of a surrogate pair, which
+// would come out as two U+FFFD.
+std::string Utf8InPieces(std::wstring_view utf16, std::size_t piece) {
+  std::string narrow;
+  while (!utf16.empty()) {
+    std::size_t units = std::min(piece, utf16.size());
+    if (units < utf16.size() && HighSurrogate(utf16[units - 1])) --units;
+    AppendUtf8(narrow, utf16.substr(0, units));
+    utf16.remove_prefix(units);
+  }
   return narrow;
 }
+
+std::string Utf8(std::wstring_view utf16) { return Utf8InPieces(utf16, kPiece); }
 
 }  // namespace rtl

@@ -4,8 +4,8 @@ namespace session {
 
 // The command line refuses --cold on Windows before any run; a session asked
 // for it all the same gets warm runs, said as such.
-std::optional<Failure> DropFromPageCache(const std::string&) {
-  return Failure{Reason::NotCold, 0, "the pages are dropped on Linux only"};
+std::optional<rtl::Failure> DropFromPageCache(const std::string&) {
+  return rtl::Failure{rtl::Reason::NotCold, 0, "the pages are dropped on Linux only"};
 }
 
 }  // namespace session

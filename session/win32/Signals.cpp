@@ -40,14 +40,4 @@ void InstallStopSignals() {
 
 int StopSignal() { return static_cast<int>(stopSignal); }
 
-const char* StopWords(int signal) {
-  switch (signal) {
-    case SIGINT:
-      return "interrupted";
-    case SIGTERM:
-      return "terminated";
-  }
-  return "stopped";
-}
-
 }  // namespace session

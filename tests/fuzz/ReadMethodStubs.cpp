@@ -5,14 +5,12 @@
 
 namespace tailread {
 
-std::exception_ptr StreamTailRead(const std::string&, probe::Probe&, const ListSink&,
-                                  std::int64_t) {
-  return nullptr;
+Outcome StreamTailRead(const std::string&, probe::Probe&, const ListSink&, std::int64_t) {
+  return {};
 }
 
-std::exception_ptr RecordTailRead(const std::string&, probe::Probe&, const ListSink&,
-                                  std::int64_t) {
-  return nullptr;
+Outcome RecordTailRead(const std::string&, probe::Probe&, const ListSink&, std::int64_t) {
+  return {};
 }
 
 }  // namespace tailread

@@ -18,7 +18,7 @@ del sys.argv[1:4]
 PACKAGE = SOURCE / "package"
 COMPLETIONS = PACKAGE / "completions"
 APP_ID = "org.tailbench.TailBench"
-COMMANDS = ("compare", "plot")
+COMMANDS = ("compare", "plot", "clean")
 
 
 def run(*args, **kwargs):

@@ -3,11 +3,13 @@
 // its buttons and checks what they show and what they write. Run under Wine
 // on an X server; the program's path comes as the one argument.
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
 #include <thread>
@@ -55,14 +57,15 @@ HWND WaitFor(Found found, int seconds) {
 }
 
 // The form once it is shown with its controls: it can be found by its name
-// while it is still being made, before its buttons exist.
+// while it is still being made, before its buttons exist. The first
+// program a new Wine server starts may take long on a busy machine.
 HWND WaitForForm() {
   return WaitFor(
       [] {
         const HWND form = ::FindWindowW(L"TForm1", L"Form1");
         return form && ::IsWindowVisible(form) && ::GetDlgItem(form, 3) ? form : nullptr;
       },
-      30);
+      90);
 }
 
 // A figure as the labels show them: digits grouped by the separator, then the unit.
@@ -94,32 +97,51 @@ void Click(HWND button) {
   ::SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_BLOCK, 300000, &ignored);
 }
 
-void CheckLayout(HWND form, HWND button[4], HWND label[5]) {
+// A length designed at 96 DPI as the form lays it out at Dpi.
+int Scaled(int value, UINT dpi) { return ::MulDiv(value, static_cast<int>(dpi), 96); }
+
+std::string BoundsText(int left, int top, int width, int height, UINT dpi) {
+  return std::to_string(Scaled(left, dpi)) + "," + std::to_string(Scaled(top, dpi)) + " " +
+         std::to_string(Scaled(width, dpi)) + "x" + std::to_string(Scaled(height, dpi));
+}
+
+// The designed layout times Dpi / 96, rounded as MulDiv rounds.
+void CheckLayout(HWND form, HWND button[4], HWND label[5], UINT dpi = 96) {
+  const std::string at = " at " + std::to_string(dpi) + " DPI";
   RECT frame, client;
   ::GetWindowRect(form, &frame);
   ::GetClientRect(form, &client);
-  Check(frame.left == 192 && frame.top == 107, "the form is at 192,107");
-  Check(client.right == 286 && client.bottom == 164, "its client area is 286x164");
+  const std::string position =
+      std::to_string(Scaled(192, dpi)) + "," + std::to_string(Scaled(107, dpi));
+  Check(std::to_string(frame.left) + "," + std::to_string(frame.top) == position,
+        "the form is at " + position + at);
+  const std::string size =
+      std::to_string(Scaled(286, dpi)) + "x" + std::to_string(Scaled(164, dpi));
+  Check(std::to_string(client.right) + "x" + std::to_string(client.bottom) == size,
+        "its client area is " + size + at);
   const LONG style = ::GetWindowLongW(form, GWL_STYLE);
   Check((style & WS_CAPTION) == WS_CAPTION && !(style & WS_THICKFRAME), "a fixed single border");
   const char* captions[] = {"", "50MBのファイルを作る", "最後の1MBを読み込む(TFileStream版)",
                             "最後の1MBを読み込む(FileSeek版)"};
-  const char* bounds[] = {"", "16,16 249x25", "16,48 249x25", "16,104 249x25"};
+  const int tops[] = {0, 16, 48, 104};
   for (int i = 1; i <= 3; ++i) {
+    const std::string bounds = BoundsText(16, tops[i], 249, 25, dpi);
     Check(Text(button[i]) == captions[i], "Button" + std::to_string(i) + " reads " + captions[i]);
-    Check(Bounds(button[i]) == bounds[i], "Button" + std::to_string(i) + " at " + bounds[i]);
+    Check(Bounds(button[i]) == bounds, "Button" + std::to_string(i) + " at " + bounds + at);
   }
-  const char* origins[] = {"", "16,80", "16,136", "168,80", "168,136"};
+  const POINT origins[] = {{}, {16, 80}, {16, 136}, {168, 80}, {168, 136}};
   for (int i = 1; i <= 4; ++i) {
     const std::string name = "Label" + std::to_string(i);
+    const std::string origin = BoundsText(origins[i].x, origins[i].y, 0, 0, dpi);
     Check(Text(label[i]) == name, name + " reads " + name);
-    Check(Origin(label[i]) == origins[i], name + " at " + origins[i]);
+    Check(Origin(label[i]) == origin.substr(0, origin.find(' ')),
+          name + " at " + origin.substr(0, origin.find(' ')) + at);
   }
   // A font handle means nothing in another process: the driver makes the
-  // designed font itself and checks that the labels are sized to their
-  // captions in it.
+  // designed font itself, scaled, and checks that the labels are sized to
+  // their captions in it.
   LOGFONTW design{};
-  design.lfHeight = -13;
+  design.lfHeight = -Scaled(13, dpi);
   design.lfCharSet = SHIFTJIS_CHARSET;
   ::lstrcpynW(design.lfFaceName, L"ＭＳ ゴシック", LF_FACESIZE);
   const HFONT font = ::CreateFontIndirectW(&design);
@@ -134,13 +156,111 @@ void CheckLayout(HWND form, HWND button[4], HWND label[5]) {
   ::SelectObject(dc, previous);
   ::ReleaseDC(nullptr, dc);
   ::DeleteObject(font);
-  const std::string size = std::to_string(extent.cx) + "x" + std::to_string(metrics.tmHeight);
-  Check(Bounds(label[1]) == "16,80 " + size,
-        "Label1 is sized to its caption in ＭＳ ゴシック at 13 pixels (drawn with " +
-            rtl::Utf8(face) + "): " + size);
+  const std::string textSize = std::to_string(extent.cx) + "x" + std::to_string(metrics.tmHeight);
+  Check(Bounds(label[1]) == Origin(label[1]) + " " + textSize,
+        "Label1 is sized to its caption in ＭＳ ゴシック at " + std::to_string(Scaled(13, dpi)) +
+            " pixels (drawn with " + rtl::Utf8(face) + "): " + textSize);
   Check(::GetNextDlgTabItem(form, button[1], FALSE) == button[2] &&
             ::GetNextDlgTabItem(form, button[2], FALSE) == button[3],
         "the tab order is Button1, Button2, Button3");
+}
+
+// The taskbar button is the application's window, titled with the
+// application title; it owns the form, whose caption stays Form1.
+void CheckApplicationWindow(HWND form) {
+  const HWND owner = ::GetWindow(form, GW_OWNER);
+  wchar_t className[32] = {};
+  if (owner) ::GetClassNameW(owner, className, 32);
+  Check(owner && std::wstring(className) == L"TApplication",
+        "the form is owned by the application's window");
+  Check(owner && Text(owner) == "tailbench", "which is titled tailbench: " + Text(owner));
+}
+
+// Sends the form WM_DPICHANGED as Windows does when it moves to a monitor
+// of Dpi, with the place Windows suggests: a pointer, so written into the
+// form's own process.
+void SendDpiChanged(HWND form, UINT dpi) {
+  RECT suggested{Scaled(192, dpi), Scaled(107, dpi), Scaled(192 + 300, dpi),
+                 Scaled(107 + 200, dpi)};
+  DWORD id = 0;
+  ::GetWindowThreadProcessId(form, &id);
+  const HANDLE process =
+      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+  void* remote = process ? ::VirtualAllocEx(process, nullptr, sizeof suggested,
+                                            MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+                         : nullptr;
+  Check(remote != nullptr, "the driver writes into the form's process");
+  if (remote) {
+    ::WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr);
+    DWORD_PTR ignored;
+    ::SendMessageTimeoutW(form, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                          reinterpret_cast<LPARAM>(remote), SMTO_BLOCK, 10000, &ignored);
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  if (process) ::CloseHandle(process);
+}
+
+void CheckDpiChange(HWND form, HWND button[4], HWND label[5]) {
+  for (UINT dpi : {144u, 120u, 192u, 96u}) {
+    SendDpiChanged(form, dpi);
+    CheckLayout(form, button, label, dpi);
+  }
+}
+
+bool IsDefault(HWND button) {
+  return (::GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+void PressKey(WORD key, bool shift = false) {
+  INPUT keys[4] = {};
+  int count = 0;
+  const auto add = [&](WORD k, DWORD flags) {
+    keys[count].type = INPUT_KEYBOARD;
+    keys[count].ki.wVk = k;
+    keys[count++].ki.dwFlags = flags;
+  };
+  if (shift) add(VK_SHIFT, 0);
+  add(key, 0);
+  add(key, KEYEVENTF_KEYUP);
+  if (shift) add(VK_SHIFT, KEYEVENTF_KEYUP);
+  ::SendInput(count, keys, sizeof(INPUT));
+}
+
+int DefaultButtons(HWND button[4]) {
+  int defaults = 0;
+  for (int i = 1; i <= 3; ++i) defaults += IsDefault(button[i]);
+  return defaults;
+}
+
+// Tab and Shift+Tab move the focus between the buttons, round, and the
+// focused one alone is drawn as the default one, as the dialogs of the
+// platform draw it; Enter presses it. Ends with the data file written by
+// Enter on Button1, and removed again.
+void CheckDefaultFrame(HWND form, HWND button[4], const std::string& dataFile) {
+  ::SetForegroundWindow(form);
+  Check(IsDefault(button[1]) && DefaultButtons(button) == 1, "at first Button1 is the default");
+  const struct {
+    bool shift;
+    int focused;
+  } steps[] = {{false, 2}, {false, 3}, {false, 1}, {true, 3}, {true, 2}, {true, 1}};
+  for (const auto& step : steps) {
+    PressKey(VK_TAB, step.shift);
+    const HWND focused = WaitFor(
+        [&] { return IsDefault(button[step.focused]) ? button[step.focused] : nullptr; }, 10);
+    Check(focused != nullptr && DefaultButtons(button) == 1,
+          std::string(step.shift ? "Shift+Tab" : "Tab") + " makes Button" +
+              std::to_string(step.focused) + " the one default button");
+  }
+  PressKey(VK_RETURN);
+  const std::wstring path = rtl::Utf16(dataFile);
+  const bool written = WaitFor(
+      [&]() -> HWND {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return nullptr;
+        return data.nFileSizeLow == 50u << 20 && ::DeleteFileW(path.c_str()) ? form : nullptr;
+      },
+      60);
+  Check(written, "Enter presses the focused Button1: the data file is written");
 }
 
 // Holds the data file open denying everyone: the make-file click must end
@@ -326,6 +446,97 @@ void CheckActionGivenToTheWindow(const std::wstring& program) {
   ::CloseHandle(process.hProcess);
 }
 
+void FindControls(HWND form, HWND button[4], HWND label[5]) {
+  for (int i = 1; i <= 3; ++i) button[i] = ::GetDlgItem(form, i);
+  int next = 1;
+  for (HWND child = ::GetWindow(form, GW_CHILD); child && next <= 4;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[32];
+    ::GetClassNameW(child, className, 32);
+    if (std::wstring(className) == L"TLabel") label[next++] = child;
+  }
+}
+
+// The program started on a screen of Dpi (the prefix's LogPixels): the form
+// comes up laid out for it.
+int DriveLayout(const std::wstring& program, UINT dpi) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    std::printf("FAILED: cannot start the program (Windows error %lu)\n", ::GetLastError());
+    return 1;
+  }
+  const HWND form = WaitForForm();
+  Check(form != nullptr, "the form comes up at " + std::to_string(dpi) + " DPI");
+  if (form) {
+    HWND button[4] = {}, label[5] = {};
+    FindControls(form, button, label);
+    CheckLayout(form, button, label, dpi);
+    ::PostMessageW(form, WM_CLOSE, 0, 0);
+  }
+  if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
+    ::TerminateProcess(process.hProcess, 1);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return failures == 0 ? 0 : 1;
+}
+
+// The program a shortcut starts, as the shell reads the shortcut.
+std::wstring ShortcutTarget(const std::wstring& shortcut) {
+  std::wstring target;
+  if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return target;
+  IShellLinkW* link = nullptr;
+  if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      wchar_t path[MAX_PATH] = {};
+      if (SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ)) &&
+          SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0)))
+        target = path;
+      file->Release();
+    }
+    link->Release();
+  }
+  ::CoUninitialize();
+  return target;
+}
+
+// An installed copy started by its Start-menu shortcut: Button1 names the
+// data file in the user's local application data and writes it there.
+int DriveShortcut(const std::wstring& shortcut, const std::string& dataFile) {
+  const std::wstring program = ShortcutTarget(shortcut);
+  Check(program.ends_with(L"\\tailbench.exe"), "the shortcut starts " + rtl::Utf8(program));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    std::printf("FAILED: cannot start the program (Windows error %lu)\n", ::GetLastError());
+    return 1;
+  }
+  const HWND form = WaitForForm();
+  Check(form != nullptr, "the installed form comes up");
+  if (form) {
+    const HWND button1 = ::GetDlgItem(form, 1);
+    const std::string tip = TipText(form, button1);
+    Check(tip == "Writes the data file: " + dataFile, "Button1's tooltip: " + tip);
+    Click(button1);
+    Check(testing_support::ReadAll(dataFile).size() == 50u << 20,
+          "Button1 wrote the data file " + dataFile);
+    ::PostMessageW(form, WM_CLOSE, 0, 0);
+  }
+  if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
+    ::TerminateProcess(process.hProcess, 1);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return failures == 0 ? 0 : 1;
+}
+
 int Drive(const std::wstring& program, const std::wstring& console) {
   const std::string dataFile = rtl::Utf8(program.substr(0, program.find_last_of(L'.'))) + ".txt";
   ::DeleteFileW(rtl::Utf16(dataFile).c_str());
@@ -343,15 +554,11 @@ int Drive(const std::wstring& program, const std::wstring& console) {
   if (!form) ListWindows();
   if (form) {
     HWND button[4] = {}, label[5] = {};
-    for (int i = 1; i <= 3; ++i) button[i] = ::GetDlgItem(form, i);
-    int next = 1;
-    for (HWND child = ::GetWindow(form, GW_CHILD); child && next <= 4;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-      wchar_t className[32];
-      ::GetClassNameW(child, className, 32);
-      if (std::wstring(className) == L"TLabel") label[next++] = child;
-    }
+    FindControls(form, button, label);
     CheckLayout(form, button, label);
+    CheckApplicationWindow(form);
+    CheckDpiChange(form, button, label);
+    CheckDefaultFrame(form, button, dataFile);
 
     Click(button[2]);
     Check(Text(label[1]) == "Label1", "without a data file, reading changes nothing");
@@ -398,12 +605,18 @@ int Drive(const std::wstring& program, const std::wstring& console) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
+  const bool layout = argc == 4 && std::wstring(argv[1]) == L"--layout";
+  const bool shortcut = argc == 4 && std::wstring(argv[1]) == L"--shortcut";
+  if (argc != 3 && !layout && !shortcut) {
     std::fprintf(stderr,
-                 "usage: tailbench_form_driver PATH-OF-tailbench.exe PATH-OF-tailbench.com\n");
+                 "usage: tailbench_form_driver PATH-OF-tailbench.exe PATH-OF-tailbench.com\n"
+                 "       tailbench_form_driver --layout DPI PATH-OF-tailbench.exe\n"
+                 "       tailbench_form_driver --shortcut PATH-OF-SHORTCUT DATA-FILE\n");
     return 2;
   }
   try {
+    if (layout) return DriveLayout(argv[3], static_cast<UINT>(std::wcstoul(argv[2], nullptr, 10)));
+    if (shortcut) return DriveShortcut(argv[2], rtl::Utf8(argv[3]));
     return Drive(argv[1], argv[2]);
   } catch (const std::exception& e) {
     std::printf("FAILED: %s\n", e.what());

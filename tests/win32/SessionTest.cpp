@@ -32,12 +32,12 @@ TEST(SessionMeasure, MakesAndReadsTheDataFileAsTheWindowDoes) {
   TempFolder folder;
   const std::string path = folder.Path("data.txt");
   const session::Run make = session::Measure(Action::Make, path, ",");
-  ASSERT_TRUE(make.Ok()) << make.failure->message;
+  ASSERT_TRUE(make.Ok()) << make.failure->Message();
   EXPECT_EQ(make.fileSize, 50 * kMiB);
   EXPECT_EQ(testing_support::ReadAll(path).size(), static_cast<std::size_t>(50 * kMiB));
   for (const Action action : {Action::Stream, Action::Record}) {
     const session::Run run = session::Measure(action, path, ",");
-    ASSERT_TRUE(run.Ok()) << run.failure->message;
+    ASSERT_TRUE(run.Ok()) << run.failure->Message();
     EXPECT_EQ(run.fileSize, 50 * kMiB);
     EXPECT_EQ(run.bytesRead, kMiB);
     EXPECT_EQ(run.lines, 1024);
@@ -63,7 +63,7 @@ TEST(SessionMeasure, ARecordReadDuringAMakeFindsTheFileInUse) {
     ASSERT_TRUE(run.failure);
     EXPECT_EQ(run.failure->reason, Reason::FileInUse);
     EXPECT_EQ(run.failure->error, ERROR_SHARING_VIOLATION);
-    EXPECT_EQ(run.failure->message, "File in use by another process.");
+    EXPECT_EQ(run.failure->Message(), "File in use by another process.");
   }
   EXPECT_TRUE(session::Measure(Action::Stream, path, ",").Ok());
 }
@@ -115,6 +115,15 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class Failures : public ::testing::TestWithParam<FailureCase> {};
 
+// What the read methods' boundary makes of what was raised.
+session::Failure CaughtFrom(const std::exception_ptr& raised) {
+  try {
+    std::rethrow_exception(raised);
+  } catch (...) {
+    return rtl::CaughtFailure();
+  }
+}
+
 // The reasons come from the Windows codes the run-time library raises.
 INSTANTIATE_TEST_SUITE_P(
     Windows, Failures,
@@ -131,17 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(Failures, AreValuesWithAReason) {
   const FailureCase& c = GetParam();
-  const session::Failure failure = session::FailureOf(c.raised);
+  const session::Failure failure = CaughtFrom(c.raised);
   EXPECT_EQ(failure.reason, c.reason);
   EXPECT_EQ(failure.error, c.error);
-  EXPECT_EQ(failure.message, c.message);
+  EXPECT_EQ(failure.Message(), c.message);
 }
 
 TEST(SessionFailures, StderrAddsTheSystemsWordsOnlyWhereTheMessageHasNone) {
-  const std::string withWords = session::WithSystemWords({Reason::Io, 131, "I/O error 131."});
+  const std::string withWords = rtl::WithSystemWords({Reason::Io, 131, "I/O error 131"});
   EXPECT_TRUE(withWords.starts_with("I/O error 131 (") && withWords.ends_with(").")) << withWords;
   EXPECT_GT(withWords.size(), std::string("I/O error 131 ().").size());
-  EXPECT_EQ(session::WithSystemWords({Reason::Io, 112, "Disk full."}), "Disk full.");
+  EXPECT_EQ(rtl::WithSystemWords({Reason::Io, 112, "Disk full"}), "Disk full.");
 }
 
 // Keeps what a session tells, as an output format would write it.
@@ -244,7 +253,7 @@ TEST(SessionClicks, AReadOnlyFileIsReadByTheStreamAndNotByTheRecordMethod) {
   EXPECT_TRUE(EndsWith(time.Text(), " msec"));
   const auto record = clicks.Read(Action::Record, cursor, time, heap, ",");
   ASSERT_TRUE(record && record->failure);
-  EXPECT_EQ(record->failure->message, "File access denied.");
+  EXPECT_EQ(record->failure->Message(), "File access denied.");
   EXPECT_EQ(time.Text(), "---");
   EXPECT_EQ(cursor.busy, 3);
   EXPECT_EQ(cursor.restored, 3);

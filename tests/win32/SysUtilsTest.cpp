@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "DataFolderSeam.h"
 #include "Exceptions.h"
+#include "OSError.h"
 #include "SysFault.h"
 #include "SysUtils.h"
 #include "TempFolder.h"
 #include "TextFile.h"
 #include "Wide.h"
+#include "WideSeam.h"
 
 namespace {
 
@@ -95,6 +99,79 @@ TEST(DataFilePath, IsTheExecutablesPathWithTxt) {
   EXPECT_EQ(rtl::DataFilePath(), executable.substr(0, executable.size() - 4) + ".txt");
 }
 
+// The user's local application data folder, as the system names it.
+std::string LocalAppData() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH);
+  return rtl::Utf8(std::wstring_view(folder, length));
+}
+
+// An installed copy, and one whose folder its user cannot write, keep the
+// data file in the user's local application data; any other copy beside
+// itself. The installed folder is known by identity, whatever its spelling.
+TEST(DataFilePath, OfAnInstalledOrReadOnlyCopyIsInTheUsersLocalAppData) {
+  TempFolder installed, plain;
+  const std::string perUser = LocalAppData() + "\\tailbench\\tailbench.txt";
+  const std::string installedUpper = [&] {
+    std::wstring wide = rtl::Utf16(installed.Path(""));
+    ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return rtl::Utf8(wide);
+  }();
+  const std::array<std::string_view, 1> installedFolders = {installedUpper};
+  EXPECT_EQ(rtl::DataFilePathFor(installed.Path("tailbench.exe"), installedFolders), perUser);
+  EXPECT_EQ(::GetFileAttributesW(rtl::Utf16(LocalAppData() + "\\tailbench").c_str()) &
+                FILE_ATTRIBUTE_DIRECTORY,
+            FILE_ATTRIBUTE_DIRECTORY)
+      << "the folder is made";
+  EXPECT_EQ(rtl::DataFilePathFor(plain.Path("tailbench.exe"), installedFolders),
+            plain.Path("tailbench.txt"));
+  // A folder's read-only attribute keeps no file out of it on Windows, and
+  // Wine keeps the rights of the Unix folder it stands for: /proc, which
+  // none may write into, is such a folder.
+  EXPECT_EQ(rtl::DataFilePathFor("Z:\\proc\\tailbench.exe", installedFolders), perUser);
+}
+
+struct EraseCase {
+  const char* name;
+  bool exists;
+  DWORD share;  // how another handle holds it; ~0u: not held
+  bool readOnly;
+  int expected;  // 1 erased, 0 none there, otherwise the error code raised
+};
+
+class EraseFile : public testing::TestWithParam<EraseCase> {};
+
+TEST_P(EraseFile, RemovesTheFileOrSaysWhyNot) {
+  const EraseCase& c = GetParam();
+  TempFolder folder;
+  const std::string path = folder.Path(c.name);
+  if (c.exists) testing_support::WriteAll(path, "data");
+  if (c.readOnly) testing_support::MakeReadOnly(path);
+  HANDLE held = INVALID_HANDLE_VALUE;
+  if (c.share != ~0u) {
+    held = ::CreateFileW(rtl::Utf16(path).c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  }
+  try {
+    EXPECT_EQ(rtl::EraseFile(path) ? 1 : 0, c.expected);
+    if (c.expected == 1 && held == INVALID_HANDLE_VALUE) EXPECT_FALSE(rtl::FileExists(path));
+  } catch (const rtl::EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), c.expected);
+    EXPECT_TRUE(rtl::FileExists(path)) << "the file stays";
+  }
+  if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+  ::SetFileAttributesW(rtl::Utf16(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EraseFile,
+    testing::Values(EraseCase{"data.txt", true, ~0u, false, 1},
+                    EraseCase{"data.txt", false, ~0u, false, 0},
+                    EraseCase{"missing\\data.txt", false, ~0u, false, 0},
+                    EraseCase{"data.txt", true, FILE_SHARE_READ, false, ERROR_SHARING_VIOLATION},
+                    EraseCase{"data.txt", true, ~0u, true, ERROR_ACCESS_DENIED}));
+
 TEST(DataFilePath, RaisesTheCauseWhenTheExecutableCannotBeTold) {
   rtl::sys::Inject({rtl::sys::Call::ModuleFileName, 1, ERROR_NOT_ENOUGH_MEMORY});
   try {
@@ -150,6 +227,39 @@ TEST(Utf16, RefusesTextThatIsNotUtf8) {
     FAIL() << "opened";
   } catch (const rtl::EInOutError& e) {
     EXPECT_EQ(e.ErrorCode(), ERROR_NO_UNICODE_TRANSLATION);
+  }
+}
+
+// A text longer than one conversion call takes is converted in pieces, cut
+// here after every Piece units: the result is the same whole, surrogate
+// pairs and lone surrogates included.
+TEST(Utf8, GivesTheSameTextHoweverItIsCut) {
+  const std::wstring text = L"a\u00e9\U0001F600\u6587\U0001F601\U0001F602x\xD800y\xDC00";
+  const std::string whole = rtl::Utf8(text);
+  EXPECT_EQ(whole, "a\u00e9\U0001F600\u6587\U0001F601\U0001F602x\xEF\xBF\xBDy\xEF\xBF\xBD");
+  for (std::size_t piece : {2, 3, 4, 5, 7}) {
+    EXPECT_EQ(rtl::Utf8InPieces(text, piece), whole) << "pieces of " << piece;
+  }
+}
+
+TEST(RaiseLastOSError, SaysTheSystemsWordsAndCode) {
+  struct Case {
+    DWORD code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {ERROR_INVALID_WINDOW_HANDLE,
+       "Cannot create a label: " + rtl::SystemWords(ERROR_INVALID_WINDOW_HANDLE) + " (error 1400)"},
+      {ERROR_SUCCESS, "Cannot create a label (the system gave no reason)"},
+  };
+  for (const Case& c : cases) {
+    ::SetLastError(c.code);
+    try {
+      rtl::RaiseLastOSError("Cannot create a label");
+      ADD_FAILURE() << "nothing raised";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "Probe.h"
 #include "RecordFile.h"
 #include "StringList.h"
+#include "SysFault.h"
 #include "TailRead.h"
 #include "TempFolder.h"
 #include "TextFile.h"
@@ -37,7 +38,7 @@ struct Outcome {
   std::string time = "time", heap = "heap";
   std::size_t lines = 0;
   bool allLinesAlike = true;
-  std::exception_ptr failure;
+  tailread::Outcome failure;
   std::int32_t heapGrowth = 0;
 };
 
@@ -67,6 +68,11 @@ TEST(MakeTextFile, WritesIdenticalLinesOfCrLf) {
   std::string expected;
   for (int i = 0; i < 2 * 1024; ++i) expected += kLine + "\r\n";
   EXPECT_EQ(content, expected);
+  // One whole line a WriteFile: the second failing leaves the first alone.
+  rtl::sys::Inject({rtl::sys::Call::Write, 2, ERROR_DISK_FULL});
+  EXPECT_THROW(textutil::MakeTextFile(path, 2), rtl::EInOutError);
+  rtl::sys::ClearFault();
+  EXPECT_EQ(ReadAll(path), kLine + "\r\n");
 }
 
 class ReadMethods : public testing::TestWithParam<tailread::ReadMethod> {};
@@ -76,7 +82,7 @@ TEST_P(ReadMethods, LoadTheLastMebibyteAsLinesAndShowTheFigures) {
   const std::string path = folder.Path("data.txt");
   textutil::MakeTextFile(path, 3);
   const Outcome outcome = ReadTail(GetParam(), path);
-  ASSERT_EQ(outcome.failure, nullptr);
+  ASSERT_FALSE(outcome.failure);
   EXPECT_EQ(outcome.lines, 1024u);
   EXPECT_TRUE(outcome.allLinesAlike);
   EXPECT_TRUE(outcome.time.ends_with(" msec")) << outcome.time;
@@ -90,7 +96,7 @@ TEST_P(ReadMethods, ReadAWholeSmallFile) {
   const std::string path = folder.Path("data.txt");
   testing_support::WriteAll(path, "one\r\ntwo\r\n");
   const Outcome outcome = ReadTail(GetParam(), path);
-  ASSERT_EQ(outcome.failure, nullptr);
+  ASSERT_FALSE(outcome.failure);
   EXPECT_EQ(outcome.lines, 2u);
 }
 
@@ -109,12 +115,13 @@ TEST(ReadMethods, MeetTheWritersSharingAsTheirOpenModesSay) {
   writer.Rewrite();
   writer.Write(std::string(400, 'y'));  // past the buffer: on disk already
   const Outcome stream = ReadTail(tailread::StreamTailRead, path);
-  EXPECT_EQ(stream.failure, nullptr);
+  EXPECT_FALSE(stream.failure);
   EXPECT_EQ(stream.lines, 1u);
   const Outcome record = ReadTail(tailread::RecordTailRead, path);
   EXPECT_EQ(record.time, "---");
-  ASSERT_NE(record.failure, nullptr);
-  EXPECT_THROW(std::rethrow_exception(record.failure), rtl::EFileInUse);
+  ASSERT_TRUE(record.failure);
+  EXPECT_EQ(record.failure->reason, rtl::Reason::FileInUse);
+  EXPECT_FALSE(record.failure->reported);
 }
 
 TEST(MakeTextFile, LeavesAFileARecordFileHoldsAsItWas) {

@@ -144,7 +144,6 @@ class CommandLine(unittest.TestCase):
         data = ["--data-file", self.dataFile]
         cases = [
             (data + ["--cold", "make", "stream"], "--cold runs on Linux only"),
-            (["compare", "a.json", "b.json"], "compare: runs on Linux only"),
             (["plot", "a.json", "-o", "a.svg"], "plot: runs on Linux only"),
             (data + ["--repeat", "0", "stream"], "--repeat"),
             (data + ["stream", "sideways"], "Unknown action 'sideways'"),
@@ -157,11 +156,42 @@ class CommandLine(unittest.TestCase):
                 self.assertIn(said, done.stderr.decode("utf-8"))
         self.assertEqual(self.data.stat().st_mtime_ns, before, "a usage error touched the file")
 
+    def test_clean_removes_the_data_file_and_says_so(self):
+        victim = pathlib.Path(self.folder.name) / "to clean.txt"
+        victim.write_bytes(LINE * 4)
+        named = windows_path(victim)
+        done = tailbench("clean", "--data-file", named)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.decode("utf-8"), f"Removed the data file {named}\n")
+        self.assertFalse(victim.exists())
+        again = tailbench("clean", "--data-file", named)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertEqual(again.stdout.decode("utf-8"),
+                         f"No data file at {named}: nothing to remove.\n")
+
+    def test_clean_that_cannot_remove_says_why_and_keeps_the_file(self):
+        victim = pathlib.Path(self.folder.name) / "read-only.txt"
+        victim.write_bytes(LINE)
+        victim.chmod(0o444)  # Wine's read-only attribute
+        try:
+            done = tailbench("clean", "--data-file", windows_path(victim))
+        finally:
+            victim.chmod(0o644)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, b"")
+        self.assertIn("cannot remove the data file", done.stderr.decode("utf-8"))
+        self.assertIn("File access denied", done.stderr.decode("utf-8"))
+        self.assertTrue(victim.exists())
+
     def test_help_and_version(self):
         helped = tailbench("--help")
         self.assertEqual(helped.returncode, 0)
         self.assertIn(b"Options:", helped.stdout)
-        self.assertIn(b"--cold, compare and plot run on Linux only", helped.stdout)
+        self.assertIn(b"--cold and plot run on Linux only", helped.stdout)
+        self.assertIn(b"Data file: ", helped.stdout)
+        cleaning = tailbench("clean", "--help")
+        self.assertEqual(cleaning.returncode, 0)
+        self.assertIn(b"Data file: ", cleaning.stdout)
         version = tailbench("--version")
         self.assertEqual(version.returncode, 0)
         self.assertTrue(version.stdout.startswith(b"tailbench "))

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <exception>
 #include <string>
+#include <string_view>
 
-// Why a run failed, as a value: callers decide on the reason and the system's
-// error number, never on the words, which are for people.
-namespace session {
+// Why an action failed, as a value: callers decide on the reason and the
+// system's error number, never on the words, which are for people. The
+// run-time library raises its exceptions; whoever catches one turns it into
+// this value once, where the action ends, and hands the value on.
+namespace rtl {
 
 enum class Reason {
   NoDataFile,   // nothing to read at the data file's path
@@ -23,23 +25,33 @@ enum class Reason {
 
 struct Failure {
   Reason reason = Reason::Other;
-  int error = 0;        // the system's error number, 0 when there is none
-  std::string message;  // as the window's error report shows it ("File not found.")
-};
+  int error = 0;      // the system's error number, 0 when there is none
+  std::string words;  // the cause as raised, without the report's full stop ("File not found")
+  // The window's error report shows it; a failure a read method swallowed
+  // leaves "---" alone.
+  bool reported = false;
 
-// The failure a raised exception stands for.
-Failure FailureOf(const std::exception_ptr& raised);
+  // As the error report shows it: "File not found."
+  std::string Message() const;
+};
 
 // The text the error report shows for Message: a full stop is appended when
 // the message's last character sorts after the full stop.
 std::string ReportText(std::string message);
 
-// The report text of what was raised: its message, or a fixed one for an
-// exception that carries none.
-std::string MessageOf(const std::exception_ptr& raised);
+// The failure the exception being handled stands for; call it only inside a
+// catch block.
+Failure CaughtFailure();
+
+// The same, marked for the window's error report.
+Failure CaughtReported();
+
+// The message with Detail beside the words, before whatever the report adds
+// after them: "File not found (no folder /tmp/x)."
+std::string WithDetail(const Failure& failure, std::string_view detail);
 
 // The message as stderr gives it: the system's own words beside a bare I/O
 // error number ("I/O error 29 (Illegal seek)."), which the report shows alone.
 std::string WithSystemWords(const Failure& failure);
 
-}  // namespace session
+}  // namespace rtl
