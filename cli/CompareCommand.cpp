@@ -1,12 +1,14 @@
 // compare: plain C++ over the reader of saved outputs, the same on Linux and
 // on Windows.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Compare.h"
 #include "Console.h"
 #include "Escape.h"
+#include "Formats.h"
 #include "Platform.h"
 #include "SavedCommands.h"
 
@@ -30,14 +32,16 @@ int CompareMain(const CompareOptions& options) {
                               saved::InputName(result.next.path) +
                               " have no read action of one kind with enough runs in both");
     }
+    const std::unique_ptr<report::LineFormat> format = report::MakeFormat(options.format, numbers);
     std::string text;
     std::vector<std::string> slower;
     for (const saved::ActionComparison& c : result.comparisons.compared) {
       if (const std::string zero = saved::ZeroRunsText(c, numbers); !zero.empty())
         Note("compare", zero);
-      text += options.format == CompareFormat::Json
-                  ? ComparisonJson(c, result.base, result.next, numbers)
-                  : ComparisonText(c, numbers);
+      const std::vector<report::Field> fields =
+          saved::ComparisonFields(c, result.base, result.next, numbers);
+      if (&c == &result.comparisons.compared.front()) text += format->CompareHeader(fields);
+      text += format->Compared(fields, saved::ComparisonText(c, numbers));
       if (options.failIfSlowerPercent && saved::SlowerThan(c, *options.failIfSlowerPercent))
         slower.push_back(saved::SlowerText(c, *options.failIfSlowerPercent, numbers));
     }

@@ -147,7 +147,7 @@ Request CompareRequest(Parsed& into) {
     return UsageError(Command::Compare, "needs two files, BASE.json and NEW.json");
   Request request;
   request.kind = Request::Kind::Compare;
-  request.compare.format = ChoiceNamed(CompareFormats(), into.compareFormat).format;
+  request.compare.format = *report::FormatNamed(into.compareFormat);
   request.compare.base = std::move(into.compareFiles[0]);
   request.compare.next = std::move(into.compareFiles[1]);
   if (into.failIfSlower >= 0) request.compare.failIfSlowerPercent = into.failIfSlower;

@@ -18,10 +18,8 @@ struct Options {
   report::Format format = report::Format::Text;
 };
 
-enum class CompareFormat { Text, Json };
-
 struct CompareOptions {
-  CompareFormat format = CompareFormat::Text;
+  report::Format format = report::Format::Text;
   std::string base, next;
   // Status 1 when some NEW is slower than BASE by more than this many
   // percent at the comparison's confidence.

@@ -255,9 +255,11 @@ void SetUpCompare(CLI::App& compare, Parsed& into, bool help) {
   if (help) AddCompareHelp(compare);
   compare.set_version_flag("-v,--version", VersionText(),
                            "Print the program's name and version and exit.");
-  compare.add_option(kFormat, into.compareFormat, help ? HelpOf(CompareFormats()) : "")
+  std::vector<std::string> helps;
+  for (const report::FormatInfo& f : report::Formats()) helps.emplace_back(f.compareHelp);
+  compare.add_option(kFormat, into.compareFormat, help ? Listed(helps) + "." : "")
       ->type_name("FORMAT")
-      ->check(Worded(OneOf(CompareFormats()), UnknownChoice("format", CompareFormats()), into,
+      ->check(Worded(OneOf(report::Formats()), UnknownChoice("format", report::Formats()), into,
                      Command::Compare));
   compare
       .add_option(kFailIfSlower, into.failIfSlower,
@@ -362,7 +364,7 @@ bool Syntax::Scope::Has(std::string_view name) const {
 Syntax::Syntax(Parsed& into, const Scope& scope) : app("", "tailbench") {
   into.format = report::Formats().front().name;
   into.order = Orders().front().name;
-  into.compareFormat = CompareFormats().front().name;
+  into.compareFormat = report::Formats().front().name;
   if (scope.Help()) AddMeasuringHelp(app);
   // A value given twice counts the last time, so a script may add to a command line.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

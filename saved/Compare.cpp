@@ -244,34 +244,33 @@ std::string ComparisonText(const ActionComparison& c, const report::Numbers& num
 
 // The fields of a measuring run's own comparison line, with BASE as a and
 // NEW as b, the two files named, and each side's runs and median.
-std::string ComparisonJson(const ActionComparison& c, const SavedGroups& base,
-                           const SavedGroups& next, const report::Numbers& numbers) {
-  std::vector<report::Cell> cells = report::ResultCells(c.result, kMethod, stats::kConfidence);
-  cells.push_back({report::kHeapDifferenceBytes,
-                   c.heapDifference ? report::Value(*c.heapDifference) : report::Value()});
-  cells.push_back({report::kCold, c.cold});
+std::vector<report::Field> ComparisonFields(const ActionComparison& c, const SavedGroups& base,
+                                            const SavedGroups& next,
+                                            const report::Numbers& numbers) {
   using report::ColumnName;
-  std::string line = "{\"" + std::string(ColumnName(report::kComparison)) + "\":true";
-  const auto member = [&](std::string_view key, const report::Value& value) {
-    line += ",\"";
-    line += key;
-    line += "\":";
-    report::AppendJsonValue(line, value);
+  std::vector<report::Field> fields = {
+      {ColumnName(report::kAction), std::string_view(c.action)},
+      {ColumnName(report::kTailSize), c.tailSize},
+      {report::ComparisonKey(report::kAction), std::string_view("base")},
+      {ColumnName(report::kB), std::string_view("new")},
   };
-  member(ColumnName(report::kAction), std::string_view(c.action));
-  member(ColumnName(report::kTailSize), c.tailSize);
-  member(report::ComparisonKey(report::kAction), std::string_view("base"));
-  member(ColumnName(report::kB), std::string_view("new"));
-  for (const report::Cell& cell : cells) member(report::ComparisonKey(cell.column), cell.value);
-  member(ColumnName(report::kBase), std::string_view(base.path));
-  member(ColumnName(report::kNew), std::string_view(next.path));
-  member(ColumnName(report::kBaseRuns), static_cast<std::int64_t>(c.baseRuns));
-  member(ColumnName(report::kNewRuns), static_cast<std::int64_t>(c.newRuns));
-  member(ColumnName(report::kBaseMedianUs), c.baseMedianUs);
-  member(ColumnName(report::kNewMedianUs), c.newMedianUs);
-  member(ColumnName(report::kText), Sentence(c, numbers));
-  member(ColumnName(report::kVersion), std::int64_t{report::kFormatVersion});
-  return line + "}\n";
+  for (report::Cell& cell : report::ResultCells(c.result, kMethod, stats::kConfidence))
+    fields.push_back({report::ComparisonKey(cell.column), std::move(cell.value)});
+  fields.insert(fields.end(),
+                {
+                    {ColumnName(report::kHeapDifferenceBytes),
+                     c.heapDifference ? report::Value(*c.heapDifference) : report::Value()},
+                    {ColumnName(report::kCold), c.cold},
+                    {ColumnName(report::kBase), std::string_view(base.path)},
+                    {ColumnName(report::kNew), std::string_view(next.path)},
+                    {ColumnName(report::kBaseRuns), static_cast<std::int64_t>(c.baseRuns)},
+                    {ColumnName(report::kNewRuns), static_cast<std::int64_t>(c.newRuns)},
+                    {ColumnName(report::kBaseMedianUs), c.baseMedianUs},
+                    {ColumnName(report::kNewMedianUs), c.newMedianUs},
+                    {ColumnName(report::kText), Sentence(c, numbers)},
+                    {ColumnName(report::kVersion), std::int64_t{report::kFormatVersion}},
+                });
+  return fields;
 }
 
 }  // namespace saved

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Cells.h"
 #include "SavedRuns.h"
 #include "Stats.h"
 #include "TailRead.h"
@@ -118,9 +119,11 @@ std::string SlowerText(const ActionComparison& comparison, double percent,
 
 // The comparison as text: the sentence, then each side's runs and median.
 std::string ComparisonText(const ActionComparison& comparison, const report::Numbers& numbers);
-// The comparison as a JSON line in the words of a run's own comparison line,
-// BASE as a and NEW as b, with the two files named.
-std::string ComparisonJson(const ActionComparison& comparison, const SavedGroups& base,
-                           const SavedGroups& next, const report::Numbers& numbers);
+// The comparison's fields in the words of a run's own comparison line, BASE
+// as a and NEW as b, with the two files named, for the machine-readable
+// formats.
+std::vector<report::Field> ComparisonFields(const ActionComparison& comparison,
+                                            const SavedGroups& base, const SavedGroups& next,
+                                            const report::Numbers& numbers);
 
 }  // namespace saved

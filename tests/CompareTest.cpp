@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -242,7 +243,7 @@ TEST(CompareText, RatiosAreReadableAtAnySize) {
     EXPECT_EQ(report::Ratio(c.ratio, report::Numbers{}), c.text) << c.ratio;
 }
 
-TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
+TEST_F(CompareFiles, SaysWhichIsFasterInEveryFormat) {
   const std::string base =
       Write("base.json", Runs("stream", kTimes) + kSummary + Runs("record", kTimes) + kSummary);
   const std::string next =
@@ -285,6 +286,22 @@ TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
   EXPECT_EQ(stream["cold"].toBool(true), false);
   EXPECT_EQ(stream["text"].toString().toStdString(), lines[0]);
   EXPECT_EQ(objects[1].toObject()["verdict"].toString(), "no_difference");
+
+  // CSV: a table of compare's own, a row a comparison under JSON's keys.
+  const ProgramResult csv = Compare(base, next, {"--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const QJsonArray rows = CsvRowsAsPythonReadsThem(csv.out, dir.Path(""), true);
+  ASSERT_EQ(rows.size(), 2);
+  QStringList columns = rows[0].toObject().keys();
+  columns.replaceInStrings(QRegularExpression("^kind$"), "comparison");
+  columns.sort();
+  EXPECT_EQ(columns, keys);
+  const QJsonObject row = rows[0].toObject();
+  EXPECT_EQ(row["kind"].toString(), "comparison");
+  EXPECT_EQ(row["base"].toString().toStdString(), base);
+  EXPECT_DOUBLE_EQ(row["ratio"].toString().toDouble(), 0.5);
+  EXPECT_EQ(row["text"].toString().toStdString(), lines[0]);
+  EXPECT_EQ(rows[1].toObject()["verdict"].toString(), "no_difference");
 }
 
 TEST_F(CompareFiles, ComparesWhatItCanAndFailsOnlyWhenNothingCan) {
@@ -490,7 +507,7 @@ TEST_F(CompareFiles, UsageErrorsPointAtTheHelp) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"compare", good},
                                              {"compare", good, good, good},
-                                             {"compare", "--format", "csv", good, good},
+                                             {"compare", "--format", "xml", good, good},
                                              {"compare", "--bogus", good, good}}) {
     const ProgramResult result = RunProgram(args);
     EXPECT_EQ(result.status, 2) << args[1];

@@ -9,7 +9,7 @@ _tailbench_command() {
   local command=$1 cur=$2 prev=$3
   case $command:$prev in
     compare:--format)
-      COMPREPLY=($(compgen -W 'text json' -- "$cur"))
+      COMPREPLY=($(compgen -W 'text json csv' -- "$cur"))
       return
       ;;
     plot:-o | plot:--output | clean:--data-file)

@@ -25,7 +25,7 @@ complete -c tailbench -n __fish_use_subcommand -a clean -d 'Remove the data file
 set -l compare '__fish_seen_subcommand_from compare'
 complete -c tailbench -n $compare -s h -l help -d 'Display the help of compare'
 complete -c tailbench -n $compare -s v -l version -d 'Display version information'
-complete -c tailbench -n $compare -l format -x -a 'text json' -d 'Output format'
+complete -c tailbench -n $compare -l format -x -a 'text json csv' -d 'Output format'
 complete -c tailbench -n $compare -l fail-if-slower -x -d 'Fail when NEW is slower by more than PCT percent'
 complete -c tailbench -n $compare -k -a '(__fish_complete_suffix .json)'
 
