@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,7 @@ TEST(Words, SummaryTimesHaveThreeDecimalsAsRunsDo) {
     for (const char* figure :
          {"1003.700", "2044.000", "6697.000", "5266.120", "6553.912", "2920.120"})
       EXPECT_THAT(line, ::testing::HasSubstr(figure)) << line;
-    EXPECT_THAT(line, ::testing::Not(::testing::ContainsRegex("\\.[0-9]{4}"))) << line;
+    EXPECT_FALSE(std::regex_search(line, std::regex("\\.[0-9]{4}"))) << line;
   }
 }
 
