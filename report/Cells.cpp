@@ -34,10 +34,14 @@ Value Optional(const std::optional<std::string>& text) {
   return std::string_view(*text);
 }
 
-// Nanoseconds as microseconds, for a statistic; nothing without runs.
+// Nanoseconds as microseconds, for a statistic; nothing without runs. A
+// statistic is written as the runs are, to the nanosecond with three
+// decimals, so that a whole figure (Windows' clock ticks in tenths of a
+// microsecond) and the float noise of an interpolation read alike on every
+// system.
 Value Micros(double nanoseconds, bool any) {
   if (!any || !std::isfinite(nanoseconds)) return {};
-  return nanoseconds / 1000;
+  return Nanoseconds{std::llround(nanoseconds)};
 }
 
 Value Figure(double value) {

@@ -206,8 +206,10 @@ std::optional<stats::Verdict> RowVerdict(const session::PairRow& row) {
 }
 
 // The columns padded to their widest cell: sizes and figures to the right,
-// words to the left.
-std::string Table(const std::vector<std::vector<std::string>>& rows) {
+// words (the last column, unless Figures) to the left.
+enum class LastColumn { Words, Figures };
+std::string Table(const std::vector<std::vector<std::string>>& rows,
+                  LastColumn last = LastColumn::Words) {
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto& row : rows)
     for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Columns(row[i]));
@@ -215,7 +217,7 @@ std::string Table(const std::vector<std::vector<std::string>>& rows) {
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      const bool words = i + 1 == row.size();
+      const bool words = i + 1 == row.size() && last == LastColumn::Words;
       line += (i ? "   " : "") + (words ? PadRight(row[i], widths[i]) : PadLeft(row[i], widths[i]));
     }
     out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
@@ -234,6 +236,22 @@ std::string PairTable(const session::PairSweep& pair, const Numbers& numbers) {
                     VerdictCell(pair, RowVerdict(row), confidence)});
   }
   return Table(rows);
+}
+
+std::string RateCell(const session::MethodRow& row, const Numbers& numbers) {
+  if (!row.median || !row.bytesRead) return "-";
+  const auto rate = MebibytesPerSecond(*row.bytesRead, *row.median);
+  return rate ? Throughput(*rate, numbers) : "-";
+}
+
+// A sweep of one read action: its median and throughput at each size.
+std::string MethodTable(session::Action action, const std::vector<session::MethodRow>& rows,
+                        const Numbers& numbers) {
+  std::vector<std::vector<std::string>> cells = {{"tail", Name(action), "throughput"}};
+  for (const session::MethodRow& row : rows)
+    cells.push_back(
+        {Size(row.tailSize, numbers), Median(row.median, numbers), RateCell(row, numbers)});
+  return Table(cells, LastColumn::Figures);
 }
 
 std::string Interval(const std::optional<stats::Interval>& interval, const Numbers& numbers) {
@@ -307,6 +325,9 @@ std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& num
 std::string SweepText(const session::SweepResult& sweep, const Numbers& numbers) {
   std::string out;
   for (const session::PairSweep& pair : sweep.pairs) out += PairTable(pair, numbers);
+  // Pairs show each method's medians already.
+  if (sweep.pairs.empty())
+    for (const auto& [action, rows] : sweep.methods) out += MethodTable(action, rows, numbers);
   for (const session::MethodModel& model : sweep.models) out += ModelLine(model, numbers);
   for (const session::PairSweep& pair : sweep.pairs)
     out += CrossoverSentence(pair, numbers) + "\n" + PartingLines(pair, numbers);

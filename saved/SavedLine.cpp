@@ -97,6 +97,23 @@ enum class Key {
   CrossoverLow,
   CrossoverHigh,
   Crosses,
+  Run,
+  Runs,
+  TimeText,
+  HeapText,
+  BytesRead,
+  Lines,
+  LineLength,
+  Error,
+  Reason,
+  ErrorNumber,
+  N,
+  Method,
+  Confidence,
+  PValue,
+  NNeeded,
+  HeapDifference,
+  Text,
   Count
 };
 // Named as the writers name them.
@@ -132,17 +149,35 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKe
     report::ColumnName(report::kCrossoverBytes),
     report::ColumnName(report::kCrossoverCiLow),
     report::ColumnName(report::kCrossoverCiHigh),
-    report::ColumnName(report::kCrosses)};
+    report::ColumnName(report::kCrosses),
+    report::ColumnName(report::kRun),
+    report::ColumnName(report::kRuns),
+    report::ColumnName(report::kTimeText),
+    report::ColumnName(report::kHeapText),
+    report::ColumnName(report::kBytesRead),
+    report::ColumnName(report::kLines),
+    report::ColumnName(report::kLineLength),
+    report::ColumnName(report::kError),
+    report::ColumnName(report::kReason),
+    report::ColumnName(report::kErrorNumber),
+    report::ComparisonKey(report::kRuns),
+    report::ColumnName(report::kMethod),
+    report::ColumnName(report::kConfidence),
+    report::ColumnName(report::kPValue),
+    report::ColumnName(report::kNeeded),
+    report::ColumnName(report::kHeapDifferenceBytes),
+    report::ColumnName(report::kText)};
 
 // Where a member's name may be in kKeyNames: a hash without collisions
 // among those names, so that one comparison tells a member's key.
 constexpr std::size_t Slot(std::string_view name) {
-  return (2u * name.size() + static_cast<unsigned char>(name.front()) +
-          3u * static_cast<unsigned char>(name.back())) &
-         127;
+  const auto byte = [&](std::size_t i) {
+    return i < name.size() ? std::size_t{static_cast<unsigned char>(name[i])} : 0u;
+  };
+  return (2u * name.size() + 13u * byte(0) + 2u * byte(1) + 15u * byte(name.size() - 1)) & 255;
 }
-constexpr std::array<int, 128> kSlots = [] {
-  std::array<int, 128> slots{};
+constexpr std::array<int, 256> kSlots = [] {
+  std::array<int, 256> slots{};
   slots.fill(-1);
   for (std::size_t i = 0; i < kKeyNames.size(); ++i)
     slots[Slot(kKeyNames[i])] = static_cast<int>(i);
@@ -173,11 +208,9 @@ class Fields {
 
   bool Has(Key key) const { return found_[Index(key)]; }
 
-  // True only for a member that is true itself.
-  bool Flag(Key key) const {
-    const element value = values_[Index(key)];
-    return Has(key) && value.type() == element_type::BOOL && value.get_bool().value_unsafe();
-  }
+  // The flag that marks a line's kind: absent is false, and anything but
+  // true or false is no line tailbench wrote.
+  bool Flag(Key key) const { return Has(key) && Bool(key); }
 
   element Field(Key key) const {
     if (!Has(key)) Fail(InputFault::MissingField, "no \"" + std::string(Name(key)) + "\" field");
@@ -203,6 +236,13 @@ class Fields {
   std::string_view String(Key key) const {
     const element value = Field(key);
     if (value.type() != element_type::STRING) WrongType(key, value, "a string");
+    return value.get_string().value_unsafe();
+  }
+
+  std::optional<std::string_view> StringOrNull(Key key) const {
+    const element value = Field(key);
+    if (value.type() == element_type::NULL_VALUE) return std::nullopt;
+    if (value.type() != element_type::STRING) WrongType(key, value, "a string or null");
     return value.get_string().value_unsafe();
   }
 
@@ -310,13 +350,28 @@ void ReadCrossover(const Fields& fields, SavedCrossover& crossover) {
   crossover.high = bytes(Key::CrossoverHigh);
 }
 
+// What a read found and why a run failed came after the first outputs: a
+// line without them is older, a line with them has them right.
+void CheckLaterRunFields(const Fields& fields) {
+  for (const Key key : {Key::BytesRead, Key::Lines, Key::LineLength})
+    if (fields.Has(key)) fields.Whole(key, 0, kMostWhole, "from 0 to 2^63 - 1");
+  if (fields.Has(Key::Reason)) fields.StringOrNull(Key::Reason);
+  if (fields.Has(Key::ErrorNumber))
+    fields.Whole(Key::ErrorNumber, std::numeric_limits<std::int64_t>::min(), kMostWhole,
+                 "a whole number");
+}
+
 void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
   run = SavedRun{};
   run.line = number;
-  run.action = fields.String(Key::Action);
-  if (!session::ActionNamed(run.action))
-    fields.Fail(InputFault::WrongType, "\"action\" is \"" + std::string(run.action) + "\", not " +
-                                           session::ActionNamesInWords());
+  run.action = ActionOf(fields, Key::Action);
+  if (!fields.Whole(Key::Run, 1, kMostWhole, "from 1 to 2^63 - 1"))
+    fields.Fail(InputFault::MissingField, "a run without its number (\"run\" is null)");
+  // Runs until a time is up have no count to go.
+  fields.Whole(Key::Runs, 1, kMostWhole, "from 1 to 2^63 - 1");
+  fields.String(Key::TimeText);
+  fields.StringOrNull(Key::HeapText);
+  fields.StringOrNull(Key::Error);
   run.ok = fields.Bool(Key::Ok);
   run.elapsedUs =
       fields.Number(Key::ElapsedUs, 0, kLongestUs, kTimeRange, "a number of microseconds");
@@ -336,6 +391,7 @@ void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
   if (run.ok && !run.elapsedUs)
     fields.Fail(InputFault::MissingField, "a run that ended well has no \"elapsed_us\"");
   run.tailSize = TailSize(fields);
+  CheckLaterRunFields(fields);
 }
 
 // An interval is made around its ratio: one that does not hold it, or whose
@@ -356,9 +412,28 @@ void CheckInterval(const Fields& fields, const SavedComparison& comparison) {
   }
 }
 
+// The figures of a comparison that compare does not take, checked all the
+// same: a line with one of them wrong is no line tailbench wrote. Older
+// outputs lack some.
+void CheckComparisonFigures(const Fields& fields) {
+  if (fields.Has(Key::N)) fields.Whole(Key::N, 0, kMostWhole, "from 0 to 2^63 - 1");
+  if (fields.Has(Key::NNeeded)) fields.Whole(Key::NNeeded, 0, kMostWhole, "from 0 to 2^63 - 1");
+  if (fields.Has(Key::HeapDifference))
+    fields.Whole(Key::HeapDifference, std::numeric_limits<std::int64_t>::min(), kMostWhole,
+                 "a whole number of bytes");
+  if (fields.Has(Key::Method)) fields.String(Key::Method);
+  if (fields.Has(Key::Confidence))
+    fields.Number(Key::Confidence, 0, 1, "from 0 to 1", "a number from 0 to 1");
+  if (fields.Has(Key::PValue))
+    fields.Number(Key::PValue, 0, 1, "from 0 to 1", "a number from 0 to 1");
+  for (const Key key : {Key::Reason, Key::Text})
+    if (fields.Has(key)) fields.StringOrNull(key);
+}
+
 void ReadComparison(const Fields& fields, SavedComparison& comparison) {
-  comparison.a = fields.String(Key::A);
-  comparison.b = fields.String(Key::B);
+  comparison.a = ActionOf(fields, Key::A);
+  comparison.b = ActionOf(fields, Key::B);
+  CheckComparisonFigures(fields);
   // Too few rounds for an interval: neither it nor a verdict.
   const auto absent = [&](Key key) { return fields.Field(key).type() == element_type::NULL_VALUE; };
   comparison.verdict.clear();

@@ -42,6 +42,20 @@ std::optional<MethodModel> ModelOf(const std::vector<SizeOutcome>& sizes, Action
   return MethodModel{action, *fit, points.front().first, points.back().first};
 }
 
+std::vector<MethodRow> RowsOf(const std::vector<SizeOutcome>& sizes, Action action) {
+  std::vector<MethodRow> rows;
+  for (const SizeOutcome& size : sizes) {
+    MethodRow row{size.tailSize, std::nullopt, std::nullopt};
+    for (const TallySummary& s : size.summaries) {
+      if (s.action != action) continue;
+      if (s.spread.n > 0) row.median = s.spread.median;
+      row.bytesRead = s.bytesRead;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 std::optional<stats::Verdict> VerdictOf(const PairRow& row) {
   if (!row.comparison) return std::nullopt;
   return row.comparison->result.verdict;
@@ -92,8 +106,10 @@ SweepResult SumUpSweep(std::vector<SizeOutcome> sizes) {
             [](const SizeOutcome& l, const SizeOutcome& r) { return l.tailSize < r.tailSize; });
   SweepResult result;
   const std::vector<Action> actions = ReadActions(sizes);
-  for (const Action action : actions)
+  for (const Action action : actions) {
     if (auto model = ModelOf(sizes, action)) result.models.push_back(std::move(*model));
+    result.methods.emplace_back(action, RowsOf(sizes, action));
+  }
   for (std::size_t i = 0; i < actions.size(); ++i)
     for (std::size_t j = i + 1; j < actions.size(); ++j)
       result.pairs.push_back(PairOf(sizes, actions[i], actions[j]));

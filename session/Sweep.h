@@ -54,9 +54,19 @@ struct PairSweep {
   std::optional<stats::Verdict> FasterAt(double bytes) const;
 };
 
+// One size of a method's own table, for a sweep of one read action.
+struct MethodRow {
+  std::int64_t tailSize = 0;
+  std::optional<double> median;           // nanoseconds
+  std::optional<std::int64_t> bytesRead;  // by every completed run, when the same
+};
+
 struct SweepResult {
   std::vector<MethodModel> models;
   std::vector<PairSweep> pairs;
+  // By read action, each size smallest first: what a sweep of one action
+  // shows in place of a pair's table.
+  std::vector<std::pair<Action, std::vector<MethodRow>>> methods;
 };
 
 // What one size of a sweep came to.

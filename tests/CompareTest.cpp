@@ -46,6 +46,7 @@ std::string Line(const RunLine& r) {
                      {"warmup", false},
                      {"ok", r.ok},
                      {"time_text", "0 msec"},
+                     {"heap_text", "1,064 kbyte"},
                      {"elapsed_us", r.ok ? QJsonValue(r.us) : QJsonValue(QJsonValue::Null)},
                      {"heap_growth_bytes", static_cast<qint64>(r.heap)},
                      {"cold", r.cold},

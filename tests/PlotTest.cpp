@@ -29,7 +29,12 @@ namespace {
 
 std::string RunLine(const std::string& action, double us, bool cold, bool warmup) {
   QJsonObject object{{"action", QString::fromStdString(action)},
+                     {"run", 1},
+                     {"runs", 1},
                      {"ok", true},
+                     {"time_text", "0 msec"},
+                     {"heap_text", "1 kbyte"},
+                     {"error", QJsonValue(QJsonValue::Null)},
                      {"elapsed_us", us},
                      {"heap_growth_bytes", 1024},
                      {"cold", cold},
@@ -234,9 +239,11 @@ TEST_F(PlotFiles, RefusesAnInputThatHasNothingToDrawOrIsTheOutput) {
   const std::string runs = Write("runs.json", SavedRuns());
   std::string failed;
   for (int i = 0; i < 3; ++i)
-    failed += R"({"action":"stream","ok":false,"elapsed_us":null,"heap_growth_bytes":null,)"
-              R"("cold":false,"data_file":"/none","file_size":null})"
-              "\n";
+    failed +=
+        R"({"action":"stream","run":1,"runs":1,"ok":false,"time_text":"---","heap_text":null,)"
+        R"("elapsed_us":null,"heap_growth_bytes":null,"cold":false,"data_file":"/none",)"
+        R"("file_size":null,"error":"No data file."})"
+        "\n";
   const std::string nothing = Write("failed.json", failed);
   const ProgramResult empty = RunProgram({"plot", runs, nothing, "-o", dir.Path("p.svg")});
   EXPECT_EQ(empty.status, 1);

@@ -26,9 +26,11 @@ namespace {
 std::string Runs() {
   std::string text;
   for (const int us : {150, 160, 155, 170, 152})
-    text += R"({"action":"stream","ok":true,"elapsed_us":)" + std::to_string(us) +
+    text += R"({"action":"stream","run":1,"runs":1,"ok":true,"time_text":"0 msec",)"
+            R"("heap_text":"0 kbyte","elapsed_us":)" +
+            std::to_string(us) +
             R"(,"heap_growth_bytes":0,"cold":false,"warmup":false,)"
-            R"("data_file":"/data/tailbench.txt","file_size":52428800})" +
+            R"("data_file":"/data/tailbench.txt","file_size":52428800,"error":null})" +
             "\n";
   return text;
 }

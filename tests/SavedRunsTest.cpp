@@ -18,11 +18,14 @@ const std::string kRun =
     R"({"format_version":2,"action":"stream","run":1,"runs":3,"round":1,"warmup":false,)"
     R"("ok":true,"time_text":"0 msec","heap_text":"1,064 kbyte","elapsed_us":150.125,)"
     R"("heap_growth_bytes":1089560,"cold":false,"data_file":"/data/tailbench.txt",)"
-    R"("file_size":52428800,"error":null})";
+    R"("file_size":52428800,"error":null,"tail_size":1048576,"line_length":null,"bytes_read":1048576,)"
+    R"("lines":1024,"reason":null,"error_number":null})";
 const std::string kSummary = R"({"action":"stream","summary":true,"runs":3,"ok_runs":3})";
 const std::string kComparison =
     R"({"comparison":true,"a":"stream","b":"record","n":3,"method":"paired","ratio":1.25,)"
-    R"("ci_low":1.125,"ci_high":1.5,"verdict":"a_faster","cold":true})";
+    R"("ci_low":1.125,"ci_high":1.5,"verdict":"a_faster","cold":true,"tail_size":1048576,)"
+    R"("confidence":0.95,"p_value":0.01,"reason":null,"n_needed":null,)"
+    R"("heap_difference_bytes":4104,"text":"record took 1.25× as long as stream"})";
 
 std::string Replaced(std::string line, const std::string& from, const std::string& to) {
   const std::size_t at = line.find(from);
@@ -247,6 +250,122 @@ TEST(SavedRunsReader, NamesEachKindOfBadLine) {
       EXPECT_EQ(error.fault(), c.fault);
       EXPECT_THAT(error.what(), StartsWith("in.json" + c.message));
       EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
+    }
+  }
+}
+
+// Line with the member Key's value replaced by Value, or the member left
+// out when Value is empty.
+std::string WithMember(const std::string& line, const std::string& key, const std::string& value) {
+  const std::size_t at = line.find("\"" + key + "\":");
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return line;
+  const std::size_t from = at + key.size() + 3;
+  std::size_t end = from;
+  if (line[from] == '"') end = line.find('"', from + 1) + 1;
+  end = line.find_first_of(",}", end);
+  if (!value.empty()) return line.substr(0, from) + value + line.substr(end);
+  const bool last = line[end] == '}';
+  return last ? line.substr(0, at - 1) + line.substr(end)
+              : line.substr(0, at) + line.substr(end + 1);
+}
+
+// Every member a run or comparison line has: a wrong type or a missing one
+// is refused by name, never read as something else.
+TEST(SavedRunsReader, RefusesEveryFieldOfTheWrongTypeOrMissing) {
+  const std::string missing;
+  const struct {
+    const std::string& line;
+    const char* key;
+    std::string value;  // empty: the member left out
+    saved::InputFault fault;
+    const char* message;  // after "in.json:1: "
+  } cases[] = {
+      {kRun, "format_version", "\"2\"", saved::InputFault::WrongType,
+       "\"format_version\" is a string, not a whole number"},
+      {kRun, "action", "5", saved::InputFault::WrongType,
+       "\"action\" is the number 5, not a string"},
+      {kRun, "run", "1.5", saved::InputFault::WrongType,
+       "\"run\" is the number 1.5, not a whole number"},
+      {kRun, "run", "\"x\"", saved::InputFault::WrongType, "\"run\" is a string, not a whole"},
+      {kRun, "run", "0", saved::InputFault::OutOfRange, "\"run\" is the number 0, out of range"},
+      {kRun, "run", "null", saved::InputFault::MissingField, "a run without its number"},
+      {kRun, "run", missing, saved::InputFault::MissingField, "no \"run\" field"},
+      {kRun, "runs", "true", saved::InputFault::WrongType, "\"runs\" is true, not a whole number"},
+      {kRun, "runs", missing, saved::InputFault::MissingField, "no \"runs\" field"},
+      {kRun, "round", "1.5", saved::InputFault::WrongType, "\"round\" is the number 1.5, not"},
+      {kRun, "warmup", "0", saved::InputFault::WrongType,
+       "\"warmup\" is the number 0, not true or false"},
+      {kRun, "ok", missing, saved::InputFault::MissingField, "no \"ok\" field"},
+      {kRun, "time_text", "150", saved::InputFault::WrongType,
+       "\"time_text\" is the number 150, not a string"},
+      {kRun, "time_text", "null", saved::InputFault::WrongType, "\"time_text\" is null, not a"},
+      {kRun, "time_text", missing, saved::InputFault::MissingField, "no \"time_text\" field"},
+      {kRun, "heap_text", "[]", saved::InputFault::WrongType,
+       "\"heap_text\" is an array, not a string or null"},
+      {kRun, "heap_text", missing, saved::InputFault::MissingField, "no \"heap_text\" field"},
+      {kRun, "elapsed_us", missing, saved::InputFault::MissingField, "no \"elapsed_us\" field"},
+      {kRun, "heap_growth_bytes", "\"1\"", saved::InputFault::WrongType,
+       "\"heap_growth_bytes\" is a string, not a whole number"},
+      {kRun, "heap_growth_bytes", missing, saved::InputFault::MissingField,
+       "no \"heap_growth_bytes\" field"},
+      {kRun, "cold", "null", saved::InputFault::WrongType, "\"cold\" is null, not true or false"},
+      {kRun, "data_file", "null", saved::InputFault::WrongType,
+       "\"data_file\" is null, not a string"},
+      {kRun, "data_file", missing, saved::InputFault::MissingField, "no \"data_file\" field"},
+      {kRun, "file_size", missing, saved::InputFault::MissingField, "no \"file_size\" field"},
+      {kRun, "tail_size", "\"1M\"", saved::InputFault::WrongType,
+       "\"tail_size\" is a string, not a whole number"},
+      {kRun, "line_length", "{}", saved::InputFault::WrongType,
+       "\"line_length\" is an object, not a whole number"},
+      {kRun, "bytes_read", "-1", saved::InputFault::OutOfRange,
+       "\"bytes_read\" is the number -1, out of range"},
+      {kRun, "lines", "true", saved::InputFault::WrongType, "\"lines\" is true, not a whole"},
+      {kRun, "error", "5", saved::InputFault::WrongType,
+       "\"error\" is the number 5, not a string or null"},
+      {kRun, "error", missing, saved::InputFault::MissingField, "no \"error\" field"},
+      {kRun, "reason", "false", saved::InputFault::WrongType, "\"reason\" is false, not a string"},
+      {kRun, "error_number", "\"ENOENT\"", saved::InputFault::WrongType,
+       "\"error_number\" is a string, not a whole number"},
+      {kSummary, "summary", "\"yes\"", saved::InputFault::WrongType,
+       "\"summary\" is a string, not true or false"},
+      {kComparison, "comparison", "1", saved::InputFault::WrongType,
+       "\"comparison\" is the number 1, not true or false"},
+      {kComparison, "a", "\"copy\"", saved::InputFault::WrongType, "\"a\" is \"copy\", not "},
+      {kComparison, "b", missing, saved::InputFault::MissingField, "no \"b\" field"},
+      {kComparison, "n", "2.5", saved::InputFault::WrongType, "\"n\" is the number 2.5, not a"},
+      {kComparison, "method", "1", saved::InputFault::WrongType,
+       "\"method\" is the number 1, not a string"},
+      {kComparison, "ratio", missing, saved::InputFault::MissingField, "no \"ratio\" field"},
+      {kComparison, "ci_low", "\"1\"", saved::InputFault::WrongType,
+       "\"ci_low\" is a string, not a number"},
+      {kComparison, "confidence", "95", saved::InputFault::OutOfRange,
+       "\"confidence\" is the number 95, out of range (from 0 to 1)"},
+      {kComparison, "p_value", "\"0.01\"", saved::InputFault::WrongType,
+       "\"p_value\" is a string, not a number from 0 to 1"},
+      {kComparison, "verdict", "true", saved::InputFault::WrongType,
+       "\"verdict\" is true, not a string"},
+      {kComparison, "verdict", missing, saved::InputFault::MissingField, "no \"verdict\" field"},
+      {kComparison, "n_needed", "-6", saved::InputFault::OutOfRange,
+       "\"n_needed\" is the number -6, out of range"},
+      {kComparison, "heap_difference_bytes", "\"4 kbyte\"", saved::InputFault::WrongType,
+       "\"heap_difference_bytes\" is a string, not a whole number"},
+      {kComparison, "cold", "\"no\"", saved::InputFault::WrongType,
+       "\"cold\" is a string, not true or false"},
+      {kComparison, "text", "1", saved::InputFault::WrongType,
+       "\"text\" is the number 1, not a string or null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + (c.value.empty() ? "missing" : c.value));
+    const std::string line = WithMember(c.line, c.key, c.value);
+    const std::string text = &c.line == &kRun ? line + "\n" : kRun + "\n" + line + "\n";
+    const std::string where = &c.line == &kRun ? ":1: " : ":2: ";
+    try {
+      ReadText(text);
+      ADD_FAILURE() << "read " << line;
+    } catch (const saved::InputError& error) {
+      EXPECT_EQ(error.fault(), c.fault);
+      EXPECT_THAT(error.what(), StartsWith("in.json" + where + c.message));
     }
   }
 }

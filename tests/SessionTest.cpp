@@ -12,6 +12,7 @@
 
 #include "Exceptions.h"
 #include "Failure.h"
+#include "FailureCases.h"
 #include "Program.h"
 #include "Runs.h"
 #include "Session.h"
@@ -29,27 +30,6 @@ using testing_support::RunProgram;
 using testing_support::TempDir;
 
 constexpr std::int64_t kMiB = 1 << 20;
-
-struct FailureCase {
-  const char* name;
-  std::exception_ptr raised;
-  Reason reason;
-  int error;
-  const char* message;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-
-class Failures : public ::testing::TestWithParam<FailureCase> {};
-
-// What the read methods' boundary makes of what was raised.
-session::Failure CaughtFrom(const std::exception_ptr& raised) {
-  try {
-    std::rethrow_exception(raised);
-  } catch (...) {
-    return rtl::CaughtFailure();
-  }
-}
 
 // What was raised becomes a reason and an error number beside the words.
 INSTANTIATE_TEST_SUITE_P(
@@ -75,15 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Out of memory."},
         FailureCase{"Anything", std::make_exception_ptr(42), Reason::Other, 0,
                     "Unknown exception."}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    FailureCaseName);
 
-TEST_P(Failures, AreValuesWithAReason) {
-  const FailureCase& c = GetParam();
-  const session::Failure failure = CaughtFrom(c.raised);
-  EXPECT_EQ(failure.reason, c.reason);
-  EXPECT_EQ(failure.error, c.error);
-  EXPECT_EQ(failure.Message(), c.message);
-}
+TEST_P(Failures, AreValuesWithAReason) { ExpectFailureOf(GetParam()); }
 
 TEST(SessionFailures, StderrAddsTheSystemsWordsOnlyWhereTheMessageHasNone) {
   EXPECT_EQ(rtl::WithSystemWords({Reason::Io, ESPIPE, "I/O error 29"}),

@@ -107,6 +107,18 @@ TEST_F(Sweep, TextShowsATableTheModelsAndWhereTheMethodsPart) {
   EXPECT_THAT(result.out, ContainsRegex("\nrecord/stream: the verdict (is the same|changes)"));
 }
 
+// One read action has no pair to compare: its own medians and throughput
+// make the table.
+TEST_F(Sweep, OneMethodShowsItsOwnTable) {
+  const ProgramResult result = RunProgram({"--data-file", dataFile, "make", "stream", "--file-size",
+                                           "200000", "--line-length", "80", "--tail-size", "4K,64K",
+                                           "--repeat", "3", "--summary-only"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.out, ContainsRegex("\n +tail +stream +throughput\n"));
+  EXPECT_THAT(result.out, ContainsRegex("\n +4 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
+  EXPECT_THAT(result.out, ContainsRegex("\n64 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
+}
+
 TEST_F(Sweep, CsvRowsOfEveryKindInOneTable) {
   const ProgramResult result = Run({"--format", "csv"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -135,7 +147,7 @@ TEST_F(Sweep, CompareAndPlotReadItBack) {
 
   const ProgramResult same = RunProgram({"compare", saved, saved});
   EXPECT_EQ(same.status, 0) << same.err;
-  for (const std::string& size : {"4 KiB", "8 KiB", "64 KiB"}) {
+  for (const std::string size : {"4 KiB", "8 KiB", "64 KiB"}) {
     EXPECT_THAT(same.out, HasSubstr("stream warm, tail " + size + ": NEW took"));
     EXPECT_THAT(same.out, HasSubstr("record warm, tail " + size + ": NEW took"));
   }

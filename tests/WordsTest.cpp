@@ -3,8 +3,12 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "Formats.h"
+#include "Stats.h"
 #include "Text.h"
 #include "Words.h"
 
@@ -137,6 +141,23 @@ TEST(Words, TheRunsComparedSayAFirstRunSetApart) {
     comparison.result.n = std::min(c.runsA, c.runsB);
     comparison.result.needed = 6;
     EXPECT_THAT(report::ComparisonSentence(comparison, kEnglish), ::testing::EndsWith(c.detail));
+  }
+}
+
+// A summary's times are written as a run's are: a whole number of
+// microseconds (Windows' clock ticks in tenths of one) and the float noise
+// of a percentile come out alike.
+TEST(Words, SummaryTimesHaveThreeDecimalsAsRunsDo) {
+  const std::vector<double> ns = {1'003'700, 1'736'100, 2'044'000, 3'119'800, 6'697'000};
+  session::TallySummary summary;
+  summary.runs = summary.okRuns = ns.size();
+  summary.spread = stats::Describe(ns);
+  for (const report::Format format : {report::Format::Json, report::Format::Csv}) {
+    const std::string line = report::MakeFormat(format, kEnglish)->Summary(summary);
+    for (const char* figure :
+         {"1003.700", "2044.000", "6697.000", "5266.120", "6553.912", "2920.120"})
+      EXPECT_THAT(line, ::testing::HasSubstr(figure)) << line;
+    EXPECT_FALSE(std::regex_search(line, std::regex("\\.[0-9]{4}"))) << line;
   }
 }
 

@@ -1,35 +1,19 @@
 #include "Application.h"
 
-#include "Desktop.h"
 #include "ErrorReport.h"
 #include "OSError.h"
+#include "WindowClass.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"TApplication";
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
 
-void RegisterApplicationClass(WNDPROC procedure) {
-  static const ATOM registered = [procedure] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hIcon = ProgramIcon(::GetSystemMetrics(SM_CXICON));
-    wc.hIconSm = ProgramIcon(::GetSystemMetrics(SM_CXSMICON));
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    const ATOM atom = ::RegisterClassExW(&wc);
-    if (!atom) rtl::RaiseLastOSError("Cannot register the application's class");
-    return atom;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 TApplication::TApplication() {
-  RegisterApplicationClass(&TApplication::Procedure);
+  RegisterWindowClass({kClassName, &TApplication::Procedure, true, false,
+                       "Cannot register the application's class"});
   window_ =
       ::CreateWindowExW(0, kClassName, ApplicationTitle().c_str(), kStyle,
                         ::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 0,

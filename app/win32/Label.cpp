@@ -5,33 +5,17 @@
 #include "Gdi.h"
 #include "OSError.h"
 #include "Wide.h"
+#include "WindowClass.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"TLabel";
 
-// Once for the program; a failed registration raises, and the next label
-// tries again.
-void RegisterLabelClass(WNDPROC procedure) {
-  static const ATOM registered = [procedure] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    const ATOM atom = ::RegisterClassExW(&wc);
-    if (!atom) rtl::RaiseLastOSError("Cannot register the label class");
-    return atom;
-  }();
-  (void)registered;
-}
-
 }  // namespace
 
 TLabel::TLabel(HWND parent, int x, int y, HFONT font, std::wstring_view caption) : font_(font) {
-  RegisterLabelClass(&TLabel::Procedure);
+  RegisterWindowClass(
+      {kClassName, &TLabel::Procedure, false, true, "Cannot register the label class"});
   window_ = ::CreateWindowExW(0, kClassName, nullptr, WS_CHILD | WS_VISIBLE, x, y, 0, 0, parent,
                               nullptr, ::GetModuleHandleW(nullptr), this);
   if (!window_) rtl::RaiseLastOSError("Cannot create a label");

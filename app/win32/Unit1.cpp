@@ -10,6 +10,7 @@
 #include "TextReport.h"
 #include "WaitCursor.h"
 #include "Wide.h"
+#include "WindowClass.h"
 
 namespace {
 
@@ -60,26 +61,6 @@ FontHandle GothicFont(UINT dpi) {
   return handle;
 }
 
-// Once for the program: a class outlives its windows, and a second
-// registration fails. A failed one raises, and the next form tries again.
-void RegisterFormClass(WNDPROC procedure) {
-  static const ATOM registered = [procedure] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hIcon = ProgramIcon(::GetSystemMetrics(SM_CXICON));
-    wc.hIconSm = ProgramIcon(::GetSystemMetrics(SM_CXSMICON));
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    const ATOM atom = ::RegisterClassExW(&wc);
-    if (!atom) rtl::RaiseLastOSError("Cannot register the form's class");
-    return atom;
-  }();
-  (void)registered;
-}
-
 // Ctrl+C and Ctrl+Insert, the copy keys of the platform.
 AcceleratorHandle CopyKeys() {
   ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'C', kCopyCommand},
@@ -105,7 +86,8 @@ std::string DataFileNamed(const session::Clicks& clicks) {
 // position is on.
 TForm1::TForm1(std::string dataFile, HWND owner)
     : copyKeys_(CopyKeys()), clicks_(std::move(dataFile)), dpi_(dpi::System()) {
-  RegisterFormClass(&TForm1::Procedure);
+  RegisterWindowClass(
+      {kClassName, &TForm1::Procedure, true, true, "Cannot register the form's class"});
   const SIZE frame = FrameAt(dpi_, dpi_);
   window_ = ::CreateWindowExW(0, kClassName, L"Form1", kStyle, dpi::Scaled(kPosition.x, dpi_),
                               dpi::Scaled(kPosition.y, dpi_), frame.cx, frame.cy, owner, nullptr,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -45,6 +46,55 @@ std::string Bounds(HWND control) {
 }
 
 std::string Origin(HWND control) { return Bounds(control).substr(0, Bounds(control).find(' ')); }
+
+// A program started for a check, waited for (or ended by force) and its
+// handle closed when it goes.
+class Started {
+ public:
+  // Arguments follow the program's quoted name.
+  Started(const std::wstring& program, const std::wstring& arguments = {}) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine =
+        L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" ") + arguments;
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process)) {
+      error_ = ::GetLastError();
+      return;
+    }
+    ::CloseHandle(process.hThread);
+    process_ = process.hProcess;
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  ~Started() {
+    if (!process_) return;
+    if (!waited_) Wait();
+    ::CloseHandle(process_);
+  }
+
+  explicit operator bool() const { return process_ != nullptr; }
+  DWORD Error() const { return error_; }
+
+  // Its exit status once it ends, within 30 seconds; none when it had to be
+  // ended by force.
+  std::optional<DWORD> Wait() {
+    waited_ = true;
+    if (::WaitForSingleObject(process_, 30000) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process_, 1);
+      return std::nullopt;
+    }
+    DWORD status = 1;
+    ::GetExitCodeProcess(process_, &status);
+    return status;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD error_ = 0;
+  bool waited_ = false;
+};
 
 template <class Found>
 HWND WaitFor(Found found, int seconds) {
@@ -393,12 +443,8 @@ void CheckCopiedReport(HWND form) {
 void CheckDataFileOption(const std::wstring& program) {
   testing_support::TempFolder folder;
   const std::string dataFile = folder.Path("named data.txt");
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring commandLine = L"\"" + program + L"\" --data-file \"" + rtl::Utf16(dataFile) + L"\"";
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+  Started process(program, L"--data-file \"" + rtl::Utf16(dataFile) + L"\"");
+  if (!process) {
     Check(false, "the program starts with --data-file");
     return;
   }
@@ -411,21 +457,13 @@ void CheckDataFileOption(const std::wstring& program) {
           "Button1 wrote the file --data-file names");
     ::PostMessageW(form, WM_CLOSE, 0, 0);
   }
-  if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
-    ::TerminateProcess(process.hProcess, 1);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
 }
 
 // An action given to the window's program: a box says the command line is
 // tailbench.com, and the program ends with status 2, no form shown.
 void CheckActionGivenToTheWindow(const std::wstring& program) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring commandLine = L"\"" + program + L"\" stream";
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+  Started process(program, L"stream");
+  if (!process) {
     Check(false, "the program starts with an action");
     return;
   }
@@ -437,13 +475,7 @@ void CheckActionGivenToTheWindow(const std::wstring& program) {
     Check(::FindWindowW(L"TForm1", nullptr) == nullptr, "and shows no form");
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   }
-  const bool ended = ::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
-  DWORD status = 0;
-  ::GetExitCodeProcess(process.hProcess, &status);
-  Check(ended && status == 2, "it ends with status 2");
-  if (!ended) ::TerminateProcess(process.hProcess, 1);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
+  Check(process.Wait() == 2u, "it ends with status 2");
 }
 
 void FindControls(HWND form, HWND button[4], HWND label[5]) {
@@ -460,13 +492,9 @@ void FindControls(HWND form, HWND button[4], HWND label[5]) {
 // The program started on a screen of Dpi (the prefix's LogPixels): the form
 // comes up laid out for it.
 int DriveLayout(const std::wstring& program, UINT dpi) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring commandLine = L"\"" + program + L"\"";
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-    std::printf("FAILED: cannot start the program (Windows error %lu)\n", ::GetLastError());
+  Started process(program);
+  if (!process) {
+    std::printf("FAILED: cannot start the program (Windows error %lu)\n", process.Error());
     return 1;
   }
   const HWND form = WaitForForm();
@@ -477,10 +505,6 @@ int DriveLayout(const std::wstring& program, UINT dpi) {
     CheckLayout(form, button, label, dpi);
     ::PostMessageW(form, WM_CLOSE, 0, 0);
   }
-  if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
-    ::TerminateProcess(process.hProcess, 1);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
   return failures == 0 ? 0 : 1;
 }
 
@@ -510,13 +534,9 @@ std::wstring ShortcutTarget(const std::wstring& shortcut) {
 int DriveShortcut(const std::wstring& shortcut, const std::string& dataFile) {
   const std::wstring program = ShortcutTarget(shortcut);
   Check(program.ends_with(L"\\tailbench.exe"), "the shortcut starts " + rtl::Utf8(program));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring commandLine = L"\"" + program + L"\"";
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-    std::printf("FAILED: cannot start the program (Windows error %lu)\n", ::GetLastError());
+  Started process(program);
+  if (!process) {
+    std::printf("FAILED: cannot start the program (Windows error %lu)\n", process.Error());
     return 1;
   }
   const HWND form = WaitForForm();
@@ -530,23 +550,15 @@ int DriveShortcut(const std::wstring& shortcut, const std::string& dataFile) {
           "Button1 wrote the data file " + dataFile);
     ::PostMessageW(form, WM_CLOSE, 0, 0);
   }
-  if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
-    ::TerminateProcess(process.hProcess, 1);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
   return failures == 0 ? 0 : 1;
 }
 
 int Drive(const std::wstring& program, const std::wstring& console) {
   const std::string dataFile = rtl::Utf8(program.substr(0, program.find_last_of(L'.'))) + ".txt";
   ::DeleteFileW(rtl::Utf16(dataFile).c_str());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring commandLine = L"\"" + program + L"\"";
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-    std::printf("FAILED: cannot start the program (Windows error %lu)\n", ::GetLastError());
+  Started process(program);
+  if (!process) {
+    std::printf("FAILED: cannot start the program (Windows error %lu)\n", process.Error());
     return 1;
   }
   const HWND form = WaitForForm();
@@ -588,13 +600,7 @@ int Drive(const std::wstring& program, const std::wstring& console) {
     CheckCopiedReport(form);
     ::PostMessageW(form, WM_CLOSE, 0, 0);
   }
-  const bool ended = ::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
-  DWORD status = 1;
-  ::GetExitCodeProcess(process.hProcess, &status);
-  Check(ended && status == 0, "the program ends with status 0 when its form closes");
-  if (!ended) ::TerminateProcess(process.hProcess, 1);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
+  Check(process.Wait() == 0u, "the program ends with status 0 when its form closes");
   ::DeleteFileW(rtl::Utf16(dataFile).c_str());
   CheckDataFileOption(program);
   CheckActionGivenToTheWindow(program);

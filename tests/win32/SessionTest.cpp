@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../FailureCases.h"
 #include "Clicks.h"
 #include "Exceptions.h"
 #include "Failure.h"
@@ -103,27 +104,6 @@ TEST_F(ChangedFile, ARecordReadOfAFileThatShrankIsAFailedRun) {
   EXPECT_EQ(run.bytesRead, 10 * 1024);
 }
 
-struct FailureCase {
-  const char* name;
-  std::exception_ptr raised;
-  Reason reason;
-  int error;
-  const char* message;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
-
-class Failures : public ::testing::TestWithParam<FailureCase> {};
-
-// What the read methods' boundary makes of what was raised.
-session::Failure CaughtFrom(const std::exception_ptr& raised) {
-  try {
-    std::rethrow_exception(raised);
-  } catch (...) {
-    return rtl::CaughtFailure();
-  }
-}
-
 // The reasons come from the Windows codes the run-time library raises.
 INSTANTIATE_TEST_SUITE_P(
     Windows, Failures,
@@ -136,15 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   Reason::Io, 131, "I/O error 131."},
                       FailureCase{"StreamOpen", std::make_exception_ptr(rtl::EFOpenError("x", 5)),
                                   Reason::Io, 5, "Cannot open file \"x\". File access denied."}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    FailureCaseName);
 
-TEST_P(Failures, AreValuesWithAReason) {
-  const FailureCase& c = GetParam();
-  const session::Failure failure = CaughtFrom(c.raised);
-  EXPECT_EQ(failure.reason, c.reason);
-  EXPECT_EQ(failure.error, c.error);
-  EXPECT_EQ(failure.Message(), c.message);
-}
+TEST_P(Failures, AreValuesWithAReason) { ExpectFailureOf(GetParam()); }
 
 TEST(SessionFailures, StderrAddsTheSystemsWordsOnlyWhereTheMessageHasNone) {
   const std::string withWords = rtl::WithSystemWords({Reason::Io, 131, "I/O error 131"});

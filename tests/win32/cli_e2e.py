@@ -17,25 +17,15 @@ import sys
 import tempfile
 import unittest
 
+from wine import main, run_in, windows_path
+
 WINE_RUN, PREFIX, PROGRAM, CTRLC_DRIVER = sys.argv[1:5]
-SKIPPED = 77
 MIB = 1 << 20
 LINE = b"*" * 1021 + b"#\r\n"
 
 
-def windows_path(path):
-    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
-
-
-class WineCannotStart(Exception):
-    pass
-
-
 def run(*arguments, timeout=300):
-    done = subprocess.run([WINE_RUN, PREFIX, *arguments], capture_output=True, timeout=timeout)
-    if done.returncode == SKIPPED:
-        raise WineCannotStart(done.stderr.decode(errors="replace").strip())
-    return done
+    return run_in(WINE_RUN, PREFIX, *arguments, timeout=timeout)
 
 
 def tailbench(*arguments):
@@ -228,10 +218,4 @@ class CommandLine(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    # Wine either starts for all of the cases or for none.
-    try:
-        tailbench("--version")
-    except WineCannotStart as reason:
-        print(f"cli_e2e: {reason}", file=sys.stderr)
-        sys.exit(SKIPPED)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main("cli_e2e", lambda: tailbench("--version"))

@@ -18,26 +18,16 @@ import sys
 import tempfile
 import unittest
 
+from wine import main, run_in, windows_path
+
 WINE_RUN, PREFIX, PROGRAM, LINUX_PROGRAM = sys.argv[1:5]
-SKIPPED = 77
 # The same separators on both sides: Wine takes its user's locale from LANG.
 ENVIRONMENT = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
 
-def windows_path(path):
-    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
-
-
-class WineCannotStart(Exception):
-    pass
-
-
 def on_windows(*arguments, cwd, stdin=None):
-    done = subprocess.run([WINE_RUN, PREFIX, windows_path(PROGRAM), *arguments], cwd=cwd,
-                          stdin=stdin, capture_output=True, timeout=300, env=ENVIRONMENT)
-    if done.returncode == SKIPPED:
-        raise WineCannotStart(done.stderr.decode(errors="replace").strip())
-    return done
+    return run_in(WINE_RUN, PREFIX, windows_path(PROGRAM), *arguments, cwd=cwd, stdin=stdin,
+                  env=ENVIRONMENT)
 
 
 def on_linux(*arguments, cwd, stdin=None):
@@ -139,9 +129,4 @@ if __name__ == "__main__":
         print(f"compare_e2e: no Linux program at {LINUX_PROGRAM} to compare with: build it first",
               file=sys.stderr)
         sys.exit(1)
-    try:
-        on_windows("--version", cwd=".")
-    except WineCannotStart as reason:
-        print(f"compare_e2e: {reason}", file=sys.stderr)
-        sys.exit(SKIPPED)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main("compare_e2e", lambda: on_windows("--version", cwd="."))

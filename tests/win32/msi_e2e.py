@@ -13,25 +13,15 @@ import subprocess
 import sys
 import unittest
 
+from wine import main, run_in, windows_path
+
 WINE_RUN, PREFIX, MSI, NEXT_MSI, DRIVER = sys.argv[1:6]
-SKIPPED = 77
 MIB = 1 << 20
 WINESERVER = "/usr/lib/wine/wineserver"
 
 
-def windows_path(path):
-    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
-
-
-class WineCannotStart(Exception):
-    pass
-
-
 def run(*arguments, timeout=300):
-    done = subprocess.run([WINE_RUN, PREFIX, *arguments], capture_output=True, timeout=timeout)
-    if done.returncode == SKIPPED:
-        raise WineCannotStart(done.stderr.decode(errors="replace").strip())
-    return done
+    return run_in(WINE_RUN, PREFIX, *arguments, timeout=timeout)
 
 
 def msiexec(*arguments):
@@ -131,10 +121,4 @@ class Installer(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    # Wine either starts for all of the cases or for none.
-    try:
-        run("cmd", "/c", "ver")
-    except WineCannotStart as reason:
-        print(f"msi_e2e: {reason}", file=sys.stderr)
-        sys.exit(SKIPPED)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    main("msi_e2e", lambda: run("cmd", "/c", "ver"))
