@@ -78,7 +78,8 @@ bool Has(const session::Plan& plan, bool make) {
 std::optional<std::string> TakeSizes(const Syntax& syntax, const Parsed& into,
                                      session::Plan& plan) {
   if (Given(syntax, kTailSize)) {
-    if (!Has(plan, false)) return kTailSize + " goes with a read action (stream or record).";
+    if (!Has(plan, false))
+      return kTailSize + " goes with a read action (" + session::ReadActionNamesInWords() + ").";
     plan.tails = std::get<std::vector<std::int64_t>>(TailSizesNamed(into.tailSize));
   }
   for (const auto& [name, value, field] :

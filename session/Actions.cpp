@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace session {
 namespace {
@@ -33,13 +34,30 @@ std::optional<Action> ActionNamed(std::string_view name) {
   return info->action;
 }
 
-std::string ActionNamesInWords() {
+namespace {
+
+// The names of the actions Which takes, as a sentence lists them.
+template <class Which>
+std::string NamesInWords(Which which) {
+  std::vector<std::string_view> names;
+  for (const ActionInfo& info : kActions)
+    if (which(info)) names.push_back(info.name);
   std::string words;
-  for (std::size_t i = 0; i < kActions.size(); ++i) {
-    if (i > 0) words += i + 1 == kActions.size() ? " or " : ", ";
-    words += kActions[i].name;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) words += i + 1 == names.size() ? " or " : ", ";
+    words += names[i];
   }
   return words;
+}
+
+}  // namespace
+
+std::string ActionNamesInWords() {
+  return NamesInWords([](const ActionInfo&) { return true; });
+}
+
+std::string ReadActionNamesInWords() {
+  return NamesInWords([](const ActionInfo& info) { return info.read != nullptr; });
 }
 
 }  // namespace session

@@ -28,5 +28,7 @@ std::string_view NameOf(Action action);
 std::optional<Action> ActionNamed(std::string_view name);
 // Every action's name, as a sentence lists them: "make, stream or record".
 std::string ActionNamesInWords();
+// The read methods' names alike: "stream or record".
+std::string ReadActionNamesInWords();
 
 }  // namespace session

@@ -267,7 +267,8 @@ TEST(ParseSizes, RefuseWhatNamesNoSizeInTheProgramsWords) {
        "--tail-size's range goes from a smaller size to a larger, not '64M..4K'."},
       {{"stream", "--tail-size", "4K..64M:1"},
        "--tail-size's range grows by a whole factor from 2 to 1024, not '1'."},
-      {{"make", "--tail-size", "4K"}, "--tail-size goes with a read action (stream or record)."},
+      {{"make", "--tail-size", "4K"},
+       "--tail-size goes with a read action (" + session::ReadActionNamesInWords() + ")."},
       {{"stream", "--file-size", "1M"}, "--file-size goes with make, which writes the data file."},
       {{"make", "--file-size", "2T"},
        "--file-size takes a size from 0 to 1024G, in bytes or with K, "
