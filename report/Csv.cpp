@@ -52,6 +52,9 @@ class Csv final : public LineFormat {
     }
     return header + "\r\n";
   }
+  std::string Context(const RunContext& context) const override {
+    return Row("context", ContextCells(context));
+  }
   void AppendRun(std::string& out, const session::Run& run, int) const override {
     out += Row("run", RunCells(run));
   }

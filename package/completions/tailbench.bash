@@ -12,6 +12,10 @@ _tailbench_command() {
       COMPREPLY=($(compgen -W 'text json' -- "$cur"))
       return
       ;;
+    compare:--label | plot:--label)
+      COMPREPLY=()
+      return
+      ;;
     plot:-o | plot:--output | clean:--data-file)
       compopt -o filenames 2>/dev/null
       COMPREPLY=($(compgen -f -- "$cur"))
@@ -19,8 +23,8 @@ _tailbench_command() {
       ;;
   esac
   if [[ $cur == -* ]]; then
-    local options='-h --help -v --version --format --fail-if-slower'
-    [[ $command == plot ]] && options='-h --help -v --version -o --output'
+    local options='-h --help -v --version --format --fail-if-slower --label'
+    [[ $command == plot ]] && options='-h --help -v --version -o --output --label'
     [[ $command == clean ]] && options='-h --help -v --version --data-file'
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   elif [[ $command == clean ]]; then

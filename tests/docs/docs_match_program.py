@@ -25,6 +25,9 @@ NUMBER = r"[-+]?\d+(?:[.,]\d+)*(?:e[-+]?\d+)?"
 # Words that change with the figures, each written as one of its forms: the
 # program picks the form, the README shows one of them.
 SAME_WORDS = [
+    # What the runs were made on, which differs from machine to machine.
+    (r"^tailbench \S+, started \S+ on host .*", "CONTEXT"),
+    (r"^CPU .* × .*; data file .*; options: .*", "CONTEXT"),
     (r"first # µs, then ", ""),
     (r"no outliers|# outliers? \(# severe\)|# outlier\b", "# outliers"),
     (r"heap # kbyte(?: to # kbyte, not the same)? in every run", "heap # kbyte"),
@@ -37,7 +40,7 @@ SAME_WORDS = [
     (r"# of # \w+ runs(?: and # of # \w+ runs)?", "COUNTS"),
 ]
 # Lines the program prints only when the runs call for them.
-OPTIONAL = ("The first run ", "Warning: ")
+OPTIONAL = ("The first run ", "Warning: ", "NEW differs from BASE: ")
 
 
 def shape(line):
@@ -130,12 +133,13 @@ class OutputFields(unittest.TestCase):
             printed = run(["--data-file", data, "make", "stream", "record", "--repeat", "6",
                            "--format", "json"])
         lines = [json.loads(line) for line in printed.splitlines()]
-        kinds = {"A run": lines[0],
+        kinds = {"The context": lines[0],
+                 "A run": next(line for line in lines if "action" in line),
                  "A summary": next(line for line in lines if "summary" in line),
                  "A comparison": next(line for line in lines if "comparison" in line)}
         for section, line in kinds.items():
             with self.subTest(section=section):
-                keys = set(line) - {"summary", "comparison"}
+                keys = set(line) - {"summary", "comparison", "context"}
                 documented = table_keys(section)
                 self.assertEqual(len(documented), len(set(documented)), documented)
                 self.assertEqual(set(documented), keys)
