@@ -29,6 +29,8 @@ SAME_WORDS = [
     (r"^tailbench \S+, started \S+ on host .*", "CONTEXT"),
     (r"^CPU .* × .*; data file .*; options: .*", "CONTEXT"),
     (r"first # µs, then ", ""),
+    # A first run far slower than the rest is set apart only in some sessions.
+    (r" after the first, set apart", ""),
     (r"no outliers|# outliers? \(# severe\)|# outlier\b", "# outliers"),
     (r"heap # kbyte(?: to # kbyte, not the same)? in every run", "heap # kbyte"),
     (r"; (?:\w+'s heap grew # kbyte (?:more|less) than \w+'s|the heap grew the same in both)",
