@@ -10,15 +10,9 @@ constexpr std::array kOrders = {
               "grouped (all runs of one action, then the next)"},
 };
 
-constexpr std::array kCompareFormats = {
-    CompareFormatInfo{CompareFormat::Text, "text", "text (default)"},
-    CompareFormatInfo{CompareFormat::Json, "json", "json (a JSON object a line)"},
-};
-
 }  // namespace
 
 std::span<const OrderInfo> Orders() { return kOrders; }
-std::span<const CompareFormatInfo> CompareFormats() { return kCompareFormats; }
 
 std::string Listed(const std::vector<std::string>& texts) {
   std::string listed;

@@ -11,8 +11,8 @@
 #include "Session.h"
 
 // The choices an option takes, each from one table of names and help: the
-// actions (session/Actions.h), the formats (report/Formats.h), and here the
-// orders and compare's formats. Help and usage errors are made from them.
+// actions (session/Actions.h), the formats (report/Formats.h), which compare
+// takes too, and here the orders. Help and usage errors are made from them.
 namespace cli {
 
 struct OrderInfo {
@@ -21,14 +21,7 @@ struct OrderInfo {
   std::string_view help;  // the name and what it means
 };
 
-struct CompareFormatInfo {
-  CompareFormat format;
-  std::string_view name;
-  std::string_view help;
-};
-
 std::span<const OrderInfo> Orders();
-std::span<const CompareFormatInfo> CompareFormats();
 
 // The names of a table's choices.
 template <typename Table>

@@ -164,7 +164,7 @@ Request CompareRequest(Parsed& into) {
   if (auto bad = BadInputs(Command::Compare, into.compareFiles, into.compareLabels)) return *bad;
   Request request;
   request.kind = Request::Kind::Compare;
-  request.compare.format = ChoiceNamed(CompareFormats(), into.compareFormat).format;
+  request.compare.format = *report::FormatNamed(into.compareFormat);
   request.compare.files = std::move(into.compareFiles);
   request.compare.labels = std::move(into.compareLabels);
   if (into.failIfSlower >= 0) request.compare.failIfSlowerPercent = into.failIfSlower;

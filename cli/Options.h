@@ -21,10 +21,8 @@ struct Options {
   std::string given;
 };
 
-enum class CompareFormat { Text, Json };
-
 struct CompareOptions {
-  CompareFormat format = CompareFormat::Text;
+  report::Format format = report::Format::Text;
   std::vector<std::string> files;   // BASE, then each NEW
   std::vector<std::string> labels;  // the names of the first files, in order
   // Status 1 when some NEW is slower than BASE by more than this many

@@ -9,7 +9,9 @@
 #include "Choices.h"
 #include "HelpFormat.h"
 #include "Sizes.h"
+#include "Stats.h"
 #include "TextUtil.h"
+#include "Words.h"
 
 namespace cli {
 namespace {
@@ -76,6 +78,15 @@ Check OneOf(const Table& table) {
     return std::any_of(table.begin(), table.end(),
                        [&](const auto& choice) { return choice.name == value; });
   };
+}
+
+// Makes Option take one of Table's names, refusing any other in the
+// program's words, and notes the names in Noted when there is one.
+template <typename Table>
+void TakesOneOf(CLI::Option* option, const Table& table, const std::string& what, Parsed& into,
+                Syntax::ChoiceNames* noted, Command command = Command::Measure) {
+  option->check(Worded(OneOf(table), UnknownChoice(what, table), into, command));
+  if (noted) (*noted)[option] = NamesOf(table);
 }
 
 std::string Quoted(const std::string& value) { return "'" + value + "'"; }
@@ -159,7 +170,8 @@ void AddSizes(CLI::App& app, Parsed& into, const Syntax::Scope& scope) {
   }
 }
 
-void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope) {
+void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope,
+                         Syntax::ChoiceNames* noted) {
   Options& o = into.options;
   const bool help = scope.Help();
   if (scope.Has(kDataFile)) {
@@ -208,9 +220,8 @@ void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope
             into));
   }
   if (scope.Has(kOrder)) {
-    app.add_option(kOrder, into.order, help ? HelpOf(Orders()) : "")
-        ->type_name("ORDER")
-        ->check(Worded(OneOf(Orders()), UnknownChoice("order", Orders()), into));
+    TakesOneOf(app.add_option(kOrder, into.order, help ? HelpOf(Orders()) : "")->type_name("ORDER"),
+               Orders(), "order", into, noted);
   }
   if (scope.Has(kSummaryOnly)) {
     app.add_flag(kSummaryOnly, o.summaryOnly,
@@ -223,13 +234,13 @@ void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope
   }
   AddSizes(app, into, scope);
   if (scope.Has(kFormat)) {
-    app.add_option(kFormat, into.format, help ? HelpOf(report::Formats()) : "")
-        ->type_name("FORMAT")
-        ->check(Worded(OneOf(report::Formats()), UnknownChoice("format", report::Formats()), into));
+    TakesOneOf(app.add_option(kFormat, into.format, help ? HelpOf(report::Formats()) : "")
+                   ->type_name("FORMAT"),
+               report::Formats(), "format", into, noted);
   }
-  app.add_option("action", into.actions)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check(Worded(OneOf(session::Actions()), UnknownChoice("action", session::Actions()), into));
+  TakesOneOf(
+      app.add_option("action", into.actions)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll),
+      session::Actions(), "action", into, noted);
 }
 
 // --label NAME, one name an occurrence, as often as there are inputs.
@@ -251,8 +262,9 @@ void AddCompareHelp(CLI::App& compare) {
       "warm with warm and cold with cold, says how long NEW took against BASE (several NEWs: one "
       "table, a row each): the ratio of the medians with Price and "
       "Bonett's distribution-free 95% interval, which holds when the two differ in spread and "
-      "shape, the verdict (\"NEW is faster\", \"BASE is faster\" or "
-      "\"no difference at 95%\") and the difference of the least heap growth. Each action needs "
+      "shape, the verdict (" +
+      CompareVerdicts() +
+      ") and the difference of the least heap growth. Each action needs "
       "at least 5 ok runs above 0 µs on each side; one that has not is skipped with a line on "
       "stderr. Where the outputs say what they ran on, a line says what differs between BASE "
       "and each NEW: host, system, CPU, memory, file system, version, options.\n"
@@ -261,14 +273,15 @@ void AddCompareHelp(CLI::App& compare) {
       "has nothing to compare.");
 }
 
-void SetUpCompare(CLI::App& compare, Parsed& into, bool help) {
+void SetUpCompare(CLI::App& compare, Parsed& into, bool help, Syntax::ChoiceNames* noted) {
   if (help) AddCompareHelp(compare);
   compare.set_version_flag("-v,--version", VersionText(),
                            "Print the program's name and version and exit.");
-  compare.add_option(kFormat, into.compareFormat, help ? HelpOf(CompareFormats()) : "")
-      ->type_name("FORMAT")
-      ->check(Worded(OneOf(CompareFormats()), UnknownChoice("format", CompareFormats()), into,
-                     Command::Compare));
+  std::vector<std::string> helps;
+  for (const report::FormatInfo& f : report::Formats()) helps.emplace_back(f.compareHelp);
+  TakesOneOf(compare.add_option(kFormat, into.compareFormat, help ? Listed(helps) + "." : "")
+                 ->type_name("FORMAT"),
+             report::Formats(), "format", into, noted, Command::Compare);
   compare
       .add_option(kFailIfSlower, into.failIfSlower,
                   "End with status 1 when some NEW is slower than BASE by more than PCT percent "
@@ -363,6 +376,15 @@ void AddMeasuringHelp(CLI::App& app) {
 
 }  // namespace
 
+std::string CompareVerdicts() {
+  std::vector<std::string> quoted;
+  for (const stats::Verdict verdict :
+       {stats::Verdict::BFaster, stats::Verdict::AFaster, stats::Verdict::NoDifference})
+    quoted.push_back('"' + report::VerdictSentence(verdict, "BASE", "NEW", stats::kConfidence) +
+                     '"');
+  return Listed(quoted);
+}
+
 Syntax::Scope Syntax::Scope::ForHelp() { return Scope(nullptr); }
 
 Syntax::Scope Syntax::Scope::ForParse(const std::vector<std::string>& arguments) {
@@ -380,19 +402,20 @@ bool Syntax::Scope::Has(std::string_view name) const {
 Syntax::Syntax(Parsed& into, const Scope& scope) : app("", "tailbench") {
   into.format = report::Formats().front().name;
   into.order = Orders().front().name;
-  into.compareFormat = CompareFormats().front().name;
+  into.compareFormat = report::Formats().front().name;
   if (scope.Help()) AddMeasuringHelp(app);
   // A value given twice counts the last time, so a script may add to a command line.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.set_help_flag("-h,--help", "Print this help and exit.");
   app.set_version_flag("-v,--version", VersionText(),
                        "Print the program's name and version and exit.");
-  AddMeasuringOptions(app, into, scope);
+  ChoiceNames* noted = scope.Help() ? &choices_ : nullptr;
+  AddMeasuringOptions(app, into, scope, noted);
   app.require_subcommand(0, 1);
   if (const std::string name(NameOf(Command::Compare)); scope.Has(name)) {
     compare_ = app.add_subcommand(
         name, "Compare saved outputs with the first: is each NEW faster than BASE?");
-    SetUpCompare(*compare_, into, scope.Help());
+    SetUpCompare(*compare_, into, scope.Help(), noted);
     compare_->group("Commands");
   }
   if (const std::string name(NameOf(Command::Plot)); scope.Has(name)) {
@@ -406,6 +429,11 @@ Syntax::Syntax(Parsed& into, const Scope& scope) : app("", "tailbench") {
     SetUpClean(*clean_, into, scope.Help());
     clean_->group("Commands");
   }
+}
+
+const std::vector<std::string>* Syntax::ChoicesOf(const CLI::Option& option) const {
+  const auto found = choices_.find(&option);
+  return found == choices_.end() ? nullptr : &found->second;
 }
 
 CLI::App& Syntax::Of(Command command) {

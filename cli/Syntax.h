@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,13 +65,24 @@ class Syntax {
   bool TakesValue(std::string_view argument) const;
   bool NamesCommand(std::string_view argument) const;
 
+  // The names an option (or the actions' positional) takes from a table,
+  // for the manual page and the completions; null for an option that takes
+  // any value. Only the help's scope notes them.
+  using ChoiceNames = std::map<const CLI::Option*, std::vector<std::string>>;
+  const std::vector<std::string>* ChoicesOf(const CLI::Option& option) const;
+
   CLI::App app;
 
  private:
   CLI::App* compare_ = nullptr;
   CLI::App* plot_ = nullptr;
   CLI::App* clean_ = nullptr;
+  ChoiceNames choices_;
 };
+
+// compare's verdicts as it says them, listed: "NEW is faster", "BASE is
+// faster" or "no difference at 95%".
+std::string CompareVerdicts();
 
 // The long name of each option of the measuring command line.
 inline const std::string kDataFile = "--data-file";

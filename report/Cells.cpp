@@ -89,7 +89,6 @@ std::vector<Cell> RunCells(const session::Run& run) {
       {kErrorNumber,
        failure && failure->error != 0 ? Value(std::int64_t{failure->error}) : Value()},
       {kVersion, std::int64_t{kFormatVersion}},
-      {kKind, std::string_view("run")},
   };
 }
 

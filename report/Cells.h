@@ -125,6 +125,16 @@ enum Column {
   kColumns
 };
 
+// The kinds of line. CSV's first column names a line's kind; JSON marks each
+// kind but a run with a key of the kind's name set true.
+enum class LineKind { Run, Summary, Comparison, Model, Crossover, Parting, Context };
+inline constexpr std::array<std::string_view, 7> kLineKindNames = {
+    "run", "summary", "comparison", "model", "crossover", "parting", "context",
+};
+constexpr std::string_view KindName(LineKind kind) {
+  return kLineKindNames[static_cast<std::size_t>(kind)];
+}
+
 // One a line, in the order of Column.
 inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
     "kind",
@@ -205,18 +215,18 @@ inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
     "fs_device",
     "options",
     "text",
-    "summary",
-    "comparison",
+    KindName(LineKind::Summary),
+    KindName(LineKind::Comparison),
     "base",
     "new",
     "base_runs",
     "new_runs",
     "base_median_us",
     "new_median_us",
-    "model",
-    "crossover",
-    "parting",
-    "context",
+    KindName(LineKind::Model),
+    KindName(LineKind::Crossover),
+    KindName(LineKind::Parting),
+    KindName(LineKind::Context),
     "base_label",
     "new_label",
     "context_differs",
@@ -252,6 +262,13 @@ using Value = std::variant<std::monostate, bool, std::int64_t, Nanoseconds, doub
 
 struct Cell {
   Column column;
+  Value value;
+};
+
+// A value under a key of its own, for lines whose keys are not all columns'
+// names (compare's, which names the action beside its two sides).
+struct Field {
+  std::string_view key;
   Value value;
 };
 

@@ -1,5 +1,7 @@
 #include <array>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "Cells.h"
 #include "Escape.h"
@@ -9,7 +11,7 @@
 namespace report {
 namespace {
 
-std::string Field(const Value& value) {
+std::string Written(const Value& value) {
   struct Writer {
     std::string out;
     void operator()(std::monostate) {}
@@ -24,14 +26,7 @@ std::string Field(const Value& value) {
   return std::move(writer.out);
 }
 
-// A row of the one table: the kind, then every column, empty where the row
-// has nothing.
-template <class Cells>
-std::string Row(std::string_view kind, const Cells& cells) {
-  std::array<std::string, kCsvColumns> fields;
-  fields[kKind] = kind;
-  for (const Cell& cell : cells)
-    if (cell.column != kKind) fields[cell.column] = Field(cell.value);
+std::string Line(std::span<const std::string> fields) {
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) line += ',';
@@ -40,39 +35,61 @@ std::string Row(std::string_view kind, const Cells& cells) {
   return line + "\r\n";
 }
 
+// A row of the one table: the kind, then every column, empty where the row
+// has nothing.
+template <class Cells>
+std::string Row(LineKind kind, const Cells& cells) {
+  std::array<std::string, kCsvColumns> fields;
+  fields[kKind] = KindName(kind);
+  for (const Cell& cell : cells) fields[cell.column] = Written(cell.value);
+  return Line(fields);
+}
+
 class Csv final : public LineFormat {
  public:
   explicit Csv(const Numbers& numbers) : numbers_(numbers) {}
 
   std::string Header() const override {
-    std::string header;
-    for (int column = 0; column < kCsvColumns; ++column) {
-      if (column) header += ',';
-      header += ColumnName(static_cast<Column>(column));
-    }
-    return header + "\r\n";
+    std::array<std::string, kCsvColumns> names;
+    for (int column = 0; column < kCsvColumns; ++column)
+      names[column] = ColumnName(static_cast<Column>(column));
+    return Line(names);
   }
   std::string Context(const RunContext& context) const override {
-    return Row("context", ContextCells(context));
+    return Row(LineKind::Context, ContextCells(context));
   }
   void AppendRun(std::string& out, const session::Run& run, int) const override {
-    out += Row("run", RunCells(run));
+    out += Row(LineKind::Run, RunCells(run));
   }
   std::string Summary(const session::TallySummary& summary) const override {
-    return Row("summary", SummaryCells(summary));
+    return Row(LineKind::Summary, SummaryCells(summary));
   }
   std::string Comparison(const session::TallyComparison& comparison) const override {
-    return Row("comparison", ComparisonCells(comparison, ComparisonSentence(comparison, numbers_)));
+    return Row(LineKind::Comparison,
+               ComparisonCells(comparison, ComparisonSentence(comparison, numbers_)));
   }
   std::string Sweep(const session::SweepResult& sweep) const override {
     std::string out;
-    for (const session::MethodModel& model : sweep.models) out += Row("model", ModelCells(model));
+    for (const session::MethodModel& model : sweep.models)
+      out += Row(LineKind::Model, ModelCells(model));
     for (const session::PairSweep& pair : sweep.pairs) {
-      out += Row("crossover", CrossoverCells(pair, CrossoverSentence(pair, numbers_)));
+      out += Row(LineKind::Crossover, CrossoverCells(pair, CrossoverSentence(pair, numbers_)));
       for (const session::Parting& parting : pair.partings)
-        out += Row("parting", PartingCells(pair, parting));
+        out += Row(LineKind::Parting, PartingCells(pair, parting));
     }
     return out;
+  }
+
+  // compare's lines are a table of their own, with compare's keys.
+  std::string CompareHeader(const std::vector<Field>& fields) const override {
+    std::vector<std::string> names{std::string(ColumnName(kKind))};
+    for (const Field& field : fields) names.emplace_back(field.key);
+    return Line(names);
+  }
+  std::string Compared(const std::vector<Field>& fields, std::string_view) const override {
+    std::vector<std::string> row{std::string(KindName(LineKind::Comparison))};
+    for (const Field& field : fields) row.push_back(Written(field.value));
+    return Line(row);
   }
 
  private:

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Context.h"
+#include "Cells.h"
 #include "Runs.h"
 #include "Sweep.h"
 #include "Tally.h"
@@ -41,12 +41,19 @@ class LineFormat {
   virtual std::string Sweep(const session::SweepResult& sweep) const = 0;
   // What comes after the summaries and comparisons.
   virtual std::string Notes(const std::vector<session::TallySummary>&) const { return {}; }
+
+  // compare's output: what comes before its first line (given that line's
+  // fields), then a line for each comparison of two saved outputs: its
+  // fields, BASE as a and NEW as b, and Text, what the text format says.
+  virtual std::string CompareHeader(const std::vector<Field>&) const { return {}; }
+  virtual std::string Compared(const std::vector<Field>& fields, std::string_view text) const = 0;
 };
 
 struct FormatInfo {
   Format format;
-  std::string_view name;  // on the command line
-  std::string_view help;
+  std::string_view name;         // on the command line
+  std::string_view help;         // of a measuring run's output
+  std::string_view compareHelp;  // of compare's
   std::unique_ptr<LineFormat> (*make)(const Numbers& numbers);
 };
 

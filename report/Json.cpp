@@ -23,25 +23,31 @@ void AppendJsonValue(std::string& out, const Value& value) {
 
 namespace {
 
-template <class Cells, class Key>
-void AppendObject(std::string& out, std::string_view flag, const Cells& cells, Key key) {
+// A line of Kind: its flag, but for a run's, then a member for each of
+// Entries, which Member appends.
+template <class Entries, class Member>
+void AppendMembers(std::string& out, LineKind kind, const Entries& entries, Member member) {
   out += '{';
-  if (!flag.empty()) {
-    out += '"';
-    out += flag;
-    out += "\":true,";
-  }
   bool first = true;
-  for (const Cell& cell : cells) {
-    if (cell.column == kKind) continue;
+  const auto append = [&](std::string_view key, const Value& value) {
     if (!first) out += ',';
     first = false;
     out += '"';
-    out += key(cell.column);
+    out += key;
     out += "\":";
-    AppendJsonValue(out, cell.value);
-  }
+    AppendJsonValue(out, value);
+  };
+  if (kind != LineKind::Run) append(KindName(kind), true);
+  for (const auto& entry : entries) member(append, entry);
   out += "}\n";
+}
+
+// A line whose cells are keyed by Key.
+template <class Cells, class Key>
+void AppendObject(std::string& out, LineKind kind, const Cells& cells, Key key) {
+  AppendMembers(out, kind, cells, [&](const auto& append, const Cell& cell) {
+    append(key(cell.column), cell.value);
+  });
 }
 
 class Json final : public LineFormat {
@@ -50,20 +56,20 @@ class Json final : public LineFormat {
 
   std::string Context(const RunContext& context) const override {
     std::string out;
-    AppendObject(out, ColumnName(kContext), ContextCells(context), ColumnName);
+    AppendObject(out, LineKind::Context, ContextCells(context), ColumnName);
     return out;
   }
   void AppendRun(std::string& out, const session::Run& run, int) const override {
-    AppendObject(out, {}, RunCells(run), ColumnName);
+    AppendObject(out, LineKind::Run, RunCells(run), ColumnName);
   }
   std::string Summary(const session::TallySummary& summary) const override {
     std::string out;
-    AppendObject(out, ColumnName(kSummary), SummaryCells(summary), ColumnName);
+    AppendObject(out, LineKind::Summary, SummaryCells(summary), ColumnName);
     return out;
   }
   std::string Comparison(const session::TallyComparison& comparison) const override {
     std::string out;
-    AppendObject(out, ColumnName(kComparison),
+    AppendObject(out, LineKind::Comparison,
                  ComparisonCells(comparison, ComparisonSentence(comparison, numbers_)),
                  ComparisonKey);
     return out;
@@ -71,13 +77,19 @@ class Json final : public LineFormat {
   std::string Sweep(const session::SweepResult& sweep) const override {
     std::string out;
     for (const session::MethodModel& model : sweep.models)
-      AppendObject(out, ColumnName(kModel), ModelCells(model), ColumnName);
+      AppendObject(out, LineKind::Model, ModelCells(model), ColumnName);
     for (const session::PairSweep& pair : sweep.pairs) {
-      AppendObject(out, ColumnName(kCrossover),
+      AppendObject(out, LineKind::Crossover,
                    CrossoverCells(pair, CrossoverSentence(pair, numbers_)), ComparisonKey);
       for (const session::Parting& parting : pair.partings)
-        AppendObject(out, ColumnName(kParting), PartingCells(pair, parting), ComparisonKey);
+        AppendObject(out, LineKind::Parting, PartingCells(pair, parting), ComparisonKey);
     }
+    return out;
+  }
+  std::string Compared(const std::vector<Field>& fields, std::string_view) const override {
+    std::string out;
+    AppendMembers(out, LineKind::Comparison, fields,
+                  [](const auto& append, const Field& field) { append(field.key, field.value); });
     return out;
   }
 

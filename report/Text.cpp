@@ -120,6 +120,9 @@ class Text final : public LineFormat {
     return SweepText(sweep, numbers_);
   }
   std::string Notes(const std::vector<session::TallySummary>& summaries) const override;
+  std::string Compared(const std::vector<Field>&, std::string_view text) const override {
+    return std::string(text);
+  }
 
  private:
   Numbers numbers_;

@@ -85,6 +85,8 @@ class FileHandle {
   void WriteApart(const void* head, std::size_t headSize, const void* tail, std::size_t tailSize);
 
   Native handle_ = kInvalid;
+  // A view of the file maps it through its handle.
+  friend class Mapping;
 };
 
 }  // namespace rtl

@@ -1,27 +1,37 @@
 #pragma once
 
-#include <sys/mman.h>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
-#include "Sys.h"
+#include "FileHandle.h"
 
 namespace rtl {
 
-// A read-only shared mapping of part of a file, unmapped with the object.
+// A read-only view of part of an open file, unmapped with the object: mmap
+// on POSIX, a file mapping's view on Windows. Any offset will do: the
+// system's mapping starts at the boundary before it (a page, or Windows'
+// allocation granularity), and the view at the offset asked for. Raises
+// EInOutError with the system's code when the file cannot be mapped.
 class Mapping {
  public:
-  Mapping(int fd, std::size_t length, off_t offset) noexcept
-      : address_(sys::Mmap(length, PROT_READ, MAP_SHARED, fd, offset)), length_(length) {}
-  ~Mapping() {
-    if (address_ != MAP_FAILED) ::munmap(address_, length_);
-  }
+  Mapping(const FileHandle& file, std::int64_t offset, std::size_t length);
+#ifndef _WIN32
+  // For callers that hold a bare descriptor.
+  Mapping(int fd, std::int64_t offset, std::size_t length);
+#endif
+  ~Mapping();
   Mapping(const Mapping&) = delete;
   Mapping& operator=(const Mapping&) = delete;
-  // Null when the mapping failed; errno says why.
-  void* get() const noexcept { return address_ == MAP_FAILED ? nullptr : address_; }
+
+  // The bytes asked for; empty for a length of 0, which maps nothing.
+  std::string_view View() const noexcept { return {start_, length_}; }
 
  private:
-  void* address_;
-  std::size_t length_;
+  void* base_ = nullptr;    // where the system's mapping starts
+  std::size_t mapped_ = 0;  // its length
+  const char* start_ = nullptr;
+  std::size_t length_ = 0;
 };
 
 }  // namespace rtl

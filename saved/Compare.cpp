@@ -390,53 +390,52 @@ std::string ComparisonTable(std::string_view baseName, const std::vector<NamedCo
   return text;
 }
 
+namespace {
+
+// The keys of the facts that differ, by spaces: "host fs_type"; none when
+// an output does not say what it ran on.
+report::Value DifferingKeys(const std::optional<std::vector<ContextDifference>>& differences) {
+  if (!differences) return {};
+  std::string keys;
+  for (const ContextDifference& d : *differences)
+    keys += (keys.empty() ? "" : " ") + std::string(d.key);
+  return keys;
+}
+
+}  // namespace
+
 // The fields of a measuring run's own comparison line, with BASE as a and
 // NEW as b, the two files and their names, each side's runs and median, and
 // what differs between where they ran.
-std::string ComparisonJson(const ActionComparison& c, const JsonSides& sides,
-                           const report::Numbers& numbers) {
-  std::vector<report::Cell> cells = report::ResultCells(c.result, kMethod, stats::kConfidence);
-  cells.push_back({report::kHeapDifferenceBytes,
-                   c.heapDifference ? report::Value(*c.heapDifference) : report::Value()});
-  cells.push_back({report::kCold, c.cold});
+std::vector<report::Field> ComparisonFields(const ActionComparison& c, const Sides& sides,
+                                            const report::Numbers& numbers) {
   using report::ColumnName;
-  std::string line = "{\"" + std::string(ColumnName(report::kComparison)) + "\":true";
-  const auto key = [&](std::string_view name) {
-    line += ",\"";
-    line += name;
-    line += "\":";
+  std::vector<report::Field> fields = {
+      {ColumnName(report::kAction), std::string_view(c.action)},
+      {ColumnName(report::kTailSize), c.tailSize},
+      {report::ComparisonKey(report::kAction), std::string_view("base")},
+      {ColumnName(report::kB), std::string_view("new")},
   };
-  const auto member = [&](std::string_view name, const report::Value& value) {
-    key(name);
-    report::AppendJsonValue(line, value);
-  };
-  member(ColumnName(report::kAction), std::string_view(c.action));
-  member(ColumnName(report::kTailSize), c.tailSize);
-  member(report::ComparisonKey(report::kAction), std::string_view("base"));
-  member(ColumnName(report::kB), std::string_view("new"));
-  for (const report::Cell& cell : cells) member(report::ComparisonKey(cell.column), cell.value);
-  member(ColumnName(report::kBase), std::string_view(sides.base.path));
-  member(ColumnName(report::kNew), std::string_view(sides.next.path));
-  member(ColumnName(report::kBaseLabel), sides.baseName);
-  member(ColumnName(report::kNewLabel), sides.nextName);
-  member(ColumnName(report::kBaseRuns), static_cast<std::int64_t>(c.baseRuns));
-  member(ColumnName(report::kNewRuns), static_cast<std::int64_t>(c.newRuns));
-  member(ColumnName(report::kBaseMedianUs), c.baseMedianUs);
-  member(ColumnName(report::kNewMedianUs), c.newMedianUs);
-  key(ColumnName(report::kContextDiffers));
-  if (sides.differences) {
-    line += '[';
-    for (std::size_t i = 0; i < sides.differences->size(); ++i) {
-      if (i) line += ',';
-      report::AppendJsonValue(line, (*sides.differences)[i].key);
-    }
-    line += ']';
-  } else {
-    line += "null";
-  }
-  member(ColumnName(report::kText), Sentence(c, numbers));
-  member(ColumnName(report::kVersion), std::int64_t{report::kFormatVersion});
-  return line + "}\n";
+  for (report::Cell& cell : report::ResultCells(c.result, kMethod, stats::kConfidence))
+    fields.push_back({report::ComparisonKey(cell.column), std::move(cell.value)});
+  fields.insert(fields.end(),
+                {
+                    {ColumnName(report::kHeapDifferenceBytes),
+                     c.heapDifference ? report::Value(*c.heapDifference) : report::Value()},
+                    {ColumnName(report::kCold), c.cold},
+                    {ColumnName(report::kBase), std::string_view(sides.base.path)},
+                    {ColumnName(report::kNew), std::string_view(sides.next.path)},
+                    {ColumnName(report::kBaseLabel), sides.baseName},
+                    {ColumnName(report::kNewLabel), sides.nextName},
+                    {ColumnName(report::kBaseRuns), static_cast<std::int64_t>(c.baseRuns)},
+                    {ColumnName(report::kNewRuns), static_cast<std::int64_t>(c.newRuns)},
+                    {ColumnName(report::kBaseMedianUs), c.baseMedianUs},
+                    {ColumnName(report::kNewMedianUs), c.newMedianUs},
+                    {ColumnName(report::kContextDiffers), DifferingKeys(sides.differences)},
+                    {ColumnName(report::kText), Sentence(c, numbers)},
+                    {ColumnName(report::kVersion), std::int64_t{report::kFormatVersion}},
+                });
+  return fields;
 }
 
 }  // namespace saved

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Cells.h"
 #include "SavedRuns.h"
 #include "Stats.h"
 #include "TailRead.h"
@@ -150,17 +151,17 @@ struct NamedComparison {
 std::string ComparisonTable(std::string_view baseName, const std::vector<NamedComparison>& rows,
                             const report::Numbers& numbers);
 
-// The names and contexts of BASE and one NEW, for a JSON line.
-struct JsonSides {
+// BASE and one NEW, their names and what differs between their contexts.
+struct Sides {
   const SavedGroups& base;
   const SavedGroups& next;
   std::string_view baseName, nextName;
   const std::optional<std::vector<ContextDifference>>& differences;
 };
-// The comparison as a JSON line in the words of a run's own comparison line,
-// BASE as a and NEW as b, with the two files and their names, and what
-// differs between their contexts.
-std::string ComparisonJson(const ActionComparison& comparison, const JsonSides& sides,
-                           const report::Numbers& numbers);
+// The comparison's fields in the words of a run's own comparison line, BASE
+// as a and NEW as b, with the two files and their names and the keys of
+// their contexts that differ, for the machine-readable formats.
+std::vector<report::Field> ComparisonFields(const ActionComparison& comparison, const Sides& sides,
+                                            const report::Numbers& numbers);
 
 }  // namespace saved

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "Descriptor.h"
+#include "Exceptions.h"
 #include "Mapping.h"
 #include "Sys.h"
 
@@ -58,10 +60,15 @@ bool MincoreTrusted(const std::string& path, const struct stat& st) {
 Residency ByMincore(int fd, Range range) {
   const off_t page = ::sysconf(_SC_PAGESIZE);
   const auto length = static_cast<std::size_t>(range.end - range.start);
-  const rtl::Mapping mapping(fd, length, range.start);
-  if (!mapping.get()) return CallFailed("mmap", errno);
+  std::optional<rtl::Mapping> mapping;
+  try {
+    mapping.emplace(fd, range.start, length);
+  } catch (const rtl::EInOutError& error) {
+    return CallFailed("mmap", error.ErrorCode());
+  }
   std::vector<unsigned char> resident((length + page - 1) / page);
-  if (sys::Mincore(mapping.get(), length, resident.data()) != 0)
+  // mincore takes the address as it is mapped, and only looks.
+  if (sys::Mincore(const_cast<char*>(mapping->View().data()), length, resident.data()) != 0)
     return CallFailed("mincore", errno);
   return std::any_of(resident.begin(), resident.end(), [](unsigned char s) { return s & 1; });
 }

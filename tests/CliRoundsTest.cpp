@@ -162,7 +162,8 @@ TEST_F(Rounds, TheTextComparisonStatesTheVerdict) {
                            "(: no difference at 95% \\(CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9 rounds "
                            "after the first, set apart|10 rounds)\\)|"
                            // A first run set apart takes its round with it, verdict or none.
-                           " \\(95% CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9|10) rounds\\): "
+                           " \\(95% CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9 rounds after the first, "
+                           "set apart|10 rounds)\\): "
                            "(stream|record) is faster); record's heap grew 1,0[0-9]{2} kbyte more "
                            "than stream's"));
 }

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -244,7 +245,7 @@ TEST(CompareText, RatiosAreReadableAtAnySize) {
     EXPECT_EQ(report::Ratio(c.ratio, report::Numbers{}), c.text) << c.ratio;
 }
 
-TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
+TEST_F(CompareFiles, SaysWhichIsFasterInEveryFormat) {
   const std::string base =
       Write("base.json", Runs("stream", kTimes) + kSummary + Runs("record", kTimes) + kSummary);
   const std::string next =
@@ -291,6 +292,22 @@ TEST_F(CompareFiles, SaysWhichIsFasterInTextAndInJson) {
   // Outputs that do not say what they ran on cannot tell what differs.
   EXPECT_TRUE(stream["context_differs"].isNull());
   EXPECT_EQ(objects[1].toObject()["verdict"].toString(), "no_difference");
+
+  // CSV: a table of compare's own, a row a comparison under JSON's keys.
+  const ProgramResult csv = Compare(base, next, {"--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const QJsonArray rows = CsvRowsAsPythonReadsThem(csv.out, dir.Path(""), true);
+  ASSERT_EQ(rows.size(), 2);
+  QStringList columns = rows[0].toObject().keys();
+  columns.replaceInStrings(QRegularExpression("^kind$"), "comparison");
+  columns.sort();
+  EXPECT_EQ(columns, keys);
+  const QJsonObject row = rows[0].toObject();
+  EXPECT_EQ(row["kind"].toString(), "comparison");
+  EXPECT_EQ(row["base"].toString().toStdString(), base);
+  EXPECT_DOUBLE_EQ(row["ratio"].toString().toDouble(), 0.5);
+  EXPECT_EQ(row["text"].toString().toStdString(), lines[0]);
+  EXPECT_EQ(rows[1].toObject()["verdict"].toString(), "no_difference");
 }
 
 TEST_F(CompareFiles, SaysWhatDiffersBetweenWhereTheyRan) {
@@ -299,30 +316,30 @@ TEST_F(CompareFiles, SaysWhatDiffersBetweenWhereTheyRan) {
     const char* name;
     std::string context;  // NEW's
     const char* line;     // the text's first line; empty: none
-    const char* keys;     // JSON's context_differs; empty: null
+    const char* keys;     // JSON's context_differs; none: null
   } cases[] = {
       {"the same machine, another start and data file",
        SavedContextLine({{"started", "2026-12-19T00:00:00Z"}, {"data_file", "/other/t.txt"}}), "",
-       "[]"},
+       ""},
       {"another host", SavedContextLine({{"host", "ci-9"}}),
-       "NEW differs from BASE: host ci-7 → ci-9", R"(["host"])"},
+       "NEW differs from BASE: host ci-7 → ci-9", "host"},
       {"another kernel and file system",
        SavedContextLine({{"kernel", "6.5.0"}, {"fs_type", "tmpfs"}, {"fs_device", "tmpfs"}}),
        "NEW differs from BASE: system Linux 6.1.0-18-amd64 → Linux 6.5.0; file system ext4 "
        "(/dev/sda1) → tmpfs (tmpfs)",
-       R"(["kernel","fs_type","fs_device"])"},
+       "kernel fs_type fs_device"},
       {"a fact one side could not have",
        SavedContextLine({{"cpu_model", QJsonValue::Null}, {"cpus", 8}}),
-       "NEW differs from BASE: CPU 2 × AMD EPYC → 8 × unknown", R"(["cpu_model","cpus"])"},
+       "NEW differs from BASE: CPU 2 × AMD EPYC → 8 × unknown", "cpu_model cpus"},
       {"another system and version",
        SavedContextLine(
            {{"system", "Windows"}, {"kernel", "10.0.19045"}, {"program_version", "1.1.0"}}),
        "NEW differs from BASE: version 1.0.0 → 1.1.0; system Linux 6.1.0-18-amd64 → Windows "
        "10.0.19045",
-       R"(["program_version","system","kernel"])"},
+       "program_version system kernel"},
       {"a host that would move the cursor", SavedContextLine({{"host", "evil\x1b[2J"}}),
-       "NEW differs from BASE: host ci-7 → evil\\x1b[2J", R"(["host"])"},
-      {"an older output", "", "", ""},
+       "NEW differs from BASE: host ci-7 → evil\\x1b[2J", "host"},
+      {"an older output", "", "", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,11 +354,10 @@ TEST_F(CompareFiles, SaysWhatDiffersBetweenWhereTheyRan) {
     const ProgramResult json = Compare(base, next, {"--format", "json"});
     ASSERT_EQ(json.status, 0) << json.err;
     const QJsonValue differs = JsonObjects(json.out).at(0)["context_differs"];
-    if (!*c.keys) {
+    if (!c.keys) {
       EXPECT_TRUE(differs.isNull());
     } else {
-      EXPECT_EQ(QJsonDocument(differs.toArray()).toJson(QJsonDocument::Compact).toStdString(),
-                c.keys);
+      EXPECT_EQ(differs.toString().toStdString(), c.keys);
     }
   }
 }
@@ -380,17 +396,13 @@ TEST_F(CompareFiles, ComparesEveryNewWithBase) {
   ASSERT_EQ(json.status, 0) << json.err;
   const std::vector<QJsonObject> objects = JsonObjects(json.out);
   ASSERT_EQ(objects.size(), 3u);
-  const char* names[][3] = {{"quick", "b_faster", "[]"},
-                            {"as is", "no_difference", "[]"},
-                            {"slow.json", "a_faster", R"(["host"])"}};
+  const char* names[][3] = {
+      {"quick", "b_faster", ""}, {"as is", "no_difference", ""}, {"slow.json", "a_faster", "host"}};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(objects[i]["base_label"].toString(), "before");
     EXPECT_EQ(objects[i]["new_label"].toString(), names[i][0]);
     EXPECT_EQ(objects[i]["verdict"].toString(), names[i][1]);
-    EXPECT_EQ(QJsonDocument(objects[i]["context_differs"].toArray())
-                  .toJson(QJsonDocument::Compact)
-                  .toStdString(),
-              names[i][2]);
+    EXPECT_EQ(objects[i]["context_differs"].toString().toStdString(), names[i][2]);
   }
 
   setup.args = {"compare", "--fail-if-slower", "5", base, fast, slow};
@@ -605,7 +617,7 @@ TEST_F(CompareFiles, UsageErrorsPointAtTheHelp) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"compare", good},
            {"compare", "--label", "a", "--label", "b", "--label", "c", good, good},
-           {"compare", "--format", "csv", good, good},
+           {"compare", "--format", "xml", good, good},
            {"compare", "--bogus", good, good}}) {
     const ProgramResult result = RunProgram(args);
     EXPECT_EQ(result.status, 2) << args[1];

@@ -95,7 +95,7 @@ TEST(ParseMeasuring, ReadsOptionsWrittenWithEqualsAsNamed) {
 TEST(ParseCommands, CompareAndPlotTakeTheirOwnOptions) {
   const Request compare = Parsed({"compare", "--format", "json", "a.json", "b.json"});
   ASSERT_EQ(compare.kind, Request::Kind::Compare) << compare.error;
-  EXPECT_EQ(compare.compare.format, cli::CompareFormat::Json);
+  EXPECT_EQ(compare.compare.format, report::Format::Json);
   EXPECT_THAT(compare.compare.files, ElementsAre("a.json", "b.json"));
 
   // A label names one input, wherever it stands, in the order given.

@@ -119,6 +119,11 @@ t appstreamcli validate --no-net --no-color "/usr/share/metainfo/$app_id.metainf
   fail "appstreamcli validate"
 [[ $(man -w tailbench) == /usr/share/man/man1/tailbench.1.gz ]] || fail "man -w tailbench"
 MANWIDTH=80 t man -P cat tailbench 2>&1 | grep -Eq "tailbench +- time two ways" || fail "man tailbench"
+MANWIDTH=80 t man -P cat tailbench 2>&1 | grep -q -- "--tail-size SIZE" || fail "man tailbench lists no options"
+for completion in /usr/share/bash-completion/completions/tailbench \
+  /usr/share/zsh/vendor-completions/_tailbench /usr/share/fish/vendor_completions.d/tailbench.fish; do
+  [[ -f $completion ]] || fail "no completion $completion"
+done
 
 say "removing the package"
 t "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=120 \

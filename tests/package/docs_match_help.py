@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""The manual page and the bash, zsh and fish completions offer exactly the
-options, actions and formats the program itself knows, those of its compare
-and plot commands too, and the desktop entry and AppStream metadata pass
-their validators.
+"""The manual page and the bash, zsh and fish completions the build writes
+offer exactly the options, actions and formats the program itself knows,
+those of its commands too, and work in their shells; the desktop entry and
+AppStream metadata pass their validators.
 
 usage: docs_match_help.py PROGRAM SOURCE_DIR BUILT_PACKAGE_DIR
 """
@@ -16,7 +16,8 @@ from pathlib import Path
 PROGRAM, SOURCE, BUILT = sys.argv[1], Path(sys.argv[2]).resolve(), Path(sys.argv[3]).resolve()
 del sys.argv[1:4]
 PACKAGE = SOURCE / "package"
-COMPLETIONS = PACKAGE / "completions"
+MANUAL = BUILT / "tailbench.1"
+COMPLETIONS = BUILT / "completions"
 APP_ID = "org.tailbench.TailBench"
 COMMANDS = ("compare", "plot", "clean")
 
@@ -59,7 +60,7 @@ def tagged(section):
 
 
 def man_sections():
-    text = (PACKAGE / "tailbench.1").read_text()
+    text = MANUAL.read_text()
     sections, name = {}, None
     for line in text.splitlines():
         if line.startswith(".SH "):
@@ -86,13 +87,13 @@ class ManualPage(unittest.TestCase):
     def test_names_every_format_and_order(self):
         text = "\n".join(man_sections()["OPTIONS"])
         for choice in choices("format") | choices("order"):
-            self.assertIn(f".B {choice}\n", text)
+            self.assertIn(f"\\fB{choice}\\fR", text)
         compare = "\n".join(man_sections()["COMPARE"])
         for choice in compare_formats():
-            self.assertIn(f".B {choice}\n", compare)
+            self.assertIn(f"\\fB{choice}\\fR", compare)
 
     def test_renders_without_warnings(self):
-        result = run("man", "--warnings", "-E", "UTF-8", "-l", str(PACKAGE / "tailbench.1"),
+        result = run("man", "--warnings", "-E", "UTF-8", "-l", str(MANUAL),
                      env={"MANWIDTH": "80", "LC_ALL": "C.UTF-8", "PATH": "/usr/bin:/bin"})
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, "")
@@ -133,7 +134,7 @@ class BashCompletion(unittest.TestCase):
             self.assertEqual(self.complete("plot", "-o", "", cwd=folder), {"a.json", "b.txt", "sub"})
 
     def test_offers_files_for_the_data_file(self):
-        self.assertIn(str(PACKAGE / "tailbench.1"), self.complete("--data-file", f"{PACKAGE}/tail"))
+        self.assertIn(str(PACKAGE / "tailbench.1.in"), self.complete("--data-file", f"{PACKAGE}/tail"))
 
 
 class FishCompletion(unittest.TestCase):
@@ -179,8 +180,8 @@ class ZshCompletion(unittest.TestCase):
         self.assertEqual(set(re.findall(r"(\w+)\\:", actions)), choices("action"))
         formats = re.search(r"--format=.*:\((.*)\)'", run_spec).group(1)
         self.assertEqual(set(formats.split()), choices("format"))
-        orders = re.search(r"--order=.*:\(\((.*)\)\)'", run_spec).group(1)
-        self.assertEqual(set(re.findall(r"(\w+)\\:", orders)), choices("order"))
+        orders = re.search(r"--order=.*:\((.*)\)'", run_spec).group(1)
+        self.assertEqual(set(orders.split()), choices("order"))
 
     def test_lists_the_options_of_compare_and_plot(self):
         for command in COMMANDS:
