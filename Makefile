@@ -11,7 +11,7 @@ GENERATOR  := Ninja
 PREFIX     ?= /usr/local
 SOURCES     = $(shell find app cli session report saved rtl stats plot probe textutil tailread words tests bench package -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps build ship install deb run test bench startup-cli startup-time format format-check test-asan windows test-windows clean
+.PHONY: all deps build ship install deb run test bench startup-cli startup-time format format-check test-asan windows test-windows check-recipes clean
 
 all: build
 
@@ -80,6 +80,11 @@ windows: deps
 # Linux program's words, so that is built too.
 test-windows: windows build
 	ctest --test-dir $(WIN_BUILD) --output-on-failure
+
+# The recipes of docs/architecture.md followed in a scratch copy, which is
+# then built for Linux and for Windows: minutes, so not part of `make test`.
+check-recipes: deps
+	scripts/check-recipes
 
 format: deps
 	clang-format -i $(SOURCES)

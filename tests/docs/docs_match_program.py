@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The README's example outputs are what the program prints, in shape and
-words (the figures are the machine's), its options are the program's, and
-the field tables of docs/outputs.md name exactly the keys of the program's
-JSON lines.
+words (the figures are the machine's), its options are the program's, the
+field tables of docs/outputs.md name exactly the keys of the program's JSON
+lines, and the recipes of docs/architecture.md name files that are there,
+holding the tables they say. (scripts/check-recipes follows the recipes.)
 
 usage: docs_match_program.py PROGRAM SOURCE_DIR
 """
@@ -19,6 +20,7 @@ PROGRAM, SOURCE = str(Path(sys.argv[1]).resolve()), Path(sys.argv[2]).resolve()
 del sys.argv[1:3]
 README = SOURCE / "README.md"
 OUTPUTS = SOURCE / "docs" / "outputs.md"
+ARCHITECTURE = SOURCE / "docs" / "architecture.md"
 PROMPT = "$ build/tailbench "
 
 NUMBER = r"[-+]?\d+(?:[.,]\d+)*(?:e[-+]?\d+)?"
@@ -145,6 +147,32 @@ class OutputFields(unittest.TestCase):
                 documented = table_keys(section)
                 self.assertEqual(len(documented), len(set(documented)), documented)
                 self.assertEqual(set(documented), keys)
+
+
+def recipe(title):
+    text = ARCHITECTURE.read_text()
+    return text.split(f"\n## {title}\n", 1)[1].split("\n## ", 1)[0]
+
+
+class Recipes(unittest.TestCase):
+    # Each recipe, and a table it adds a row to with where that table starts.
+    RECIPES = {"Adding a read method": ("session/Actions.cpp", "constexpr std::array kActions"),
+               "Adding an output format": ("report/Formats.cpp", "constexpr std::array kFormats")}
+
+    def test_the_files_they_name_are_there(self):
+        for title in self.RECIPES:
+            named = re.findall(r"`([^` ]+/[^` ]+\.\w+)`", recipe(title).replace("\n", " "))
+            self.assertTrue(named, title)
+            for path in named:
+                with self.subTest(recipe=title, path=path):
+                    # A new file's name (report/<Name>.cpp) names only its folder.
+                    self.assertTrue((SOURCE / re.sub(r"<[^>]*>.*", "", path)).exists())
+
+    def test_the_tables_they_add_to_are_where_they_say(self):
+        for title, (path, table) in self.RECIPES.items():
+            with self.subTest(recipe=title):
+                self.assertIn(f"`{path}`", recipe(title).replace("\n", " "))
+                self.assertIn(table, (SOURCE / path).read_text())
 
 
 if __name__ == "__main__":
