@@ -1,11 +1,13 @@
 #include "CommandLine.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "Console.h"
 #include "Failure.h"
+#include "Machine.h"
 #include "Platform.h"
 #include "SavedCommands.h"
 #include "Session.h"
@@ -27,6 +29,26 @@ int Status(const session::Ending& ending, const Console& console) {
   return ending.failed ? kExitFailed : kExitOk;
 }
 
+// The folder Path is in, "." for a bare name; a root keeps its separator.
+std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\:");
+  if (slash == std::string::npos) return ".";
+  if (path[slash] == ':') return path.substr(0, slash + 1) + ".";
+  const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+#else
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  const bool root = slash == 0;
+#endif
+  return path.substr(0, root ? slash + 1 : slash);
+}
+
+report::RunContext ContextOf(const Options& options, const std::string& path) {
+  return {TAILBENCH_VERSION, rtl::UtcTimeText(std::chrono::system_clock::now()), path,
+          options.given, rtl::GatherMachineFacts(FolderOf(path))};
+}
+
 int RunActions(const Options& options) {
   // A path given stays as given: made absolute, one in a folder deeper than
   // PATH_MAX could no longer be opened.
@@ -46,7 +68,8 @@ int RunActions(const Options& options) {
   }
   const report::Numbers numbers = UserNumbers();
   Console console;
-  report::Writer writer(options.format, numbers, options.summaryOnly, console);
+  report::Writer writer(options.format, numbers, options.summaryOnly, ContextOf(options, path),
+                        console);
   const session::Ending ending = session::RunSession(options.plan, path, numbers.group, writer);
   return Status(ending, console);
 }

@@ -19,33 +19,51 @@ void Note(const char* command, const std::string& text) {
 }
 
 int CompareMain(const CompareOptions& options) {
-  if (options.base == "-" && options.next == "-")
-    return UsageError("compare", "standard input (-) can be read only once");
   try {
-    const saved::CompareResult result = saved::CompareFiles(options.base, options.next);
+    const saved::CompareResult result = saved::CompareFiles(options.files, options.labels);
     const report::Numbers numbers = UserNumbers();
-    for (const saved::SkippedKind& skipped : result.comparisons.skipped)
-      Note("compare", saved::SkippedText(skipped, numbers));
-    if (result.comparisons.compared.empty()) {
-      return InputFailure("compare",
-                          "nothing to compare: " + saved::InputName(result.base.path) + " and " +
-                              saved::InputName(result.next.path) +
-                              " have no read action of one kind with enough runs in both");
-    }
     const std::unique_ptr<report::LineFormat> format = report::MakeFormat(options.format, numbers);
-    std::string text;
+    // One NEW is said as it always was; several make one table in text.
+    const bool several = result.sets.size() > 2;
+    const bool text = options.format == report::Format::Text;
+    std::vector<saved::NamedComparison> rows;
+    std::string differences, out;
     std::vector<std::string> slower;
-    for (const saved::ActionComparison& c : result.comparisons.compared) {
-      if (const std::string zero = saved::ZeroRunsText(c, numbers); !zero.empty())
-        Note("compare", zero);
-      const std::vector<report::Field> fields =
-          saved::ComparisonFields(c, result.base, result.next, numbers);
-      if (&c == &result.comparisons.compared.front()) text += format->CompareHeader(fields);
-      text += format->Compared(fields, saved::ComparisonText(c, numbers));
-      if (options.failIfSlowerPercent && saved::SlowerThan(c, *options.failIfSlowerPercent))
-        slower.push_back(saved::SlowerText(c, *options.failIfSlowerPercent, numbers));
+    bool first = true;
+    for (std::size_t i = 1; i < result.sets.size(); ++i) {
+      const saved::SavedGroups& base = result.sets.front();
+      const saved::SavedGroups& next = result.sets[i];
+      const saved::Comparisons& comparisons = result.comparisons[i - 1];
+      const std::string prefix = several ? result.names[i] + ": " : std::string();
+      for (const saved::SkippedKind& skipped : comparisons.skipped)
+        Note("compare", prefix + saved::SkippedText(skipped, numbers));
+      if (comparisons.compared.empty()) {
+        return InputFailure("compare", "nothing to compare: " + saved::InputName(base.path) +
+                                           " and " + saved::InputName(next.path) +
+                                           " have no read action of one kind with enough runs "
+                                           "in both");
+      }
+      const auto differ = saved::ContextDifferences(base, next);
+      if (differ) differences += saved::DifferencesText(several ? result.names[i] : "NEW", *differ);
+      for (const saved::ActionComparison& c : comparisons.compared) {
+        if (const std::string zero = saved::ZeroRunsText(c, numbers); !zero.empty())
+          Note("compare", prefix + zero);
+        if (text && several) {
+          rows.push_back({result.names[i], &c});
+        } else {
+          const std::vector<report::Field> fields = saved::ComparisonFields(
+              c, {base, next, result.names.front(), result.names[i], differ}, numbers);
+          if (first) out += format->CompareHeader(fields);
+          first = false;
+          out += format->Compared(fields, saved::ComparisonText(c, numbers));
+        }
+        if (options.failIfSlowerPercent && saved::SlowerThan(c, *options.failIfSlowerPercent))
+          slower.push_back(prefix + saved::SlowerText(c, *options.failIfSlowerPercent, numbers));
+      }
     }
-    if (const int status = WriteOutput(text); status != kExitOk) return status;
+    if (!rows.empty()) out += saved::ComparisonTable(result.names.front(), rows, numbers);
+    if (text) out = differences + out;
+    if (const int status = WriteOutput(out); status != kExitOk) return status;
     for (const std::string& line : slower) Note("compare", line);
     return slower.empty() ? kExitOk : kExitFailed;
   } catch (const saved::InputError& error) {

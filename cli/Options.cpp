@@ -143,14 +143,31 @@ Request MeasuringRequest(const Syntax& syntax, Parsed& into, const WindowOptions
   return request;
 }
 
+// What is wrong with the inputs of Command and their labels, if anything.
+std::optional<Request> BadInputs(Command command, const std::vector<std::string>& files,
+                                 const std::vector<std::string>& labels) {
+  if (std::count(files.begin(), files.end(), "-") > 1)
+    return UsageError(command, "standard input (-) can be read only once");
+  if (labels.size() > files.size()) {
+    return UsageError(command, std::to_string(labels.size()) + " labels for " +
+                                   std::to_string(files.size()) +
+                                   (files.size() == 1 ? " input" : " inputs") +
+                                   "; give at most one --label an input");
+  }
+  for (const std::string& label : labels)
+    if (label.empty()) return UsageError(command, kLabel + " needs a name.");
+  return std::nullopt;
+}
+
 Request CompareRequest(Parsed& into) {
-  if (into.compareFiles.size() != 2)
-    return UsageError(Command::Compare, "needs two files, BASE.json and NEW.json");
+  if (into.compareFiles.size() < 2)
+    return UsageError(Command::Compare, "needs two files or more, BASE.json and NEW.json...");
+  if (auto bad = BadInputs(Command::Compare, into.compareFiles, into.compareLabels)) return *bad;
   Request request;
   request.kind = Request::Kind::Compare;
   request.compare.format = *report::FormatNamed(into.compareFormat);
-  request.compare.base = std::move(into.compareFiles[0]);
-  request.compare.next = std::move(into.compareFiles[1]);
+  request.compare.files = std::move(into.compareFiles);
+  request.compare.labels = std::move(into.compareLabels);
   if (into.failIfSlower >= 0) request.compare.failIfSlowerPercent = into.failIfSlower;
   return request;
 }
@@ -160,6 +177,7 @@ Request PlotRequest(Parsed& into) {
     return UsageError(Command::Plot, "needs at least one saved output, RUNS.json");
   if (into.plot.output.empty())
     return UsageError(Command::Plot, "needs the picture to write, -o FILE");
+  if (auto bad = BadInputs(Command::Plot, into.plot.files, into.plot.labels)) return *bad;
   Request request;
   request.kind = Request::Kind::Plot;
   request.plot = std::move(into.plot);
@@ -194,7 +212,42 @@ Request CleanRequest(Parsed& into) {
 
 }  // namespace
 
+namespace {
+
+// Argument as a POSIX shell takes it back: bare when it holds nothing the
+// shell would read otherwise, else in single quotes.
+std::string ShellQuoted(const std::string& argument) {
+  constexpr std::string_view kBare =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+=.,/:@%";
+  if (!argument.empty() && argument.find_first_not_of(kBare) == std::string::npos) return argument;
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+Request ParseArguments(std::vector<std::string> arguments);
+
+}  // namespace
+
+std::string GivenArguments(const std::vector<std::string>& arguments) {
+  std::string given;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (i > 1) given += ' ';
+    given += ShellQuoted(arguments[i]);
+  }
+  return given;
+}
+
 Request Parse(std::vector<std::string> arguments) {
+  const std::string given = GivenArguments(arguments);
+  Request request = ParseArguments(std::move(arguments));
+  if (request.kind == Request::Kind::Run) request.options.given = given;
+  return request;
+}
+
+namespace {
+
+Request ParseArguments(std::vector<std::string> arguments) {
   if (!arguments.empty()) arguments.erase(arguments.begin());
   // "--data-file=" with nothing after it names no path; the parser would take
   // the next argument for one.
@@ -236,6 +289,8 @@ Request Parse(std::vector<std::string> arguments) {
   if (chosen == Command::Clean) return CleanRequest(into);
   return chosen == Command::Compare ? CompareRequest(into) : PlotRequest(into);
 }
+
+}  // namespace
 
 std::string_view NameOf(Command command) {
   switch (command) {

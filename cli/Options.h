@@ -16,11 +16,15 @@ struct Options {
   std::string dataFile;  // empty: the one beside the executable
   bool summaryOnly = false;
   report::Format format = report::Format::Text;
+  // The arguments as given, for the outputs' context: quoted where a shell
+  // would need it, so that the line can be run again.
+  std::string given;
 };
 
 struct CompareOptions {
   report::Format format = report::Format::Text;
-  std::string base, next;
+  std::vector<std::string> files;   // BASE, then each NEW
+  std::vector<std::string> labels;  // the names of the first files, in order
   // Status 1 when some NEW is slower than BASE by more than this many
   // percent at the comparison's confidence.
   std::optional<double> failIfSlowerPercent;
@@ -28,6 +32,7 @@ struct CompareOptions {
 
 struct PlotOptions {
   std::vector<std::string> files;
+  std::vector<std::string> labels;  // the names of the first files, in order
   std::string output;
 };
 
@@ -53,6 +58,10 @@ struct Request {
 // leaves everything as it was. Qt's own options for the window (-platform X,
 // -display X, -style X...) are taken out first and left to Qt.
 Request Parse(std::vector<std::string> arguments);
+
+// Arguments after the program's name, each quoted where a POSIX shell would
+// need it, joined by spaces.
+std::string GivenArguments(const std::vector<std::string>& arguments);
 
 // Command's name as the user types it: empty for Measure.
 std::string_view NameOf(Command command);

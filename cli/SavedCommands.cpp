@@ -48,9 +48,6 @@ std::string PictureName(const std::string& output) {
 int PlotMain(const PlotOptions& options) {
   if (!NamesPicture(options.output))
     return UsageError("plot", "-o " + options.output + ": the name must end in .svg or .png");
-  std::size_t standardInputs = 0;
-  for (const std::string& file : options.files) standardInputs += file == "-";
-  if (standardInputs > 1) return UsageError("plot", "standard input (-) can be read only once");
   const saved::OutputCheck check = saved::InputAtOutput(options.files, options.output);
   switch (check.kind) {
     case saved::OutputCheck::Kind::Apart:
@@ -77,7 +74,7 @@ int PlotMain(const PlotOptions& options) {
   } catch (const InputError& error) {
     return InputFailure("plot", error.what());
   }
-  const plot::PlotInput input = saved::PlotInputOf(outputs);
+  const plot::PlotInput input = saved::PlotInputOf(outputs, options.labels);
   outputs.clear();
   // A reader that left and a file past its size limit are failed writes
   // with their cause, not an end with no word.

@@ -243,21 +243,31 @@ void AddMeasuringOptions(CLI::App& app, Parsed& into, const Syntax::Scope& scope
       session::Actions(), "action", into, noted);
 }
 
+// --label NAME, one name an occurrence, as often as there are inputs.
+void AddLabels(CLI::App& command, std::vector<std::string>& labels, const char* help) {
+  command.add_option(kLabel, labels, help)
+      ->type_name("NAME")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 void AddCompareHelp(CLI::App& compare) {
   compare.formatter(std::make_shared<HelpFormat>(
-      std::vector<std::string>{"tailbench compare [options] BASE.json NEW.json"}, "Arguments",
+      std::vector<std::string>{"tailbench compare [options] BASE.json NEW.json..."}, "Arguments",
       std::vector<HelpEntry>{{"BASE.json", "The runs compared with (tailbench --format json)."},
-                             {"NEW.json", "The runs compared."}}));
+                             {"NEW.json...", "The runs compared, each with BASE."}}));
   compare.footer(
-      "Reads two outputs of tailbench --format json (a file, a pipe, or - for standard input; "
-      "warm-up runs left out) and, for each read action in both, warm with warm and cold with "
-      "cold, says how long NEW took against BASE: the ratio of the medians with Price and "
+      "Reads two or more outputs of tailbench --format json (a file, a pipe, or - for standard "
+      "input; warm-up runs left out) and, for each NEW and each read action it shares with BASE, "
+      "warm with warm and cold with cold, says how long NEW took against BASE (several NEWs: one "
+      "table, a row each): the ratio of the medians with Price and "
       "Bonett's distribution-free 95% interval, which holds when the two differ in spread and "
       "shape, the verdict (" +
       CompareVerdicts() +
       ") and the difference of the least heap growth. Each action needs "
       "at least 5 ok runs above 0 µs on each side; one that has not is skipped with a line on "
-      "stderr.\n"
+      "stderr. Where the outputs say what they ran on, a line says what differs between BASE "
+      "and each NEW: host, system, CPU, memory, file system, version, options.\n"
       "Exit status: 0 compared, 1 the output could not be written or, with --fail-if-slower, "
       "NEW is slower by more than it allows, 2 a usage error or input that cannot be read or "
       "has nothing to compare.");
@@ -285,6 +295,10 @@ void SetUpCompare(CLI::App& compare, Parsed& into, bool help, Syntax::ChoiceName
                    Quoted(v) + ".";
           },
           into, Command::Compare));
+  AddLabels(compare, into.compareLabels,
+            "The name of the next input, in order (BASE first): repeat it for each; an input "
+            "without one is named by its path, or by the host it ran on where the path tells "
+            "nothing (standard input, <(...)).");
   compare.add_option("files", into.compareFiles)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
@@ -318,6 +332,10 @@ void SetUpPlot(CLI::App& plot, Parsed& into, bool help) {
                   "The picture to write: FILE.svg or FILE.png, or - for standard output; "
                   "standard output, a FIFO or a device not named .png gets SVG.")
       ->type_name("FILE");
+  AddLabels(plot, into.plot.labels,
+            "The name of the next input's rows, in order: repeat it for each; an input without "
+            "one is named by its path, or by the host it ran on where the path tells nothing "
+            "(standard input, <(...)).");
   plot.add_option("files", into.plot.files)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
@@ -351,7 +369,7 @@ void AddMeasuringHelp(CLI::App& app) {
   app.formatter(std::make_shared<HelpFormat>(
       std::vector<std::string>{
           "tailbench [options] [" + JoinedNames(session::Actions(), "|") + "]...",
-          "tailbench compare [options] BASE.json NEW.json",
+          "tailbench compare [options] BASE.json NEW.json...",
           "tailbench plot [options] RUNS.json... -o FILE", "tailbench clean [options]"},
       "Actions", std::move(actions)));
 }
@@ -395,8 +413,8 @@ Syntax::Syntax(Parsed& into, const Scope& scope) : app("", "tailbench") {
   AddMeasuringOptions(app, into, scope, noted);
   app.require_subcommand(0, 1);
   if (const std::string name(NameOf(Command::Compare)); scope.Has(name)) {
-    compare_ =
-        app.add_subcommand(name, "Compare the runs of two saved outputs: is NEW faster than BASE?");
+    compare_ = app.add_subcommand(
+        name, "Compare saved outputs with the first: is each NEW faster than BASE?");
     SetUpCompare(*compare_, into, scope.Help(), noted);
     compare_->group("Commands");
   }

@@ -22,7 +22,7 @@ struct Parsed {
   double duration = 0;
   std::string compareFormat;
   double failIfSlower = -1;  // below 0: not given
-  std::vector<std::string> compareFiles;
+  std::vector<std::string> compareFiles, compareLabels;
   PlotOptions plot;
   // The first check that failed, in the program's words, and whose option it was.
   std::string said;
@@ -96,6 +96,8 @@ inline const std::string kFormat = "--format";
 inline const std::string kTailSize = "--tail-size";
 inline const std::string kFileSize = "--file-size";
 inline const std::string kLineLength = "--line-length";
+// The names of compare's and plot's inputs.
+inline const std::string kLabel = "--label";
 // compare's gate.
 inline const std::string kFailIfSlower = "--fail-if-slower";
 inline constexpr double kMaxSlowerPercent = 1e6;

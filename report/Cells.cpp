@@ -224,6 +224,27 @@ std::vector<Cell> CrossoverCells(const session::PairSweep& pair, std::string tex
   };
 }
 
+std::vector<Cell> ContextCells(const RunContext& c) {
+  const rtl::MachineFacts& m = c.machine;
+  return {
+      {kProgramVersion, std::string_view(c.version)},
+      {kStarted, std::string_view(c.started)},
+      {kHost, Optional(m.host)},
+      {kSystem, Optional(m.system)},
+      {kKernel, Optional(m.kernel)},
+      {kArchitecture, Optional(m.architecture)},
+      {kCpuModel, Optional(m.cpuModel)},
+      {kCpus, Optional(m.cpus)},
+      {kMemoryBytes, Optional(m.memoryBytes)},
+      {kPageSize, Optional(m.pageSize)},
+      {kDataFile, std::string_view(c.dataFile)},
+      {kFsType, Optional(m.fileSystem)},
+      {kFsDevice, Optional(m.device)},
+      {kOptions, std::string_view(c.options)},
+      {kVersion, std::int64_t{kFormatVersion}},
+  };
+}
+
 std::vector<Cell> PartingCells(const session::PairSweep& pair, const session::Parting& parting) {
   return {
       {kAction, NameOf(pair.a)},

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "Context.h"
 #include "Runs.h"
 #include "Sweep.h"
 #include "Tally.h"
@@ -85,6 +86,20 @@ enum Column {
   kBelowTailSize,
   kBelowVerdict,
   kMibPerS,
+  // What a run was made on, in its context line.
+  kProgramVersion,
+  kStarted,
+  kHost,
+  kSystem,
+  kKernel,
+  kArchitecture,
+  kCpuModel,
+  kCpus,
+  kMemoryBytes,
+  kPageSize,
+  kFsType,
+  kFsDevice,
+  kOptions,
   kText,
   kCsvColumns,
   // Keys JSON alone has: the flag that marks a summary or a comparison, and
@@ -101,14 +116,20 @@ enum Column {
   kModel,
   kCrossover,
   kParting,
+  // The flag of the line that says what the runs were made on.
+  kContext,
+  // compare's: the names of BASE and NEW, and what differs between their contexts.
+  kBaseLabel,
+  kNewLabel,
+  kContextDiffers,
   kColumns
 };
 
 // The kinds of line. CSV's first column names a line's kind; JSON marks each
 // kind but a run with a key of the kind's name set true.
-enum class LineKind { Run, Summary, Comparison, Model, Crossover, Parting };
-inline constexpr std::array<std::string_view, 6> kLineKindNames = {
-    "run", "summary", "comparison", "model", "crossover", "parting",
+enum class LineKind { Run, Summary, Comparison, Model, Crossover, Parting, Context };
+inline constexpr std::array<std::string_view, 7> kLineKindNames = {
+    "run", "summary", "comparison", "model", "crossover", "parting", "context",
 };
 constexpr std::string_view KindName(LineKind kind) {
   return kLineKindNames[static_cast<std::size_t>(kind)];
@@ -180,6 +201,19 @@ inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
     "below_tail_size",
     "below_verdict",
     "mib_per_s",
+    "program_version",
+    "started",
+    "host",
+    "system",
+    "kernel",
+    "architecture",
+    "cpu_model",
+    "cpus",
+    "memory_bytes",
+    "page_size",
+    "fs_type",
+    "fs_device",
+    "options",
     "text",
     KindName(LineKind::Summary),
     KindName(LineKind::Comparison),
@@ -192,6 +226,10 @@ inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
     KindName(LineKind::Model),
     KindName(LineKind::Crossover),
     KindName(LineKind::Parting),
+    KindName(LineKind::Context),
+    "base_label",
+    "new_label",
+    "context_differs",
 };
 static_assert(std::ranges::none_of(kColumnNames, &std::string_view::empty),
               "a name for every column");
@@ -248,6 +286,8 @@ std::vector<Cell> ComparisonCells(const session::TallyComparison& comparison, st
 // saying it in words; a size where their verdict changes.
 std::vector<Cell> ModelCells(const session::MethodModel& model);
 std::vector<Cell> CrossoverCells(const session::PairSweep& pair, std::string text);
+// The line before all others: what the runs were made on.
+std::vector<Cell> ContextCells(const RunContext& context);
 std::vector<Cell> PartingCells(const session::PairSweep& pair, const session::Parting& parting);
 
 // Appends Value as JSON.

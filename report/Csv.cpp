@@ -55,6 +55,9 @@ class Csv final : public LineFormat {
       names[column] = ColumnName(static_cast<Column>(column));
     return Line(names);
   }
+  std::string Context(const RunContext& context) const override {
+    return Row(LineKind::Context, ContextCells(context));
+  }
   void AppendRun(std::string& out, const session::Run& run, int) const override {
     out += Row(LineKind::Run, RunCells(run));
   }

@@ -9,11 +9,12 @@ namespace {
 constexpr std::array kFormats = {
     FormatInfo{Format::Text, "text", "text (default)", "text (default)", MakeText},
     FormatInfo{Format::Json, "json",
-               "json (a JSON object a line: one a run, then a summary per repeated read action "
-               "and the comparison)",
+               "json (a JSON object a line: the context, one a run, then a summary per repeated "
+               "read action and the comparison)",
                "json (a JSON object a comparison)", MakeJson},
     FormatInfo{Format::Csv, "csv",
-               "csv (one table: a header, then a row a run, summary and comparison)",
+               "csv (one table: a header, then a row for the context and a row a run, summary and "
+               "comparison)",
                "csv (one table: a header, then a row a comparison)", MakeCsv},
 };
 

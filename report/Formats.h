@@ -27,6 +27,8 @@ class LineFormat {
   virtual ~LineFormat() = default;
   // What comes before the first line (CSV's header).
   virtual std::string Header() const { return {}; }
+  // What the runs are made on, after the header and before every run.
+  virtual std::string Context(const RunContext& context) const = 0;
   // RunDigits: the digits the run counters of text take at the least, so
   // that the lines of all actions line up.
   virtual void AppendRun(std::string& out, const session::Run& run, int runDigits) const = 0;

@@ -54,6 +54,11 @@ class Json final : public LineFormat {
  public:
   explicit Json(const Numbers& numbers) : numbers_(numbers) {}
 
+  std::string Context(const RunContext& context) const override {
+    std::string out;
+    AppendObject(out, LineKind::Context, ContextCells(context), ColumnName);
+    return out;
+  }
   void AppendRun(std::string& out, const session::Run& run, int) const override {
     AppendObject(out, LineKind::Run, RunCells(run), ColumnName);
   }

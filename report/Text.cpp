@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Escape.h"
 #include "Formats.h"
 
 namespace report {
@@ -67,10 +68,42 @@ std::string Runs(const session::TallyComparison& c, const Numbers& numbers) {
          ", grouped";
 }
 
+std::string Known(const std::optional<std::string>& fact) {
+  return fact ? TerminalText(*fact) : std::string("unknown");
+}
+
+}  // namespace
+
+// tailbench 1.0.0, started 2026-12-18T10:54:17Z on host build-7 (Linux 6.1.0-18-amd64, x86_64)
+// CPU 8 × Intel(R) Core(TM) i7-8565U CPU @ 1.80GHz, memory 15.5 GiB, pages of 4 KiB; data file
+// /home/u/tailbench.txt on ext4 (/dev/nvme0n1p2); options: --repeat 20 stream record
+std::string ContextText(const RunContext& c, const Numbers& numbers) {
+  const rtl::MachineFacts& m = c.machine;
+  const auto size = [&](const std::optional<std::int64_t>& bytes) {
+    return bytes ? SizeText(static_cast<double>(*bytes), numbers) : std::string("unknown");
+  };
+  std::string text = "tailbench " + TerminalText(c.version) + ", started " + c.started +
+                     " on host " + Known(m.host) + " (" + Known(m.system) + " " + Known(m.kernel) +
+                     ", " + Known(m.architecture) + ")\n";
+  text += "CPU " +
+          (m.cpus ? Count(static_cast<std::size_t>(*m.cpus), numbers) : std::string("unknown")) +
+          " × " + Known(m.cpuModel) + ", memory " + size(m.memoryBytes) + ", pages of " +
+          size(m.pageSize) + "; data file " + TerminalText(c.dataFile) + " on " +
+          Known(m.fileSystem) + " (" + Known(m.device) +
+          "); options: " + (c.options.empty() ? std::string("none") : TerminalText(c.options)) +
+          "\n";
+  return text;
+}
+
+namespace {
+
 class Text final : public LineFormat {
  public:
   explicit Text(const Numbers& numbers) : numbers_(numbers) {}
 
+  std::string Context(const RunContext& context) const override {
+    return ContextText(context, numbers_);
+  }
   void AppendRun(std::string& out, const session::Run& run, int runDigits) const override {
     out += TextLine(run, numbers_, runDigits);
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Context.h"
 #include "Runs.h"
 #include "Sweep.h"
 #include "Tally.h"
@@ -15,6 +16,11 @@ namespace report {
 
 // The columns a UTF-8 text takes on a terminal: one a character.
 std::size_t Columns(std::string_view text);
+
+// The two lines a text output begins with: the program, when and where it
+// ran; the machine's processors, memory and pages, the data file's file
+// system and the options. A fact the system did not give is "unknown".
+std::string ContextText(const RunContext& context, const Numbers& numbers);
 
 // stream  run 3/10       1 msec   1,064 kbyte       612 µs  cold
 std::string TextLine(const session::Run& run, const Numbers& numbers, int runDigits = 0);

@@ -2,10 +2,14 @@
 
 namespace report {
 
-Writer::Writer(Format format, const Numbers& numbers, bool summaryOnly, LineSink& sink)
-    : format_(MakeFormat(format, numbers)), summaryOnly_(summaryOnly), sink_(sink) {}
+Writer::Writer(Format format, const Numbers& numbers, bool summaryOnly, RunContext context,
+               LineSink& sink)
+    : format_(MakeFormat(format, numbers)),
+      summaryOnly_(summaryOnly),
+      context_(std::move(context)),
+      sink_(sink) {}
 
-bool Writer::Begin() { return Write(format_->Header()); }
+bool Writer::Begin() { return Write(format_->Header() + format_->Context(context_)); }
 
 bool Writer::Heading(std::optional<std::int64_t> tail) {
   if (!tail || *tail == shownTail_) return true;

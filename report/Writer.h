@@ -27,7 +27,9 @@ class Writer final : public session::Listener {
  public:
   // SummaryOnly: no line a run; an action that found nothing to read still
   // gets its line, for a reader that counts on one an action.
-  Writer(Format format, const Numbers& numbers, bool summaryOnly, LineSink& sink);
+  // Context: what the output begins with.
+  Writer(Format format, const Numbers& numbers, bool summaryOnly, RunContext context,
+         LineSink& sink);
 
   bool Begin() override;
   bool OnRun(const session::Run& run, int runDigits) override;
@@ -45,6 +47,7 @@ class Writer final : public session::Listener {
 
   std::unique_ptr<LineFormat> format_;
   bool summaryOnly_;
+  RunContext context_;
   LineSink& sink_;
   std::string line_;  // kept, so that a run's line costs no allocation
   std::int64_t shownTail_ = tailread::kTailSize;

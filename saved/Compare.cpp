@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "Cells.h"
+#include "Escape.h"
 #include "InputFile.h"
+#include "Names.h"
+#include "Text.h"
 
 namespace saved {
 
@@ -161,36 +164,41 @@ SavedGroups ReadSorted(const std::string& path) {
   return groups;
 }
 
-// Reading and sorting are most of compare's time, and the two inputs need
-// nothing of each other: two files are read at once. A pipe is read after
-// the other input, so that a bad first input is reported without waiting
-// for a writer that may never come.
-std::pair<SavedGroups, SavedGroups> ReadBoth(const std::string& base, const std::string& next) {
-  if (!rtl::IsRegularFile(base) || !rtl::IsRegularFile(next)) {
-    SavedGroups baseGroups = ReadSorted(base);
-    return {std::move(baseGroups), ReadSorted(next)};
+// Reading and sorting are most of compare's time, and the inputs need
+// nothing of each other: BASE is read beside the NEWs when all are files. A
+// pipe is read after the inputs before it, so that a bad earlier input is
+// reported without waiting for a writer that may never come.
+std::vector<SavedGroups> ReadAll(const std::vector<std::string>& paths) {
+  std::vector<SavedGroups> sets;
+  if (paths.size() < 2 || !std::all_of(paths.begin(), paths.end(), [](const std::string& p) {
+        return rtl::IsRegularFile(p);
+      })) {
+    for (const std::string& path : paths) sets.push_back(ReadSorted(path));
+    return sets;
   }
-  std::optional<SavedGroups> baseGroups;
+  std::optional<SavedGroups> base;
   std::exception_ptr baseError;
   std::thread reader([&] {
     try {
-      baseGroups.emplace(ReadSorted(base));
+      base.emplace(ReadSorted(paths.front()));
     } catch (...) {
       baseError = std::current_exception();
     }
   });
-  std::optional<SavedGroups> nextGroups;
-  std::exception_ptr nextError;
+  std::vector<SavedGroups> news;
+  std::exception_ptr newError;
   try {
-    nextGroups.emplace(ReadSorted(next));
+    for (std::size_t i = 1; i < paths.size(); ++i) news.push_back(ReadSorted(paths[i]));
   } catch (...) {
-    nextError = std::current_exception();
+    newError = std::current_exception();
   }
   reader.join();
   // BASE's fault first, as when they were read one after the other.
   if (baseError) std::rethrow_exception(baseError);
-  if (nextError) std::rethrow_exception(nextError);
-  return {std::move(*baseGroups), std::move(*nextGroups)};
+  if (newError) std::rethrow_exception(newError);
+  sets.push_back(std::move(*base));
+  for (SavedGroups& set : news) sets.push_back(std::move(set));
+  return sets;
 }
 
 // stream warm: NEW took 0.642× as long as BASE (95% CI 0.631–0.655, p 1e-05): NEW is faster
@@ -202,10 +210,17 @@ std::string Sentence(const ActionComparison& c, const report::Numbers& numbers) 
 
 }  // namespace
 
-CompareResult CompareFiles(const std::string& base, const std::string& next) {
-  auto [baseGroups, nextGroups] = ReadBoth(base, next);
-  Comparisons comparisons = CompareGroups(baseGroups, nextGroups);
-  return {std::move(baseGroups), std::move(nextGroups), std::move(comparisons)};
+CompareResult CompareFiles(const std::vector<std::string>& paths,
+                           const std::vector<std::string>& labels) {
+  CompareResult result;
+  result.sets = ReadAll(paths);
+  std::vector<std::optional<std::string>> hosts;
+  for (const SavedGroups& set : result.sets)
+    hosts.push_back(set.context ? set.context->host : std::nullopt);
+  result.names = SetNames(paths, hosts, labels);
+  for (std::size_t i = 1; i < result.sets.size(); ++i)
+    result.comparisons.push_back(CompareGroups(result.sets.front(), result.sets[i]));
+  return result;
 }
 
 std::string ZeroRunsText(const ActionComparison& c, const report::Numbers& numbers) {
@@ -242,10 +257,157 @@ std::string ComparisonText(const ActionComparison& c, const report::Numbers& num
   return text + "\n";
 }
 
+namespace {
+
+// For the terminal: no text from a file may move its cursor.
+std::string Shown(const std::optional<std::string>& fact) {
+  return fact ? report::TerminalText(*fact) : std::string("unknown");
+}
+
+std::string Shown(const std::optional<std::int64_t>& fact) {
+  return fact ? std::to_string(*fact) : std::string("unknown");
+}
+
+// The facts of a context that tell machines, systems and runs apart, each
+// with its key and the words the text groups it under. When it started and
+// which data file it read are left out: they differ between any two runs.
+struct Fact {
+  report::Column column;
+  std::string_view what;
+  std::string (*of)(const SavedContext&);
+};
+constexpr Fact kFacts[] = {
+    {report::kProgramVersion, "version", [](const SavedContext& c) { return Shown(c.version); }},
+    {report::kHost, "host", [](const SavedContext& c) { return Shown(c.host); }},
+    {report::kSystem, "system", [](const SavedContext& c) { return Shown(c.system); }},
+    {report::kKernel, "system", [](const SavedContext& c) { return Shown(c.kernel); }},
+    {report::kArchitecture, "architecture",
+     [](const SavedContext& c) { return Shown(c.architecture); }},
+    {report::kCpuModel, "CPU", [](const SavedContext& c) { return Shown(c.cpuModel); }},
+    {report::kCpus, "CPU", [](const SavedContext& c) { return Shown(c.cpus) + " ×"; }},
+    {report::kMemoryBytes, "memory",
+     [](const SavedContext& c) { return Shown(c.memoryBytes) + " bytes"; }},
+    {report::kPageSize, "page size",
+     [](const SavedContext& c) { return Shown(c.pageSize) + " bytes"; }},
+    {report::kFsType, "file system", [](const SavedContext& c) { return Shown(c.fileSystem); }},
+    {report::kFsDevice, "file system",
+     [](const SavedContext& c) { return "(" + Shown(c.device) + ")"; }},
+    {report::kOptions, "options", [](const SavedContext& c) { return Shown(c.options); }},
+};
+
+// A group's facts on one side, in the order of kFacts: "Linux 6.1.0", "2 × Xeon".
+std::string Side(std::string_view what, const SavedContext& context) {
+  std::vector<std::string> parts;
+  for (const Fact& fact : kFacts)
+    if (fact.what == what) parts.push_back(fact.of(context));
+  // The count of processors reads before their model.
+  if (what == "CPU" && parts.size() == 2) std::swap(parts[0], parts[1]);
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : " ") + part;
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::vector<ContextDifference>> ContextDifferences(const SavedGroups& base,
+                                                                 const SavedGroups& next) {
+  if (!base.context || !next.context) return std::nullopt;
+  std::vector<ContextDifference> differences;
+  for (const Fact& fact : kFacts) {
+    if (fact.of(*base.context) == fact.of(*next.context)) continue;
+    differences.push_back({report::ColumnName(fact.column), fact.what,
+                           Side(fact.what, *base.context), Side(fact.what, *next.context)});
+  }
+  return differences;
+}
+
+std::string DifferencesText(std::string_view name,
+                            const std::vector<ContextDifference>& differences) {
+  std::string text;
+  std::string_view said;
+  for (const ContextDifference& d : differences) {
+    if (d.what == said) continue;  // a group's facts are said together
+    said = d.what;
+    text +=
+        std::string(text.empty() ? "" : "; ") + std::string(d.what) + " " + d.base + " → " + d.next;
+  }
+  if (text.empty()) return {};
+  return report::TerminalText(name) + " differs from BASE: " + text + "\n";
+}
+
+namespace {
+
+std::string Padded(const std::string& text, std::size_t width) {
+  const std::size_t columns = report::Columns(text);
+  return text + std::string(width > columns ? width - columns : 0, ' ');
+}
+
+}  // namespace
+
+// BASE: base.json
+// kind         NEW     BASE runs, median   NEW runs, median   NEW/BASE  95% CI       p      verdict
+// stream warm  fast    200, 189 µs         200, 121 µs        0.642     0.631–0.655  1e-05  NEW is
+// faster
+std::string ComparisonTable(std::string_view baseName, const std::vector<NamedComparison>& rows,
+                            const report::Numbers& numbers) {
+  const std::string confidence = report::ConfidenceText(stats::kConfidence);
+  std::vector<std::vector<std::string>> cells{{"kind", "NEW", "BASE runs, median",
+                                               "NEW runs, median", "NEW/BASE", confidence + " CI",
+                                               "p", "verdict", "heap"}};
+  for (const NamedComparison& row : rows) {
+    const ActionComparison& c = *row.comparison;
+    const stats::Comparison& r = c.result;
+    std::vector<std::string> line{Label(c.action, c.cold, c.tailSize, numbers),
+                                  report::TerminalText(row.name),
+                                  report::Count(c.baseRuns, numbers) + ", " +
+                                      report::Microseconds(c.baseMedianUs * 1000, numbers),
+                                  report::Count(c.newRuns, numbers) + ", " +
+                                      report::Microseconds(c.newMedianUs * 1000, numbers)};
+    if (r.interval && r.verdict) {
+      const report::RatioText shown =
+          report::RatioWithInterval(r.ratio, r.interval->low, r.interval->high, numbers);
+      line.push_back(shown.ratio);
+      line.push_back(shown.low + "–" + shown.high);
+      line.push_back(report::PValue(r.pValue, numbers));
+      line.push_back(report::VerdictSentence(*r.verdict, "BASE", "NEW", stats::kConfidence));
+    } else {
+      line.insert(line.end(), {report::Ratio(r.ratio, numbers), "none", "none", "too few runs"});
+    }
+    line.push_back(c.heapDifference ? report::SignedBytes(*c.heapDifference, numbers) : "unknown");
+    cells.push_back(std::move(line));
+  }
+  std::vector<std::size_t> widths(cells.front().size(), 0);
+  for (const auto& line : cells)
+    for (std::size_t i = 0; i < line.size(); ++i)
+      widths[i] = std::max(widths[i], report::Columns(line[i]));
+  std::string text = "BASE: " + report::TerminalText(baseName) + "\n";
+  for (const auto& line : cells) {
+    std::string row;
+    for (std::size_t i = 0; i < line.size(); ++i)
+      row += i + 1 == line.size() ? line[i] : Padded(line[i], widths[i] + 2);
+    text += row + "\n";
+  }
+  return text;
+}
+
+namespace {
+
+// The keys of the facts that differ, by spaces: "host fs_type"; none when
+// an output does not say what it ran on.
+report::Value DifferingKeys(const std::optional<std::vector<ContextDifference>>& differences) {
+  if (!differences) return {};
+  std::string keys;
+  for (const ContextDifference& d : *differences)
+    keys += (keys.empty() ? "" : " ") + std::string(d.key);
+  return keys;
+}
+
+}  // namespace
+
 // The fields of a measuring run's own comparison line, with BASE as a and
-// NEW as b, the two files named, and each side's runs and median.
-std::vector<report::Field> ComparisonFields(const ActionComparison& c, const SavedGroups& base,
-                                            const SavedGroups& next,
+// NEW as b, the two files and their names, each side's runs and median, and
+// what differs between where they ran.
+std::vector<report::Field> ComparisonFields(const ActionComparison& c, const Sides& sides,
                                             const report::Numbers& numbers) {
   using report::ColumnName;
   std::vector<report::Field> fields = {
@@ -261,12 +423,15 @@ std::vector<report::Field> ComparisonFields(const ActionComparison& c, const Sav
                     {ColumnName(report::kHeapDifferenceBytes),
                      c.heapDifference ? report::Value(*c.heapDifference) : report::Value()},
                     {ColumnName(report::kCold), c.cold},
-                    {ColumnName(report::kBase), std::string_view(base.path)},
-                    {ColumnName(report::kNew), std::string_view(next.path)},
+                    {ColumnName(report::kBase), std::string_view(sides.base.path)},
+                    {ColumnName(report::kNew), std::string_view(sides.next.path)},
+                    {ColumnName(report::kBaseLabel), sides.baseName},
+                    {ColumnName(report::kNewLabel), sides.nextName},
                     {ColumnName(report::kBaseRuns), static_cast<std::int64_t>(c.baseRuns)},
                     {ColumnName(report::kNewRuns), static_cast<std::int64_t>(c.newRuns)},
                     {ColumnName(report::kBaseMedianUs), c.baseMedianUs},
                     {ColumnName(report::kNewMedianUs), c.newMedianUs},
+                    {ColumnName(report::kContextDiffers), DifferingKeys(sides.differences)},
                     {ColumnName(report::kText), Sentence(c, numbers)},
                     {ColumnName(report::kVersion), std::int64_t{report::kFormatVersion}},
                 });

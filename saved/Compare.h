@@ -40,6 +40,10 @@ class SavedGroups : public SavedRunsVisitor {
   explicit SavedGroups(std::string path, bool keepWarmup = false)
       : path(std::move(path)), keepWarmup_(keepWarmup) {}
   void Run(const SavedRun& run) override;
+  // The first context counts: an output's own comes before its runs.
+  void Context(const SavedContext& context) override {
+    if (!this->context) this->context = context;
+  }
   void Comparison(const SavedComparison& comparison) override;
   void Model(const SavedModel& model) override { models.push_back(model); }
   void Crossover(const SavedCrossover& crossover) override { crossovers.push_back(crossover); }
@@ -48,6 +52,7 @@ class SavedGroups : public SavedRunsVisitor {
   bool Sweep() const;
 
   std::string path;  // as the user named it
+  std::optional<SavedContext> context;
   std::vector<RunGroup> groups;
   std::vector<SavedComparison> comparisons;
   std::vector<SavedModel> models;
@@ -95,14 +100,32 @@ struct Comparisons {
 // so such runs stay out of the ratio), else skipped. Sorts the groups' measured times.
 Comparisons CompareGroups(SavedGroups& base, SavedGroups& next);
 
-// Both saved outputs read (two files at once, a pipe after the other input;
-// "-" is standard input) and every kind they share compared. Throws
-// InputError.
-struct CompareResult {
-  SavedGroups base, next;
-  Comparisons comparisons;
+// A fact of two outputs' contexts that differs: its key in the context
+// line, what the text calls it, and each side's value in words.
+struct ContextDifference {
+  std::string_view key;
+  std::string_view what;
+  std::string base, next;
 };
-CompareResult CompareFiles(const std::string& base, const std::string& next);
+// What differs between two outputs' contexts, fact by fact; none when
+// either output does not say what it ran on.
+std::optional<std::vector<ContextDifference>> ContextDifferences(const SavedGroups& base,
+                                                                 const SavedGroups& next);
+// "fast differs from BASE: host ci-7 → ci-9; file system ext4 (/dev/sda1) →
+// tmpfs (tmpfs)", the facts of one kind together; empty when nothing differs.
+std::string DifferencesText(std::string_view name,
+                            const std::vector<ContextDifference>& differences);
+
+// The saved outputs read, BASE first (regular files at once, a pipe after
+// the other inputs; "-" is standard input), and every kind each NEW shares
+// with BASE compared. Throws InputError.
+struct CompareResult {
+  std::vector<SavedGroups> sets;         // BASE, then each NEW
+  std::vector<std::string> names;        // what the outputs call each: SetNames
+  std::vector<Comparisons> comparisons;  // one a NEW
+};
+CompareResult CompareFiles(const std::vector<std::string>& paths,
+                           const std::vector<std::string>& labels);
 
 // The line saying why a kind was skipped ("stream cold: skipped, ...").
 std::string SkippedText(const SkippedKind& skipped, const report::Numbers& numbers);
@@ -119,11 +142,26 @@ std::string SlowerText(const ActionComparison& comparison, double percent,
 
 // The comparison as text: the sentence, then each side's runs and median.
 std::string ComparisonText(const ActionComparison& comparison, const report::Numbers& numbers);
+// Several NEWs' comparisons as one table, a row a NEW and kind under a
+// heading, BASE named above it.
+struct NamedComparison {
+  std::string_view name;  // the NEW's
+  const ActionComparison* comparison;
+};
+std::string ComparisonTable(std::string_view baseName, const std::vector<NamedComparison>& rows,
+                            const report::Numbers& numbers);
+
+// BASE and one NEW, their names and what differs between their contexts.
+struct Sides {
+  const SavedGroups& base;
+  const SavedGroups& next;
+  std::string_view baseName, nextName;
+  const std::optional<std::vector<ContextDifference>>& differences;
+};
 // The comparison's fields in the words of a run's own comparison line, BASE
-// as a and NEW as b, with the two files named, for the machine-readable
-// formats.
-std::vector<report::Field> ComparisonFields(const ActionComparison& comparison,
-                                            const SavedGroups& base, const SavedGroups& next,
+// as a and NEW as b, with the two files and their names and the keys of
+// their contexts that differ, for the machine-readable formats.
+std::vector<report::Field> ComparisonFields(const ActionComparison& comparison, const Sides& sides,
                                             const report::Numbers& numbers);
 
 }  // namespace saved

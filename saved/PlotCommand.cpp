@@ -16,29 +16,6 @@
 namespace saved {
 namespace {
 
-// A path's parts, the file's name last; "." parts and doubled slashes say nothing.
-std::vector<std::string_view> Parts(std::string_view path) {
-  std::vector<std::string_view> parts;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    path = slash == path.npos ? std::string_view() : path.substr(slash + 1);
-  }
-  return parts;
-}
-
-// The last Count parts of Parts, or all of them when there are fewer.
-std::vector<std::string_view> Last(const std::vector<std::string_view>& parts, std::size_t count) {
-  return {parts.end() - static_cast<std::ptrdiff_t>(std::min(count, parts.size())), parts.end()};
-}
-
-std::string Joined(const std::vector<std::string_view>& parts) {
-  std::string text;
-  for (const std::string_view part : parts) text += (text.empty() ? "" : "/") + std::string(part);
-  return text;
-}
-
 // Pictures are the same bytes for the same input, whatever the locale.
 const report::Numbers kPictureNumbers;
 
@@ -195,28 +172,6 @@ bool NothingToDraw(const SavedGroups& output) {
   return true;
 }
 
-std::vector<std::string> DistinctNames(const std::vector<std::string>& paths) {
-  std::vector<std::vector<std::string_view>> parts;
-  for (const std::string& path : paths) parts.push_back(Parts(path));
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (paths[i] == "-") {
-      names.push_back(InputName(paths[i]));
-      continue;
-    }
-    std::size_t count = 1;
-    const auto clashes = [&] {
-      for (std::size_t j = 0; j < paths.size(); ++j)
-        if (j != i && Last(parts[j], count) == Last(parts[i], count)) return true;
-      return false;
-    };
-    while (count < parts[i].size() && clashes()) ++count;
-    // Paths that no end tells apart (the same file twice) are shown whole.
-    names.push_back(report::ShownText(clashes() ? paths[i] : Joined(Last(parts[i], count))));
-  }
-  return names;
-}
-
 OutputCheck InputAtOutput(const std::vector<std::string>& inputs, const std::string& output) {
   using Kind = OutputCheck::Kind;
   struct stat target {};
@@ -233,10 +188,15 @@ OutputCheck InputAtOutput(const std::vector<std::string>& inputs, const std::str
   return {};
 }
 
-plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs) {
+plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs,
+                            const std::vector<std::string>& labels) {
   std::vector<std::string> paths;
-  for (const SavedGroups& output : outputs) paths.push_back(output.path);
-  const std::vector<std::string> names = DistinctNames(paths);
+  std::vector<std::optional<std::string>> hosts;
+  for (const SavedGroups& output : outputs) {
+    paths.push_back(output.path);
+    hosts.push_back(output.context ? output.context->host : std::nullopt);
+  }
+  const std::vector<std::string> names = SetNames(paths, hosts, labels);
   plot::PlotInput input;
   if (std::any_of(outputs.begin(), outputs.end(), [](const SavedGroups& o) { return o.Sweep(); })) {
     for (std::size_t i = 0; i < outputs.size(); ++i) AddSweep(outputs[i], names[i], input);

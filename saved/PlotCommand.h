@@ -5,15 +5,11 @@
 #include <vector>
 
 #include "Compare.h"
+#include "Names.h"
 #include "PlotData.h"
 
 // `tailbench plot RUNS.json... -o FILE`: the runs as a picture.
 namespace saved {
-
-// What the picture calls each input: the shortest ends of their paths that
-// tell them apart ("before/runs.json" and "after/runs.json", "a.json" alone),
-// "standard input" for "-".
-std::vector<std::string> DistinctNames(const std::vector<std::string>& paths);
 
 // Whether Output is one of the inputs: the same regular file by device and
 // inode. A path that cannot be looked at leaves it unknown, and the picture
@@ -30,7 +26,9 @@ OutputCheck InputAtOutput(const std::vector<std::string>& inputs, const std::str
 // The boxes and the caption for Outputs: one box per input file, action and
 // kind, in the order they appear; with two outputs, their comparison too.
 // Moves the runs out of Outputs.
-plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs);
+// Labels name the first outputs (SetNames).
+plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs,
+                            const std::vector<std::string>& labels = {});
 
 // True when an output has no read run that ended well, measured or warm-up.
 bool NothingToDraw(const SavedGroups& output);

@@ -114,6 +114,20 @@ enum class Key {
   NNeeded,
   HeapDifference,
   Text,
+  Context,
+  ProgramVersion,
+  Started,
+  Host,
+  System,
+  Kernel,
+  Architecture,
+  CpuModel,
+  Cpus,
+  MemoryBytes,
+  PageSize,
+  FsType,
+  FsDevice,
+  Options,
   Count
 };
 // Named as the writers name them.
@@ -166,7 +180,21 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKe
     report::ColumnName(report::kPValue),
     report::ColumnName(report::kNeeded),
     report::ColumnName(report::kHeapDifferenceBytes),
-    report::ColumnName(report::kText)};
+    report::ColumnName(report::kText),
+    report::ColumnName(report::kContext),
+    report::ColumnName(report::kProgramVersion),
+    report::ColumnName(report::kStarted),
+    report::ColumnName(report::kHost),
+    report::ColumnName(report::kSystem),
+    report::ColumnName(report::kKernel),
+    report::ColumnName(report::kArchitecture),
+    report::ColumnName(report::kCpuModel),
+    report::ColumnName(report::kCpus),
+    report::ColumnName(report::kMemoryBytes),
+    report::ColumnName(report::kPageSize),
+    report::ColumnName(report::kFsType),
+    report::ColumnName(report::kFsDevice),
+    report::ColumnName(report::kOptions)};
 
 // Where a member's name may be in kKeyNames: a hash without collisions
 // among those names, so that one comparison tells a member's key.
@@ -455,6 +483,32 @@ void ReadComparison(const Fields& fields, SavedComparison& comparison) {
   comparison.tailSize = TailSize(fields);
 }
 
+// Every fact is there, null when the run could not have it.
+void ReadContext(const Fields& fields, SavedContext& context) {
+  const auto text = [&](Key key) -> std::optional<std::string> {
+    if (const auto value = fields.StringOrNull(key)) return std::string(*value);
+    return std::nullopt;
+  };
+  const auto count = [&](Key key) {
+    return fields.Whole(key, 1, kMostWhole, "from 1 to 2^63 - 1");
+  };
+  context = SavedContext{};
+  context.version = text(Key::ProgramVersion);
+  context.started = text(Key::Started);
+  context.host = text(Key::Host);
+  context.system = text(Key::System);
+  context.kernel = text(Key::Kernel);
+  context.architecture = text(Key::Architecture);
+  context.cpuModel = text(Key::CpuModel);
+  context.cpus = count(Key::Cpus);
+  context.memoryBytes = count(Key::MemoryBytes);
+  context.pageSize = count(Key::PageSize);
+  context.dataFile = text(Key::DataFile);
+  context.fileSystem = text(Key::FsType);
+  context.device = text(Key::FsDevice);
+  context.options = text(Key::Options);
+}
+
 void CheckVersion(const Fields& fields) {
   if (!fields.Has(Key::Version)) return;
   const std::int64_t version = *fields.Whole(Key::Version, 1, kMostWhole, "from 1");
@@ -500,6 +554,10 @@ LineKind SavedLine::Parse(std::string_view text, std::size_t number, bool unende
     Fail(InputFault::NotObject, number, "not a JSON object; tailbench writes one a line");
   const Fields checked(*this, number, fields);
   CheckVersion(checked);
+  if (checked.Flag(Key::Context)) {
+    ReadContext(checked, sweep.context);
+    return LineKind::Context;
+  }
   if (checked.Flag(Key::Summary)) return LineKind::Summary;
   if (checked.Flag(Key::Comparison)) {
     if (checked.Has(Key::Base) || checked.Has(Key::New))

@@ -18,12 +18,13 @@ namespace saved {
 // The bytes the parser may read past a line's end (its SIMD blocks).
 inline constexpr std::size_t kLinePadding = 64;
 
-enum class LineKind { Run, Comparison, Summary, Model, Crossover, Other };
+enum class LineKind { Context, Run, Comparison, Summary, Model, Crossover, Other };
 
-// A sweep's lines, as Parse fills them.
+// The lines other than runs and comparisons, as Parse fills them.
 struct SavedSweepLine {
   SavedModel model;
   SavedCrossover crossover;
+  SavedContext context;
 };
 
 class SavedLine {

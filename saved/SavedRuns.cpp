@@ -91,6 +91,9 @@ class SavedRunsReader::Impl {
     ++lines_;
     if (text.size() > kLongestLine) TooLong(lines_);
     switch (line_.Parse(text, lines_, unended, run_, comparison_, sweep_)) {
+      case LineKind::Context:
+        visitor_.Context(sweep_.context);
+        break;
       case LineKind::Run:
         ++runs_;
         visitor_.Run(run_);

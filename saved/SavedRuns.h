@@ -97,10 +97,19 @@ struct SavedCrossover {
   std::optional<double> at, low, high;  // bytes
 };
 
+// What a measuring run said it was made on; outputs from before it said so
+// have none. A fact the run could not have is absent.
+struct SavedContext {
+  std::optional<std::string> version, started, host, system, kernel, architecture, cpuModel;
+  std::optional<std::int64_t> cpus, memoryBytes, pageSize;
+  std::optional<std::string> dataFile, fileSystem, device, options;
+};
+
 // What the reader hands on, a line at a time.
 class SavedRunsVisitor {
  public:
   virtual void Run(const SavedRun& run) = 0;
+  virtual void Context(const SavedContext&) {}
   virtual void Comparison(const SavedComparison&) {}
   virtual void Model(const SavedModel&) {}
   virtual void Crossover(const SavedCrossover&) {}

@@ -42,7 +42,8 @@ TEST_F(Endings, StopSignalsSumUpTheRunsSoFar) {
     setup.args = {"--data-file", dataFile,  "stream",   "record",
                   "--repeat",    "1000000", "--format", "json"};
     Program program(setup);
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(program.ReadLine()) << i;
+    // The context, then two whole rounds.
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(program.ReadLine()) << i;
     program.Signal(signal);
     const ProgramResult result = program.Finish(60s);
     EXPECT_EQ(result.status, 128 + signal) << words;
@@ -114,7 +115,7 @@ TEST(EndingsPaths, ErrorLinesNameThePathAndItsFolder) {
   const ProgramResult read = RunProgram({"--data-file", file, "stream", "--format", "json"});
   EXPECT_EQ(read.status, 1);
   EXPECT_EQ(read.err, "tailbench: stream: " + file + ": Invalid filename.\n");
-  EXPECT_EQ(JsonObjects(read.out).at(0)["error"].toString(), "Invalid filename.");
+  EXPECT_EQ(JsonObjectsAfterContext(read.out).at(0)["error"].toString(), "Invalid filename.");
   // Deeper than the file system library reaches: rm goes a folder at a time.
   EXPECT_EQ(std::system(("rm -rf " + dir.Path(part)).c_str()), 0);
 }

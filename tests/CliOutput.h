@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Support.h"
@@ -22,6 +23,31 @@ inline std::vector<std::string> OutputLines(const std::string& text) {
     at = end == std::string::npos ? text.size() : end + 1;
   }
   return lines;
+}
+
+// The lines a measuring run's text output begins with: what it ran on.
+inline constexpr std::size_t kContextLines = 2;
+
+// A measuring run's text lines after its context, which must be there.
+inline std::vector<std::string> LinesAfterContext(const std::string& text) {
+  std::vector<std::string> lines = OutputLines(text);
+  EXPECT_GE(lines.size(), kContextLines) << text;
+  if (lines.size() < kContextLines) return {};
+  EXPECT_EQ(lines[0].rfind("tailbench ", 0), 0u) << text;
+  lines.erase(lines.begin(), lines.begin() + kContextLines);
+  return lines;
+}
+
+inline std::vector<QJsonObject> JsonObjects(const std::string& text);
+
+// A measuring run's JSON objects after its context line, which must be there.
+inline std::vector<QJsonObject> JsonObjectsAfterContext(const std::string& text) {
+  std::vector<QJsonObject> objects = JsonObjects(text);
+  EXPECT_FALSE(objects.empty()) << text;
+  if (objects.empty()) return {};
+  EXPECT_TRUE(objects.front()["context"].toBool()) << text;
+  objects.erase(objects.begin());
+  return objects;
 }
 
 inline std::vector<QJsonObject> JsonObjects(const std::string& text) {
@@ -50,6 +76,30 @@ inline QJsonArray CsvRowsAsPythonReadsThem(const std::string& csv, const std::st
       csvFile + "' '" + jsonFile + "'";
   EXPECT_EQ(std::system(read.c_str()), 0) << read;
   return QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(jsonFile))).array();
+}
+
+// The line a measuring run begins its JSON with, Changes applied to the
+// facts of one machine.
+inline std::string SavedContextLine(
+    const std::vector<std::pair<QString, QJsonValue>>& changes = {}) {
+  QJsonObject context{{"context", true},
+                      {"program_version", "1.0.0"},
+                      {"started", "2026-12-18T10:00:00Z"},
+                      {"host", "ci-7"},
+                      {"system", "Linux"},
+                      {"kernel", "6.1.0-18-amd64"},
+                      {"architecture", "x86_64"},
+                      {"cpu_model", "AMD EPYC"},
+                      {"cpus", 2},
+                      {"memory_bytes", qint64{8589934592}},
+                      {"page_size", 4096},
+                      {"data_file", "/data/tailbench.txt"},
+                      {"fs_type", "ext4"},
+                      {"fs_device", "/dev/sda1"},
+                      {"options", "--repeat 10 stream"},
+                      {"format_version", 2}};
+  for (const auto& [key, value] : changes) context[key] = value;
+  return QJsonDocument(context).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
 
 }  // namespace testing_support

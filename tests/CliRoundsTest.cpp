@@ -32,7 +32,7 @@ class Rounds : public ::testing::Test {
     args.insert(args.end(), {"--format", "json"});
     const ProgramResult result = Run(std::move(args));
     EXPECT_EQ(result.status, 0) << result.err;
-    return JsonObjects(result.out);
+    return JsonObjectsAfterContext(result.out);
   }
   TempDir dir;
   const std::string dataFile = dir.Path("data.txt");
@@ -119,7 +119,7 @@ import numpy as np
 from scipy import stats
 rows = [json.loads(l) for l in open(sys.argv[1])]
 comparison = [r for r in rows if r.get("comparison")][0]
-runs = [r for r in rows if "summary" not in r and "comparison" not in r]
+runs = [r for r in rows if not {"summary", "comparison", "context"} & r.keys()]
 by_round = {}
 for r in runs:
     by_round.setdefault(r["round"], {})[r["action"]] = r["elapsed_us"]
@@ -153,7 +153,7 @@ sys.exit(1 if bad else 0)
 TEST_F(Rounds, TheTextComparisonStatesTheVerdict) {
   const ProgramResult result = Run({"stream", "record", "--repeat", "10", "--summary-only"});
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::vector<std::string> lines = OutputLines(result.out);
+  const std::vector<std::string> lines = LinesAfterContext(result.out);
   ASSERT_GE(lines.size(), 3u) << result.out;
   EXPECT_THAT(lines[0], MatchesRegex("stream  10 runs  .* µs  [0-9,]+ MiB/s  .*"));
   EXPECT_THAT(lines[1], MatchesRegex("record  10 runs  .*"));
@@ -162,7 +162,8 @@ TEST_F(Rounds, TheTextComparisonStatesTheVerdict) {
                            "(: no difference at 95% \\(CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9 rounds "
                            "after the first, set apart|10 rounds)\\)|"
                            // A first run set apart takes its round with it, verdict or none.
-                           " \\(95% CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9|10) rounds\\): "
+                           " \\(95% CI [0-9.]+–[0-9.]+, p [0-9.e-]+, (9 rounds after the first, "
+                           "set apart|10 rounds)\\): "
                            "(stream|record) is faster); record's heap grew 1,0[0-9]{2} kbyte more "
                            "than stream's"));
 }
@@ -207,8 +208,8 @@ TEST_F(Rounds, CsvIsOneTableWithItsSummariesAndComparison) {
   const QJsonArray rows = CsvRowsAsPythonReadsThem(result.out, dir.Path(""), true);
   std::string kinds;
   for (const auto& row : rows) kinds += row.toObject()["kind"].toString().left(1).toStdString();
-  EXPECT_EQ(kinds, "rrrrrrssc");
-  const QJsonObject summary = rows[6].toObject(), comparison = rows[8].toObject();
+  EXPECT_EQ(kinds, "crrrrrrssc");
+  const QJsonObject summary = rows[7].toObject(), comparison = rows[9].toObject();
   EXPECT_EQ(summary["action"].toString(), "stream");
   EXPECT_EQ(summary["ok_runs"].toString(), "3");
   EXPECT_FALSE(summary["median_us"].toString().isEmpty());
@@ -229,7 +230,8 @@ TEST_F(Rounds, SummaryOnlyPrintsNoRunInAnyFormat) {
         Run({"stream", "record", "--repeat", "3", "--summary-only", "--format", format});
     EXPECT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = OutputLines(result.out);
-    const std::size_t header = std::string(format) == "csv";
+    // Text's two context lines, JSON's context line, CSV's header and context row.
+    const std::size_t header = std::string(format) == "json" ? 1 : 2;
     ASSERT_GE(lines.size(), header + 3) << format;
     EXPECT_THAT(result.out, ::testing::Not(HasSubstr("run 1/3"))) << format;
     EXPECT_THAT(result.out, ::testing::Not(HasSubstr("\"round\""))) << format;

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,13 +119,13 @@ TEST_F(CommandLine, EachActionRunsAloneOrInTurn) {
     const ProgramResult result = Run(args);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_THAT(OutputLines(result.out), ::testing::ElementsAre(MatchesRegex(line)));
+    EXPECT_THAT(LinesAfterContext(result.out), ::testing::ElementsAre(MatchesRegex(line)));
   }
   EXPECT_EQ(std::filesystem::file_size(dataFile), kDataFileSize);
 
   const ProgramResult inTurn = Run({"record", "make", "stream", "record"});
   EXPECT_EQ(inTurn.status, 0);
-  const std::vector<std::string> lines = OutputLines(inTurn.out);
+  const std::vector<std::string> lines = LinesAfterContext(inTurn.out);
   ASSERT_EQ(lines.size(), 4u) << inTurn.out;
   EXPECT_THAT(lines, ::testing::ElementsAre(
                          ::testing::StartsWith("record"), ::testing::StartsWith("make"),
@@ -134,7 +135,7 @@ TEST_F(CommandLine, EachActionRunsAloneOrInTurn) {
 TEST_F(CommandLine, RepeatedRunsAreSummedUpInText) {
   const ProgramResult result = Run({"stream", "--repeat", "12"});
   EXPECT_EQ(result.status, 0);
-  const std::vector<std::string> lines = OutputLines(result.out);
+  const std::vector<std::string> lines = LinesAfterContext(result.out);
   ASSERT_GE(lines.size(), 13u);
   EXPECT_THAT(lines[0], MatchesRegex("stream  run  1/12 .*"));
   EXPECT_THAT(lines[11], MatchesRegex("stream  run 12/12 .*"));
@@ -144,7 +145,7 @@ TEST_F(CommandLine, RepeatedRunsAreSummedUpInText) {
   // The columns line up: every figure ends where the one above it ends,
   // whatever the action and however often it runs.
   const std::vector<std::string> withMake =
-      OutputLines(Run({"make", "stream", "--repeat", "12"}).out);
+      LinesAfterContext(Run({"make", "stream", "--repeat", "12"}).out);
   ASSERT_GE(withMake.size(), 14u);
   for (const std::string& line : std::vector(withMake.begin(), withMake.begin() + 13)) {
     EXPECT_EQ(line.find("msec"), lines[0].find("msec")) << line;
@@ -167,7 +168,7 @@ TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
   const ProgramResult result =
       Run({"make", "stream", "record", "--repeat", "3", "--format", "json"});
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::vector<QJsonObject> objects = JsonObjects(result.out);
+  const std::vector<QJsonObject> objects = JsonObjectsAfterContext(result.out);
   ASSERT_EQ(objects.size(), 10u) << result.out;
   // Make first, then rounds whose order turns, then a summary each.
   const char* actions[] = {"make",   "stream", "record", "record", "stream",
@@ -208,6 +209,56 @@ TEST_F(CommandLine, JsonGivesEveryRunAndASummaryPerRepeatedReadAction) {
               1 << 20, 8192);
 }
 
+// Each output begins with what the runs were made on, the same facts in
+// each format; a fact that cannot be had is null and fails nothing.
+TEST_F(CommandLine, EveryOutputBeginsWithWhatItRanOn) {
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const std::string version = OutputLines(RunProgram({"--version"}).out).at(0).substr(10);
+
+  const ProgramResult json = Run({"--format", "json", "stream", "--tail-size", "4K"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const QJsonObject context = JsonObjects(json.out).at(0);
+  QStringList keys = context.keys();
+  keys.sort();
+  EXPECT_EQ(keys.join(' ').toStdString(),
+            "architecture context cpu_model cpus data_file format_version fs_device fs_type host "
+            "kernel memory_bytes options page_size program_version started system");
+  EXPECT_EQ(context["program_version"].toString().toStdString(), version);
+  EXPECT_THAT(context["started"].toString().toStdString(),
+              MatchesRegex("20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z"));
+  EXPECT_EQ(context["host"].toString().toStdString(), host);
+  EXPECT_EQ(context["system"].toString(), "Linux");
+  EXPECT_EQ(context["cpus"].toInteger(), ::sysconf(_SC_NPROCESSORS_ONLN));
+  EXPECT_EQ(context["page_size"].toInteger(), ::sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(context["data_file"].toString().toStdString(), dataFile);
+  EXPECT_EQ(context["options"].toString().toStdString(),
+            "--data-file " + dataFile + " --format json stream --tail-size 4K");
+  EXPECT_EQ(context["format_version"].toInt(), 2);
+
+  const ProgramResult text = Run({"stream"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::vector<std::string> lines = OutputLines(text.out);
+  ASSERT_EQ(lines.size(), kContextLines + 1) << text.out;
+  EXPECT_EQ(lines[0], "tailbench " + version + ", started " +
+                          lines[0].substr(lines[0].find("started ") + 8, 20) + " on host " + host +
+                          " (Linux " + context["kernel"].toString().toStdString() + ", " +
+                          context["architecture"].toString().toStdString() + ")");
+  EXPECT_THAT(lines[1], MatchesRegex("CPU [0-9,]+ × .+, memory .+, pages of [0-9]+ KiB; data "
+                                     "file .+ on .+ \\(.+\\); options: --data-file .+ stream"));
+
+  TempDir elsewhere;
+  const std::string nowhere = elsewhere.Path("gone/data.txt");
+  const ProgramResult failed = RunProgram({"--data-file", nowhere, "stream", "--format", "json"});
+  EXPECT_EQ(failed.status, 1);
+  const std::vector<QJsonObject> objects = JsonObjects(failed.out);
+  ASSERT_EQ(objects.size(), 2u) << failed.out;
+  EXPECT_TRUE(objects[0]["fs_type"].isNull());
+  EXPECT_TRUE(objects[0]["fs_device"].isNull());
+  EXPECT_EQ(objects[0]["host"].toString().toStdString(), host);
+  EXPECT_EQ(objects[1]["reason"].toString(), "no_data_file");
+}
+
 // A path with a comma and a quote must come back whole from a real CSV reader.
 TEST(CommandLineCsv, APathWithACommaAndAQuoteRoundTrips) {
   TempDir dir;
@@ -216,7 +267,7 @@ TEST(CommandLineCsv, APathWithACommaAndAQuoteRoundTrips) {
       RunProgram({"--data-file", file, "make", "stream", "--format", "csv"});
   EXPECT_EQ(result.status, 0) << result.err;
   const QJsonArray rows = CsvRowsAsPythonReadsThem(result.out, dir.Path(""), false);
-  ASSERT_EQ(rows.size(), 3);
+  ASSERT_EQ(rows.size(), 4);
   const QJsonArray header = rows[0].toArray();
   const auto column = [&](const char* name) {
     for (qsizetype i = 0; i < header.size(); ++i)
@@ -225,14 +276,16 @@ TEST(CommandLineCsv, APathWithACommaAndAQuoteRoundTrips) {
     return qsizetype{0};
   };
   EXPECT_EQ(header[0].toString(), "kind");
-  for (int row : {1, 2}) {
+  EXPECT_EQ(rows[1].toArray()[0].toString(), "context");
+  EXPECT_EQ(rows[1].toArray()[column("data_file")].toString().toStdString(), file);
+  for (int row : {2, 3}) {
     const QJsonArray fields = rows[row].toArray();
     ASSERT_EQ(fields.size(), header.size());
     EXPECT_EQ(fields[0].toString(), "run");
     EXPECT_EQ(fields[column("data_file")].toString().toStdString(), file);
     EXPECT_EQ(fields[column("ok")].toString(), "true");
   }
-  EXPECT_THAT(rows[2].toArray()[column("heap_text")].toString().toStdString(),
+  EXPECT_THAT(rows[3].toArray()[column("heap_text")].toString().toStdString(),
               MatchesRegex("1,0[0-9][0-9] kbyte"));
 }
 
@@ -245,7 +298,7 @@ TEST(CommandLineFailures, AFailedReadShowsDashesAndSaysWhyOncePerAction) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "tailbench: stream: " + file + ": Range check error.\ntailbench: record: " +
                             file + ": Range check error.\n");
-  const std::vector<QJsonObject> objects = JsonObjects(result.out);
+  const std::vector<QJsonObject> objects = JsonObjectsAfterContext(result.out);
   ASSERT_EQ(objects.size(), 6u);
   for (const QJsonObject& run : {objects[0], objects[1], objects[2], objects[3]}) {
     EXPECT_FALSE(run["ok"].toBool());
@@ -308,7 +361,7 @@ TEST(CommandLineFailures, AMissingDataFileGivesAFailedRowForEachReadAction) {
   const ProgramResult result = RunProgram({"--data-file", dir.Path("none.txt"), "stream", "record",
                                            "--repeat", "3", "--format", "json"});
   EXPECT_EQ(result.status, 1);
-  const std::vector<QJsonObject> rows = JsonObjects(result.out);
+  const std::vector<QJsonObject> rows = JsonObjectsAfterContext(result.out);
   ASSERT_EQ(rows.size(), 2u) << result.out;
   for (const QJsonObject& row : rows) {
     EXPECT_FALSE(row["ok"].toBool());
@@ -363,7 +416,7 @@ TEST_F(CommandLine, ColdRunsAreColdOrSaySoOnce) {
   const ProgramResult result =
       Run({"stream", "record", "--cold", "--repeat", "2", "--format", "json"});
   EXPECT_EQ(result.status, 0) << result.err;
-  std::vector<QJsonObject> objects = JsonObjects(result.out);
+  std::vector<QJsonObject> objects = JsonObjectsAfterContext(result.out);
   std::erase_if(objects, [](const QJsonObject& o) { return o.contains("comparison"); });
   ASSERT_EQ(objects.size(), 6u);
   const bool warned = !result.err.empty();
@@ -390,7 +443,7 @@ TEST_F(CommandLine, ColdRunsOnAFileSystemThatKeepsPagesAreNotCalledCold) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_THAT(result.err, HasSubstr("these runs are not cold"));
-  for (const QJsonObject& run : JsonObjects(result.out)) {
+  for (const QJsonObject& run : JsonObjectsAfterContext(result.out)) {
     if (!run.contains("summary") && !run.contains("comparison")) {
       EXPECT_FALSE(run["cold"].toBool());
     }
@@ -410,7 +463,8 @@ TEST_F(CommandLine, CtrlCSumsUpTheRunsSoFarAndExitsWith130) {
   ASSERT_FALSE(objects.empty());
   const QJsonObject& summary = objects.back();
   EXPECT_TRUE(summary["summary"].toBool());
-  EXPECT_EQ(summary["runs"].toInt(), static_cast<int>(objects.size()) - 1 + 3);
+  // The lines read were the context and two runs.
+  EXPECT_EQ(summary["runs"].toInt(), static_cast<int>(objects.size()) - 1 + 2);
 }
 
 TEST_F(CommandLine, AReaderThatLeavesEndsTheRunsQuietly) {

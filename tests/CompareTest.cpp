@@ -24,6 +24,7 @@
 using namespace testing_support;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
 
@@ -268,9 +269,9 @@ TEST_F(CompareFiles, SaysWhichIsFasterInEveryFormat) {
   QStringList keys = stream.keys();
   keys.sort();
   EXPECT_EQ(keys.join(' ').toStdString(),
-            "a action b base base_median_us base_runs ci_high ci_low cold comparison confidence "
-            "format_version heap_difference_bytes method n n_needed new new_median_us new_runs "
-            "p_value ratio reason tail_size text verdict");
+            "a action b base base_label base_median_us base_runs ci_high ci_low cold comparison "
+            "confidence context_differs format_version heap_difference_bytes method n n_needed new "
+            "new_label new_median_us new_runs p_value ratio reason tail_size text verdict");
   EXPECT_EQ(stream["format_version"].toInt(), 2);
   EXPECT_TRUE(stream["comparison"].toBool());
   EXPECT_EQ(stream["action"].toString(), "stream");
@@ -286,6 +287,10 @@ TEST_F(CompareFiles, SaysWhichIsFasterInEveryFormat) {
   EXPECT_EQ(stream["heap_difference_bytes"].toInteger(), -1089536);
   EXPECT_EQ(stream["cold"].toBool(true), false);
   EXPECT_EQ(stream["text"].toString().toStdString(), lines[0]);
+  EXPECT_EQ(stream["base_label"].toString(), "base.json");
+  EXPECT_EQ(stream["new_label"].toString(), "new.json");
+  // Outputs that do not say what they ran on cannot tell what differs.
+  EXPECT_TRUE(stream["context_differs"].isNull());
   EXPECT_EQ(objects[1].toObject()["verdict"].toString(), "no_difference");
 
   // CSV: a table of compare's own, a row a comparison under JSON's keys.
@@ -303,6 +308,110 @@ TEST_F(CompareFiles, SaysWhichIsFasterInEveryFormat) {
   EXPECT_DOUBLE_EQ(row["ratio"].toString().toDouble(), 0.5);
   EXPECT_EQ(row["text"].toString().toStdString(), lines[0]);
   EXPECT_EQ(rows[1].toObject()["verdict"].toString(), "no_difference");
+}
+
+TEST_F(CompareFiles, SaysWhatDiffersBetweenWhereTheyRan) {
+  const std::string base = Write("base.json", SavedContextLine() + Runs("stream", kTimes));
+  const struct {
+    const char* name;
+    std::string context;  // NEW's
+    const char* line;     // the text's first line; empty: none
+    const char* keys;     // JSON's context_differs; none: null
+  } cases[] = {
+      {"the same machine, another start and data file",
+       SavedContextLine({{"started", "2026-12-19T00:00:00Z"}, {"data_file", "/other/t.txt"}}), "",
+       ""},
+      {"another host", SavedContextLine({{"host", "ci-9"}}),
+       "NEW differs from BASE: host ci-7 → ci-9", "host"},
+      {"another kernel and file system",
+       SavedContextLine({{"kernel", "6.5.0"}, {"fs_type", "tmpfs"}, {"fs_device", "tmpfs"}}),
+       "NEW differs from BASE: system Linux 6.1.0-18-amd64 → Linux 6.5.0; file system ext4 "
+       "(/dev/sda1) → tmpfs (tmpfs)",
+       "kernel fs_type fs_device"},
+      {"a fact one side could not have",
+       SavedContextLine({{"cpu_model", QJsonValue::Null}, {"cpus", 8}}),
+       "NEW differs from BASE: CPU 2 × AMD EPYC → 8 × unknown", "cpu_model cpus"},
+      {"another system and version",
+       SavedContextLine(
+           {{"system", "Windows"}, {"kernel", "10.0.19045"}, {"program_version", "1.1.0"}}),
+       "NEW differs from BASE: version 1.0.0 → 1.1.0; system Linux 6.1.0-18-amd64 → Windows "
+       "10.0.19045",
+       "program_version system kernel"},
+      {"a host that would move the cursor", SavedContextLine({{"host", "evil\x1b[2J"}}),
+       "NEW differs from BASE: host ci-7 → evil\\x1b[2J", "host"},
+      {"an older output", "", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string next = Write("new.json", c.context + Runs("stream", kTimes, 2));
+    const ProgramResult text = Compare(base, next);
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::vector<std::string> lines = OutputLines(text.out);
+    ASSERT_EQ(lines.size(), *c.line ? 3u : 2u) << text.out;
+    if (*c.line) EXPECT_EQ(lines[0], c.line);
+    EXPECT_THAT(lines[*c.line ? 1 : 0], StartsWith("stream warm: NEW took 2.000×"));
+
+    const ProgramResult json = Compare(base, next, {"--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonValue differs = JsonObjects(json.out).at(0)["context_differs"];
+    if (!c.keys) {
+      EXPECT_TRUE(differs.isNull());
+    } else {
+      EXPECT_EQ(differs.toString().toStdString(), c.keys);
+    }
+  }
+}
+
+// Every NEW is compared with BASE: one table in text, a line each in JSON,
+// and the gate holds for all of them.
+TEST_F(CompareFiles, ComparesEveryNewWithBase) {
+  const std::string base = Write("base.json", SavedContextLine() + Runs("stream", kTimes));
+  const std::string fast = Write("fast.json", SavedContextLine() + Runs("stream", kTimes, 0.5));
+  const std::string same = Write("same.json", SavedContextLine() + Runs("stream", kTimes));
+  const std::string slow =
+      Write("slow.json", SavedContextLine({{"host", "ci-9"}}) + Runs("stream", kTimes, 2));
+  ProgramSetup setup;
+  setup.args = {"compare", base, fast, same, slow};
+  const ProgramResult text = RunProgram(setup);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::vector<std::string> lines = OutputLines(text.out);
+  ASSERT_EQ(lines.size(), 6u) << text.out;
+  EXPECT_EQ(lines[0], "slow.json differs from BASE: host ci-7 → ci-9");
+  EXPECT_EQ(lines[1], "BASE: base.json");
+  EXPECT_THAT(lines[2], MatchesRegex("kind +NEW +BASE runs, median +NEW runs, median +NEW/BASE "
+                                     "+95% CI +p +verdict +heap"));
+  EXPECT_THAT(lines[3], MatchesRegex("stream warm +fast.json +10, 153 µs +10, 76 µs +0.500 +"
+                                     "0.[0-9]+–0.[0-9]+ +[0-9.e-]+ +NEW is faster +\\+0 bytes"));
+  EXPECT_THAT(lines[4],
+              MatchesRegex("stream warm +same.json .* +1.000 .* +no difference at 95% .*"));
+  EXPECT_THAT(lines[5], MatchesRegex("stream warm +slow.json .* +2.000 .* +BASE is faster .*"));
+  // The columns line up.
+  EXPECT_EQ(lines[3].find("0.500"), lines[5].find("2.000"));
+  EXPECT_EQ(lines[4].find("1.000"), lines[5].find("2.000"));
+  EXPECT_EQ(lines[3].find("NEW is"), lines[5].find("BASE is"));
+
+  setup.args = {"compare", "--format", "json", "--label", "before",  "--label", "quick",
+                base,      fast,       same,   slow,      "--label", "as is"};
+  const ProgramResult json = RunProgram(setup);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const std::vector<QJsonObject> objects = JsonObjects(json.out);
+  ASSERT_EQ(objects.size(), 3u);
+  const char* names[][3] = {
+      {"quick", "b_faster", ""}, {"as is", "no_difference", ""}, {"slow.json", "a_faster", "host"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(objects[i]["base_label"].toString(), "before");
+    EXPECT_EQ(objects[i]["new_label"].toString(), names[i][0]);
+    EXPECT_EQ(objects[i]["verdict"].toString(), names[i][1]);
+    EXPECT_EQ(objects[i]["context_differs"].toString().toStdString(), names[i][2]);
+  }
+
+  setup.args = {"compare", "--fail-if-slower", "5", base, fast, slow};
+  const ProgramResult gated = RunProgram(setup);
+  EXPECT_EQ(gated.status, 1);
+  EXPECT_THAT(gated.err, StartsWith("tailbench compare: slow.json: stream warm: NEW is slower "
+                                    "than BASE by more than 5% at 95%"));
+  setup.args = {"compare", "--fail-if-slower", "5", base, fast, same};
+  EXPECT_EQ(RunProgram(setup).status, 0);
 }
 
 TEST_F(CompareFiles, ComparesWhatItCanAndFailsOnlyWhenNothingCan) {
@@ -505,18 +614,18 @@ TEST_F(CompareFiles, FailIfSlowerGatesOnTheIntervalsLowEnd) {
 
 TEST_F(CompareFiles, UsageErrorsPointAtTheHelp) {
   const std::string good = Write("good.json", Runs("stream", kTimes));
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"compare", good},
-                                             {"compare", good, good, good},
-                                             {"compare", "--format", "xml", good, good},
-                                             {"compare", "--bogus", good, good}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"compare", good},
+           {"compare", "--label", "a", "--label", "b", "--label", "c", good, good},
+           {"compare", "--format", "xml", good, good},
+           {"compare", "--bogus", good, good}}) {
     const ProgramResult result = RunProgram(args);
     EXPECT_EQ(result.status, 2) << args[1];
     EXPECT_THAT(result.err, HasSubstr("Try 'tailbench compare --help'"));
   }
   const ProgramResult help = RunProgram({"compare", "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_THAT(help.out, HasSubstr("Usage: tailbench compare [options] BASE.json NEW.json"));
+  EXPECT_THAT(help.out, HasSubstr("Usage: tailbench compare [options] BASE.json NEW.json...\n"));
 }
 
 TEST_F(CompareFiles, ReadsWhatTheMeasuringRunsWrite) {

@@ -96,13 +96,40 @@ TEST(ParseCommands, CompareAndPlotTakeTheirOwnOptions) {
   const Request compare = Parsed({"compare", "--format", "json", "a.json", "b.json"});
   ASSERT_EQ(compare.kind, Request::Kind::Compare) << compare.error;
   EXPECT_EQ(compare.compare.format, report::Format::Json);
-  EXPECT_EQ(compare.compare.base, "a.json");
-  EXPECT_EQ(compare.compare.next, "b.json");
+  EXPECT_THAT(compare.compare.files, ElementsAre("a.json", "b.json"));
 
-  const Request plot = Parsed({"plot", "a.json", "-o", "-", "b.json"});
+  // A label names one input, wherever it stands, in the order given.
+  const Request labelled = Parsed({"compare", "--label", "old", "a.json", "b.json", "c.json",
+                                   "--label=new one", "--label", "-x"});
+  ASSERT_EQ(labelled.kind, Request::Kind::Compare) << labelled.error;
+  EXPECT_THAT(labelled.compare.files, ElementsAre("a.json", "b.json", "c.json"));
+  EXPECT_THAT(labelled.compare.labels, ElementsAre("old", "new one", "-x"));
+
+  const Request plot =
+      Parsed({"plot", "a.json", "-o", "-", "b.json", "--label", "before", "--label", "after"});
   ASSERT_EQ(plot.kind, Request::Kind::Plot) << plot.error;
   EXPECT_THAT(plot.plot.files, ElementsAre("a.json", "b.json"));
+  EXPECT_THAT(plot.plot.labels, ElementsAre("before", "after"));
   EXPECT_EQ(plot.plot.output, "-");
+
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } wrong[] = {
+      {{"compare", "a.json"}, "needs two files or more, BASE.json and NEW.json..."},
+      {{"compare", "--label", "x", "--label", "y", "--label", "z", "a.json", "b.json"},
+       "3 labels for 2 inputs; give at most one --label an input"},
+      {{"plot", "--label", "x", "--label", "y", "a.json", "-o", "p.svg"},
+       "2 labels for 1 input; give at most one --label an input"},
+      {{"compare", "--label", "", "a.json", "b.json"}, "--label needs a name."},
+      {{"compare", "a.json", "-", "-"}, "standard input (-) can be read only once"},
+      {{"plot", "-", "-", "-o", "p.svg"}, "standard input (-) can be read only once"},
+  };
+  for (const auto& c : wrong) {
+    const Request request = Parsed(c.args);
+    EXPECT_EQ(request.kind, Request::Kind::UsageError) << c.args.back();
+    EXPECT_EQ(request.error, c.error);
+  }
 
   const std::pair<std::vector<std::string>, Command> helps[] = {
       {{"--help"}, Command::Measure},
@@ -115,6 +142,23 @@ TEST(ParseCommands, CompareAndPlotTakeTheirOwnOptions) {
     EXPECT_EQ(help.command, command);
   }
   EXPECT_EQ(Parsed({"plot", "-v"}).kind, Request::Kind::Version);
+}
+
+// The outputs' context gives the arguments so that a shell runs them again.
+TEST(ParseMeasuring, GivenArgumentsAreQuotedAsAShellReadsThem) {
+  const struct {
+    std::vector<std::string> args;
+    const char* given;
+  } cases[] = {
+      {{"tailbench"}, ""},
+      {{"tailbench", "--repeat", "5", "stream", "--tail-size=4K,1M"},
+       "--repeat 5 stream --tail-size=4K,1M"},
+      {{"tailbench", "--data-file", "/a b/it's.txt", "stream"},
+       "--data-file '/a b/it'\\''s.txt' stream"},
+      {{"tailbench", "", "$HOME", "a*", "x\ny"}, "'' '$HOME' 'a*' 'x\ny'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::GivenArguments(c.args), c.given);
+  EXPECT_EQ(Parsed({"--repeat", "2", "stream"}).options.given, "--repeat 2 stream");
 }
 
 TEST(ParseCommands, CleanTakesTheDataFileAndNothingElse) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CliOutput.h"
 #include "Plot.h"
 #include "PlotCommand.h"
 #include "Program.h"
@@ -233,6 +234,59 @@ TEST(PlotInput, FilesAreToldApartByTheShortestEndsOfTheirPaths) {
       {{"d\xff/r.json", "e/r.json"}, {"d\\xff/r.json", "e/r.json"}},
   };
   for (const auto& c : cases) EXPECT_EQ(saved::DistinctNames(c.paths), c.names) << c.paths[0];
+}
+
+TEST(PlotInput, RunSetsAreNamedByLabelOrByTheHostWherePathsTellNothing) {
+  const std::optional<std::string> none;
+  const struct {
+    std::vector<std::string> paths;
+    std::vector<std::optional<std::string>> hosts;
+    std::vector<std::string> labels;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"/dev/fd/63", "/dev/fd/62"}, {"ci-7", "ci-9"}, {}, {"ci-7", "ci-9"}},
+      {{"/proc/self/fd/11", "-"}, {"ci-7", "ci-9"}, {}, {"ci-7", "ci-9"}},
+      {{"/dev/fd/63", "/dev/fd/62"}, {"ci-7", "ci-7"}, {}, {"ci-7 (63)", "ci-7 (62)"}},
+      {{"/dev/fd/63", "/dev/fd/62"}, {none, "ci-9"}, {}, {"63", "ci-9"}},
+      // A path of the user's tells more than the host.
+      {{"before/runs.json", "after/runs.json"},
+       {"ci-7", "ci-9"},
+       {},
+       {"before/runs.json", "after/runs.json"}},
+      // Labels name the first inputs, in order.
+      {{"/dev/fd/63", "/dev/fd/62", "c.json"},
+       {"ci-7", "ci-9", none},
+       {"old"},
+       {"old", "ci-9", "c.json"}},
+      {{"a.json", "b.json"}, {none, none}, {"x", "y"}, {"x", "y"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(saved::SetNames(c.paths, c.hosts, c.labels), c.names) << c.paths[0];
+}
+
+TEST_F(PlotFiles, RowsTakeTheirLabelsOrTheHostOfAPipe) {
+  const std::string a = Write("a.json", SavedContextLine() + SavedRuns());
+  const std::string b = Write("b.json", SavedContextLine({{"host", "ci-9"}}) + SavedRuns());
+  const std::string out = dir.Path("p.svg");
+  const struct {
+    std::vector<std::string> labels;
+    const char* first;
+    const char* second;
+  } cases[] = {{{}, "stream · ci-7", "stream · ci-9"},
+               {{"--label", "before"}, "stream · before", "stream · ci-9"},
+               {{"--label", "before", "--label", "after"}, "stream · before", "stream · after"}};
+  for (const auto& c : cases) {
+    ProgramSetup setup;
+    setup.wrapper = {"/bin/bash", "-c",
+                     "exec \"$0\" \"$@\" <(cat '" + a + "') <(cat '" + b + "') -o '" + out + "'"};
+    setup.args = {"plot"};
+    setup.args.insert(setup.args.end(), c.labels.begin(), c.labels.end());
+    const ProgramResult result = RunProgram(setup);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const SvgParts parts = Parse(ReadAll(out));
+    EXPECT_THAT(parts.texts, Contains(c.first));
+    EXPECT_THAT(parts.texts, Contains(c.second));
+  }
 }
 
 TEST_F(PlotFiles, RefusesAnInputThatHasNothingToDrawOrIsTheOutput) {

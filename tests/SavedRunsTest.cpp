@@ -20,6 +20,11 @@ const std::string kRun =
     R"("heap_growth_bytes":1089560,"cold":false,"data_file":"/data/tailbench.txt",)"
     R"("file_size":52428800,"error":null,"tail_size":1048576,"line_length":null,"bytes_read":1048576,)"
     R"("lines":1024,"reason":null,"error_number":null})";
+const std::string kContext =
+    R"({"context":true,"program_version":"1.0.0","started":"2026-12-18T10:00:00Z","host":"ci-7",)"
+    R"("system":"Linux","kernel":"6.1.0","architecture":"x86_64","cpu_model":null,"cpus":2,)"
+    R"("memory_bytes":8589934592,"page_size":4096,"data_file":"/data/tailbench.txt",)"
+    R"("fs_type":"ext4","fs_device":"/dev/sda1","options":"--repeat 3 stream","format_version":2})";
 const std::string kSummary = R"({"action":"stream","summary":true,"runs":3,"ok_runs":3})";
 const std::string kComparison =
     R"({"comparison":true,"a":"stream","b":"record","n":3,"method":"paired","ratio":1.25,)"
@@ -50,6 +55,7 @@ struct Read {
   };
   std::vector<Run> runs;
   std::vector<saved::SavedComparison> comparisons;
+  std::vector<saved::SavedContext> contexts;
 };
 
 class Recorder : public saved::SavedRunsVisitor {
@@ -59,6 +65,7 @@ class Recorder : public saved::SavedRunsVisitor {
                          r.fileSize, r.round, r.line});
   }
   void Comparison(const saved::SavedComparison& c) override { read.comparisons.push_back(c); }
+  void Context(const saved::SavedContext& c) override { read.contexts.push_back(c); }
   Read read;
 };
 
@@ -125,6 +132,22 @@ TEST(SavedRunsReader, HandsOnRunsAndComparisonsAndSkipsSummaries) {
   EXPECT_EQ(read.comparisons[0].verdict, "a_faster");
   EXPECT_EQ(read.comparisons[0].cold, true);
   EXPECT_EQ(read.comparisons[0].ciHigh, 1.5);
+}
+
+TEST(SavedRunsReader, HandsOnTheContextOfTheRuns) {
+  const Read read = ReadText(kContext + "\n" + kRun + "\n");
+  ASSERT_EQ(read.contexts.size(), 1u);
+  const saved::SavedContext& c = read.contexts[0];
+  EXPECT_EQ(c.host, "ci-7");
+  EXPECT_EQ(c.kernel, "6.1.0");
+  EXPECT_EQ(c.cpuModel, std::nullopt);
+  EXPECT_EQ(c.cpus, 2);
+  EXPECT_EQ(c.memoryBytes, 8589934592);
+  EXPECT_EQ(c.fileSystem, "ext4");
+  EXPECT_EQ(c.device, "/dev/sda1");
+  EXPECT_EQ(c.options, "--repeat 3 stream");
+  EXPECT_EQ(read.runs.size(), 1u);
+  EXPECT_EQ(read.runs[0].line, 2u);
 }
 
 // A line may end anywhere in what one read brings: every split gives the same.
@@ -354,6 +377,18 @@ TEST(SavedRunsReader, RefusesEveryFieldOfTheWrongTypeOrMissing) {
        "\"cold\" is a string, not true or false"},
       {kComparison, "text", "1", saved::InputFault::WrongType,
        "\"text\" is the number 1, not a string or null"},
+      {kContext, "context", "\"yes\"", saved::InputFault::WrongType,
+       "\"context\" is a string, not true or false"},
+      {kContext, "host", "7", saved::InputFault::WrongType,
+       "\"host\" is the number 7, not a string or null"},
+      {kContext, "kernel", missing, saved::InputFault::MissingField, "no \"kernel\" field"},
+      {kContext, "cpus", "0", saved::InputFault::OutOfRange, "\"cpus\" is the number 0, out of"},
+      {kContext, "memory_bytes", "\"8G\"", saved::InputFault::WrongType,
+       "\"memory_bytes\" is a string, not a whole number"},
+      {kContext, "page_size", "4096.5", saved::InputFault::WrongType,
+       "\"page_size\" is the number 4096.5, not a whole number"},
+      {kContext, "fs_type", "[]", saved::InputFault::WrongType, "\"fs_type\" is an array, not"},
+      {kContext, "options", missing, saved::InputFault::MissingField, "no \"options\" field"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + (c.value.empty() ? "missing" : c.value));

@@ -32,7 +32,7 @@ class Sweep : public ::testing::Test {
   std::vector<QJsonObject> Json() {
     const ProgramResult result = Run({"--format", "json"});
     EXPECT_EQ(result.status, 0) << result.err;
-    return JsonObjects(result.out);
+    return JsonObjectsAfterContext(result.out);
   }
   TempDir dir;
   const std::string dataFile = dir.Path("data.txt");
@@ -125,6 +125,7 @@ TEST_F(Sweep, CsvRowsOfEveryKindInOneTable) {
   const QJsonArray rows = CsvRowsAsPythonReadsThem(result.out, dir.path(), true);
   std::multiset<std::string> kinds;
   for (const auto& row : rows) kinds.insert(row.toObject()["kind"].toString().toStdString());
+  EXPECT_EQ(kinds.count("context"), 1u);
   EXPECT_EQ(kinds.count("run"), 81u);
   EXPECT_EQ(kinds.count("summary"), 10u);
   EXPECT_EQ(kinds.count("comparison"), 5u);

@@ -27,7 +27,12 @@ NUMBER = r"[-+]?\d+(?:[.,]\d+)*(?:e[-+]?\d+)?"
 # Words that change with the figures, each written as one of its forms: the
 # program picks the form, the README shows one of them.
 SAME_WORDS = [
+    # What the runs were made on, which differs from machine to machine.
+    (r"^tailbench \S+, started \S+ on host .*", "CONTEXT"),
+    (r"^CPU .* × .*; data file .*; options: .*", "CONTEXT"),
     (r"first # µs, then ", ""),
+    # A first run far slower than the rest is set apart only in some sessions.
+    (r" after the first, set apart", ""),
     (r"no outliers|# outliers? \(# severe\)|# outlier\b", "# outliers"),
     (r"heap # kbyte(?: to # kbyte, not the same)? in every run", "heap # kbyte"),
     (r"; (?:\w+'s heap grew # kbyte (?:more|less) than \w+'s|the heap grew the same in both)",
@@ -39,7 +44,7 @@ SAME_WORDS = [
     (r"# of # \w+ runs(?: and # of # \w+ runs)?", "COUNTS"),
 ]
 # Lines the program prints only when the runs call for them.
-OPTIONAL = ("The first run ", "Warning: ")
+OPTIONAL = ("The first run ", "Warning: ", "NEW differs from BASE: ")
 
 
 def shape(line):
@@ -132,12 +137,13 @@ class OutputFields(unittest.TestCase):
             printed = run(["--data-file", data, "make", "stream", "record", "--repeat", "6",
                            "--format", "json"])
         lines = [json.loads(line) for line in printed.splitlines()]
-        kinds = {"A run": lines[0],
+        kinds = {"The context": lines[0],
+                 "A run": next(line for line in lines if "action" in line),
                  "A summary": next(line for line in lines if "summary" in line),
                  "A comparison": next(line for line in lines if "comparison" in line)}
         for section, line in kinds.items():
             with self.subTest(section=section):
-                keys = set(line) - {"summary", "comparison"}
+                keys = set(line) - {"summary", "comparison", "context"}
                 documented = table_keys(section)
                 self.assertEqual(len(documented), len(set(documented)), documented)
                 self.assertEqual(set(documented), keys)

@@ -40,7 +40,7 @@ class CommandLine(unittest.TestCase):
         cls.dataFile = windows_path(cls.data)
         made = tailbench("--data-file", cls.dataFile, "make", "--format", "json")
         assert made.returncode == 0, made.stderr
-        cls.makeLine = json.loads(made.stdout)
+        cls.context, cls.makeLine = [json.loads(line) for line in made.stdout.splitlines()]
 
     @classmethod
     def tearDownClass(cls):
@@ -54,6 +54,27 @@ class CommandLine(unittest.TestCase):
         self.assertTrue(self.makeLine["ok"])
         self.assertEqual(self.makeLine["data_file"], self.dataFile)
         self.assertEqual(self.makeLine["file_size"], 50 * MIB)
+
+    def test_every_output_begins_with_what_it_ran_on(self):
+        context = self.context
+        self.assertTrue(context["context"])
+        self.assertEqual(context["system"], "Windows")
+        self.assertRegex(context["kernel"], r"^\d+\.\d+\.\d+$")
+        self.assertEqual(context["architecture"], "x86_64")
+        self.assertGreater(context["cpus"], 0)
+        self.assertEqual(context["page_size"], 4096)
+        self.assertGreater(context["memory_bytes"], 0)
+        self.assertTrue(context["host"])
+        self.assertEqual(context["data_file"], self.dataFile)
+        self.assertTrue(context["fs_device"].endswith("\\"), context["fs_device"])
+        self.assertTrue(context["fs_type"])
+        self.assertEqual(context["options"], "--data-file '" + self.dataFile + "' make --format json")
+        self.assertRegex(context["started"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        done = tailbench("--data-file", self.dataFile, "stream")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        first = done.stdout.decode("utf-8").splitlines()[0]
+        self.assertTrue(first.startswith("tailbench "), first)
+        self.assertIn(f"on host {context['host']} (Windows {context['kernel']}, x86_64)", first)
 
     def test_json_reads_back_as_runs_summaries_and_a_comparison(self):
         done = tailbench("--data-file", self.dataFile, "stream", "record", "--repeat", "3",
@@ -94,9 +115,9 @@ class CommandLine(unittest.TestCase):
         self.assertNotIn(b"\r\r", done.stdout)
         rows = list(csv.DictReader(io.StringIO(done.stdout.decode("utf-8"))))
         kinds = [row["kind"] for row in rows]
-        self.assertEqual(kinds, ["run"] * 10 + ["summary"] * 2 + ["comparison"])
-        self.assertEqual([row["action"] for row in rows[:10]], ["stream"] * 5 + ["record"] * 5)
-        self.assertEqual([row["warmup"] for row in rows[:10]].count("true"), 2)
+        self.assertEqual(kinds, ["context"] + ["run"] * 10 + ["summary"] * 2 + ["comparison"])
+        self.assertEqual([row["action"] for row in rows[1:11]], ["stream"] * 5 + ["record"] * 5)
+        self.assertEqual([row["warmup"] for row in rows[1:11]].count("true"), 2)
         self.assertEqual(rows[-1]["method"], "unpaired")
 
     def test_text_is_utf8_with_summaries_and_the_comparison(self):
@@ -105,7 +126,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertNotIn(b"\r", done.stdout)
         text = done.stdout.decode("utf-8")
-        lines = text.splitlines()
+        lines = text.splitlines()[2:]  # after the two lines of context
         self.assertTrue(lines[0].startswith("stream  6 runs"), text)
         self.assertTrue(lines[1].startswith("record  6 runs"), text)
         self.assertIn("µs", lines[0])
@@ -116,7 +137,7 @@ class CommandLine(unittest.TestCase):
                          "--format", "json")
         self.assertEqual(done.returncode, 0, done.stderr)
         runs = [json.loads(line) for line in done.stdout.splitlines()]
-        runs = [r for r in runs if not r.get("summary")]
+        runs = [r for r in runs if not r.get("summary") and not r.get("context")]
         self.assertGreaterEqual(len(runs), 1)
         self.assertTrue(all(r["runs"] is None for r in runs))
 
@@ -125,7 +146,8 @@ class CommandLine(unittest.TestCase):
         done = tailbench("--data-file", missing, "stream", "--format", "json")
         self.assertEqual(done.returncode, 1)
         self.assertIn(b"stream: no data file at " + missing.encode(), done.stderr)
-        row = json.loads(done.stdout)
+        context, row = [json.loads(line) for line in done.stdout.splitlines()]
+        self.assertTrue(context["context"])
         self.assertFalse(row["ok"])
         self.assertEqual(row["error"], "No data file.")
 
@@ -209,7 +231,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(done.returncode, 130, err.read_bytes() + done.stderr)
         self.assertEqual(err.read_text().splitlines()[-1], "tailbench: interrupted")
         lines = [json.loads(line) for line in out.read_text("utf-8").splitlines()]
-        runs = [line for line in lines if not line.get("summary")]
+        runs = [line for line in lines if not line.get("summary") and not line.get("context")]
         summary = lines[-1]
         self.assertTrue(summary.get("summary"), lines[-1])
         self.assertGreater(len(runs), 1)
