@@ -25,7 +25,13 @@ def run(*arguments, timeout=300):
 
 
 def msiexec(*arguments):
-    return run("msiexec", *arguments, "/qn")
+    done = run("msiexec", *arguments, "/qn")
+    # The installer leaves Wine's session running, made without a display:
+    # a window started in it would never reach the screen. The next program
+    # starts a session of its own once this one has ended.
+    subprocess.run([WINESERVER, "-w"], env={"WINEPREFIX": PREFIX}, capture_output=True,
+                   timeout=120)
+    return done
 
 
 def user_folder():
@@ -96,7 +102,9 @@ class Installer(unittest.TestCase):
         self.assertIn(("Data file: " + self.windows_data).encode(), helped.stdout)
         made = self.installed_com("make", "--format", "json")
         self.assertEqual(made.returncode, 0, made.stderr)
-        self.assertEqual(json.loads(made.stdout)["data_file"], self.windows_data)
+        context, run = [json.loads(line) for line in made.stdout.splitlines()]
+        self.assertEqual(context["data_file"], self.windows_data)
+        self.assertEqual(run["data_file"], self.windows_data)
 
         # A later version replaces this one. (Windows also keeps the data
         # file then, the removal of the older version being told so by
