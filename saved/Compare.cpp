@@ -321,8 +321,7 @@ std::optional<std::vector<ContextDifference>> ContextDifferences(const SavedGrou
   return differences;
 }
 
-std::string DifferencesText(std::string_view name,
-                            const std::vector<ContextDifference>& differences) {
+std::string DifferencesList(const std::vector<ContextDifference>& differences) {
   std::string text;
   std::string_view said;
   for (const ContextDifference& d : differences) {
@@ -331,8 +330,14 @@ std::string DifferencesText(std::string_view name,
     text +=
         std::string(text.empty() ? "" : "; ") + std::string(d.what) + " " + d.base + " → " + d.next;
   }
-  if (text.empty()) return {};
-  return report::TerminalText(name) + " differs from BASE: " + text + "\n";
+  return text;
+}
+
+std::string DifferencesText(std::string_view name,
+                            const std::vector<ContextDifference>& differences) {
+  const std::string list = DifferencesList(differences);
+  if (list.empty()) return {};
+  return report::TerminalText(name) + " differs from BASE: " + list + "\n";
 }
 
 namespace {

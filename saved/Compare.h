@@ -111,8 +111,10 @@ struct ContextDifference {
 // either output does not say what it ran on.
 std::optional<std::vector<ContextDifference>> ContextDifferences(const SavedGroups& base,
                                                                  const SavedGroups& next);
-// "fast differs from BASE: host ci-7 → ci-9; file system ext4 (/dev/sda1) →
-// tmpfs (tmpfs)", the facts of one kind together; empty when nothing differs.
+// "host ci-7 → ci-9; file system ext4 (/dev/sda1) → tmpfs (tmpfs)", the
+// facts of one kind together; empty when nothing differs.
+std::string DifferencesList(const std::vector<ContextDifference>& differences);
+// "fast differs from BASE: " and that list, a line; empty when nothing differs.
 std::string DifferencesText(std::string_view name,
                             const std::vector<ContextDifference>& differences);
 

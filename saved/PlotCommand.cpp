@@ -65,6 +65,11 @@ void AddComparison(SavedGroups& base, SavedGroups& next, const std::vector<std::
   if (comparisons.compared.empty())
     input.caption.push_back("no comparison: " + names[0] + " and " + names[1] +
                             " have no read action of one kind with enough runs in both");
+  // Where they ran, when their contexts say and it differs.
+  if (const auto differences = ContextDifferences(base, next)) {
+    if (const std::string list = DifferencesList(*differences); !list.empty())
+      input.caption.push_back(names[1] + " differs from " + names[0] + ": " + list);
+  }
 }
 
 std::string Size(double bytes) { return report::SizeText(bytes, kPictureNumbers); }

@@ -218,6 +218,51 @@ TEST(PlotInput, TwoOutputsAreComparedInTheCaption) {
   EXPECT_EQ(saved::InputAtOutput({"-"}, "-").kind, saved::OutputCheck::Kind::Apart);
 }
 
+// Two outputs made on different machines say so under their comparison;
+// the same machine, or an output that does not say, adds nothing.
+TEST(PlotInput, TheCaptionSaysWhatDiffersWhereTheyRan) {
+  const struct {
+    const char* name;
+    std::optional<std::string> baseHost, newHost;
+    const char* line;  // empty: none
+  } cases[] = {
+      {"another host", "ci-7", "ci-9", "new.json differs from base.json: host ci-7 → ci-9"},
+      {"the same host", "ci-7", "ci-7", ""},
+      {"an older output", "ci-7", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<saved::SavedGroups> outputs{saved::SavedGroups("base.json", true),
+                                            saved::SavedGroups("new.json", true)};
+    for (int side = 0; side < 2; ++side) {
+      const std::optional<std::string>& host = side ? c.newHost : c.baseHost;
+      if (host) {
+        saved::SavedContext context;
+        context.host = *host;
+        context.system = "Linux";
+        outputs[side].Context(context);
+      }
+      for (int i = 0; i < 10; ++i) {
+        saved::SavedRun run;
+        run.action = "stream";
+        run.ok = true;
+        run.elapsedUs = 100 + i;
+        outputs[side].Run(run);
+      }
+    }
+    const plot::PlotInput input = saved::PlotInputOf(outputs);
+    const auto differs =
+        std::find_if(input.caption.begin(), input.caption.end(),
+                     [](const std::string& l) { return l.find(" differs ") != std::string::npos; });
+    if (*c.line) {
+      ASSERT_NE(differs, input.caption.end());
+      EXPECT_EQ(*differs, c.line);
+    } else {
+      EXPECT_EQ(differs, input.caption.end()) << *differs;
+    }
+  }
+}
+
 TEST(PlotInput, FilesAreToldApartByTheShortestEndsOfTheirPaths) {
   const struct {
     std::vector<std::string> paths;
