@@ -1,6 +1,7 @@
 #include "Syntax.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <memory>
@@ -358,11 +359,23 @@ void SetUpClean(CLI::App& clean, Parsed& into, bool help) {
                      Command::Clean));
 }
 
+// How many ways the action table reads, in words: "two ways".
+std::string WaysOfReading() {
+  constexpr std::array<std::string_view, 10> kCounts = {"no",   "one", "two",   "three", "four",
+                                                        "five", "six", "seven", "eight", "nine"};
+  const auto actions = session::Actions();
+  const auto ways = static_cast<std::size_t>(std::count_if(
+      actions.begin(), actions.end(), [](const session::ActionInfo& a) { return a.read; }));
+  return (ways < kCounts.size() ? std::string(kCounts[ways]) : std::to_string(ways)) +
+         (ways == 1 ? " way" : " ways");
+}
+
 void AddMeasuringHelp(CLI::App& app) {
-  app.description(
-      "Reads the last mebibyte of a 50-MiB text file into a list of lines, two ways, and shows "
-      "how long each took and how much the heap grew. Without an action it opens the window; "
-      "with actions it runs them in order and prints one result a run.");
+  app.description("Reads the last mebibyte of a 50-MiB text file into a list of lines, " +
+                  WaysOfReading() +
+                  ", and shows how long each took and how much the heap grew. Without an "
+                  "action it opens the window; with actions it runs them in order and prints "
+                  "one result a run.");
   std::vector<HelpEntry> actions;
   for (const session::ActionInfo& a : session::Actions())
     actions.push_back({std::string(a.name), std::string(a.help)});
