@@ -82,9 +82,12 @@ test-windows: windows build
 	ctest --test-dir $(WIN_BUILD) --output-on-failure
 
 # The recipes of docs/architecture.md followed in a scratch copy, which is
-# then built for Linux and for Windows: minutes, so not part of `make test`.
+# then built for Linux and for Windows: minutes, so `make test` only
+# compiles what they add or change (Docs.Recipes, Windows.Recipes).
+# JOBS=N builds with N jobs.
+JOBS ?= 2
 check-recipes: deps
-	scripts/check-recipes
+	JOBS=$(JOBS) scripts/check-recipes
 
 format: deps
 	clang-format -i $(SOURCES)
