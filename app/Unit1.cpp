@@ -6,9 +6,13 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QShortcut>
+#include <QTextDocument>
 #include <functional>
 
+#include "DataFileName.h"
 #include "ErrorReport.h"
+#include "Escape.h"
+#include "Failure.h"
 #include "Probe.h"
 #include "TextReport.h"
 #include "Words.h"
@@ -57,19 +61,31 @@ report::Numbers UserNumbers() {
   return {locale.groupSeparator().toStdString(), locale.decimalPoint().toStdString()};
 }
 
+// The data file's path as the file system names it, else why it cannot be
+// told, as the error report says it.
+std::string DataFileNamed(const std::function<std::string()>& dataFile) {
+  try {
+    return QFile::decodeName(QByteArray::fromStdString(dataFile())).toStdString();
+  } catch (...) {
+    return report::TerminalText(words::NoDataFile(rtl::CaughtFailure()));
+  }
+}
+
+// A tooltip shows Text as it is, even where Qt would take it for rich text
+// (a path with "<b>" in it).
+QString PlainToolTip(const std::string& text) {
+  const QString tip = QString::fromStdString(text);
+  if (!Qt::mightBeRichText(tip)) return tip;
+  return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped());
+}
+
 // The buttons say which file they write and read: where that is depends on
 // how the program was installed.
 void NameDataFile(Ui::TForm1& ui, const std::function<std::string()>& dataFile) {
-  QString path;
-  try {
-    path = QFile::decodeName(QByteArray::fromStdString(dataFile()));
-  } catch (const std::exception& failure) {
-    path = QStringLiteral("none (%1)").arg(QString::fromLocal8Bit(failure.what()));
-  }
-  ui.Button1->setToolTip(QStringLiteral("Writes the data file: %1").arg(path));
-  for (QPushButton* button : {ui.Button2, ui.Button3}) {
-    button->setToolTip(QStringLiteral("Reads the last mebibyte of the data file: %1").arg(path));
-  }
+  const std::string path = DataFileNamed(dataFile);
+  ui.Button1->setToolTip(PlainToolTip(words::WritesDataFile(path)));
+  for (QPushButton* button : {ui.Button2, ui.Button3})
+    button->setToolTip(PlainToolTip(words::ReadsDataFile(path)));
 }
 
 }  // namespace

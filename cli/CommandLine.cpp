@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Console.h"
+#include "DataFileName.h"
 #include "Failure.h"
 #include "Machine.h"
 #include "Platform.h"
@@ -75,13 +76,7 @@ int RunActions(const Options& options) {
 }
 
 // The data file the help names: the one used when none is given.
-std::string DefaultDataFile() {
-  try {
-    return rtl::DataFilePath();
-  } catch (const std::exception&) {
-    return "none (" + rtl::CaughtFailure().Message() + ")";
-  }
-}
+std::string DefaultDataFile() { return words::DataFileOrNone(rtl::DataFilePath); }
 
 int Printed(const std::string& text) { return WriteOutput(text); }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -381,4 +382,35 @@ TEST_F(FormTest, TheButtonsTooltipsNameTheDataFile) {
   const TForm1 given(nullptr, "/srv/data/given.txt");
   EXPECT_TRUE(
       given.findChild<QPushButton*>("Button1")->toolTip().endsWith(": /srv/data/given.txt"));
+}
+
+// What a tooltip shows: its text, or the text of its rich text.
+std::string ShownToolTip(const QWidget& widget) {
+  const QString tip = widget.toolTip();
+  if (!Qt::mightBeRichText(tip)) return tip.toStdString();
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText().toStdString();
+}
+
+TEST_F(FormTest, TheButtonsTooltipsShowThePathAsItIsOrWhyThereIsNone) {
+  const struct {
+    const char* name;
+    std::string dataFile;
+    std::optional<rtl::sys::Fault> fault;
+    std::string shown;
+  } cases[] = {
+      {"a path Qt would take for rich text", "/srv/<b>data</b>.txt", std::nullopt,
+       "Writes the data file: /srv/<b>data</b>.txt"},
+      // The program's own path cannot be read, so nor can the data file's
+      // beside it: the failure as the error report says it.
+      {"no data file", "", rtl::sys::Fault{rtl::sys::Call::Readlink, 1, EIO},
+       "Writes the data file: none (I/O error 5.)"},
+  };
+  for (const auto& c : cases) {
+    if (c.fault) rtl::sys::Inject(*c.fault);
+    const TForm1 form(nullptr, c.dataFile);
+    rtl::sys::ClearFault();
+    EXPECT_EQ(ShownToolTip(*form.findChild<QPushButton*>("Button1")), c.shown) << c.name;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "DataFileName.h"
 #include "Desktop.h"
 #include "Dpi.h"
 #include "ErrorReport.h"
@@ -72,11 +73,7 @@ AcceleratorHandle CopyKeys() {
 
 // What the buttons' tooltips name: the file they write and read.
 std::string DataFileNamed(const session::Clicks& clicks) {
-  try {
-    return clicks.DataFile();
-  } catch (...) {
-    return "none (" + rtl::CaughtFailure().Message() + ")";
-  }
+  return words::DataFileOrNone([&] { return clicks.DataFile(); });
 }
 
 }  // namespace
@@ -130,9 +127,9 @@ void TForm1::CreateControls() {
   Scale(dpi_);
   tooltips_ = std::make_unique<Tooltips>(window_);
   const std::string dataFile = DataFileNamed(clicks_);
-  tooltips_->Add(buttons_[0], "Writes the data file: " + dataFile);
+  tooltips_->Add(buttons_[0], words::WritesDataFile(dataFile));
   for (HWND button : {buttons_[1], buttons_[2]})
-    tooltips_->Add(button, "Reads the last mebibyte of the data file: " + dataFile);
+    tooltips_->Add(button, words::ReadsDataFile(dataFile));
   tooltips_->Add(Label1->Handle());
   tooltips_->Add(Label2->Handle());
   focused_ = buttons_[0];

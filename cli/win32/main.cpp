@@ -13,6 +13,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "DataFileName.h"
 #include "Failure.h"
 #include "FormMain.h"
 #include "Heap.h"
@@ -57,13 +58,7 @@ std::vector<std::string> Arguments(int argc, wchar_t** argv) {
   return arguments;
 }
 
-std::string DefaultDataFile() {
-  try {
-    return rtl::DataFilePath();
-  } catch (...) {
-    return "none (" + rtl::CaughtFailure().Message() + ")";
-  }
-}
+std::string DefaultDataFile() { return words::DataFileOrNone(rtl::DataFilePath); }
 
 // What this build leaves to Linux, said in one line before anything is
 // touched; and the help, which says so.
