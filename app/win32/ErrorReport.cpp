@@ -20,13 +20,24 @@ std::wstring ApplicationTitle() {
 
 namespace {
 
-// The box still shows when the title or the text cannot be made.
+// The box still shows when the title or the text cannot be made, each
+// apart: a title that cannot be made leaves the text as it is. A text that
+// cannot be made is told by what stopped it, and when even that cannot be
+// made, it can only have been memory.
 void ShowReport(HWND owner, const std::function<std::string()>& message) noexcept {
-  std::wstring title = L"Error", text = L"Out of memory.";
+  std::wstring title = L"Error";
   try {
     title = ApplicationTitle();
+  } catch (...) {
+  }
+  std::wstring text = L"Out of memory.";
+  try {
     text = rtl::Utf16(message());
   } catch (...) {
+    try {
+      text = rtl::Utf16(rtl::CaughtFailure().Message());
+    } catch (...) {
+    }
   }
   ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_ICONERROR | MB_OK);
 }
