@@ -273,10 +273,15 @@ Request ParseArguments(std::vector<std::string> arguments) {
   } catch (const CLI::CallForVersion&) {
     request.kind = Request::Kind::Version;
     return request;
-  } catch (const CLI::ExcludesError&) {
-    return UsageError(Command::Measure, kDuration + " and " + kRepeat + " exclude each other.");
   } catch (const CLI::ParseError& error) {
     if (!into.said.empty()) return UsageError(into.saidOf, into.said);
+    // The one pair the program words itself; any other exclusion in CLI11's words.
+    const auto gave = [&](const std::string& name) {
+      const CLI::Option* option = syntax.app.get_option_no_throw(name);
+      return option && option->count() > 0;
+    };
+    if (dynamic_cast<const CLI::ExcludesError*>(&error) && gave(kDuration) && gave(kRepeat))
+      return UsageError(Command::Measure, kDuration + " and " + kRepeat + " exclude each other.");
     return UsageError(syntax.Chosen(), error.what());
   }
   const Command chosen = syntax.Chosen();
