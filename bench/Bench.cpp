@@ -225,13 +225,15 @@ void PrintVerdicts(const MedianReporter& reporter, const std::map<std::string, P
       "floor: the medians of their runs; ratio: the median of the pairs' ratios, with its\n"
       "95%% distribution-free interval, bounds rounded outwards. A target is met when the\n"
       "whole interval is within it, missed when the whole of it is over; else the pairs\n"
-      "cannot tell yet: run longer (make bench LONGER=4). Floors do the same work with nothing\n"
-      "of the program's: a reader opens the file, learns its size with fstat, seeks with\n"
-      "lseek, reads the last MiB and splits it on CR, LF and NUL in one pass; a writer makes\n"
-      "the same bytes with one write() of a 1,024-byte line a call, to a new file (fresh) or\n"
-      "over a whole data file it truncates inside the time (remake); a first run is the read\n"
-      "floor's first run. Readers read a warm %d-MiB data file. The library's table above\n"
-      "gives the medians of repetitions; its CPU column counts a case's work and its floor.\n",
+      "cannot tell yet: run longer (make bench LONGER=4). Floors do the same work with\n"
+      "nothing of the program's: a reader opens the file, learns its size with fstat, seeks\n"
+      "with lseek, reads the last MiB and splits it on CR, LF and NUL in one pass over\n"
+      "aligned 64-byte blocks; a writer makes the same bytes with one write() of a 1,024-byte\n"
+      "line a call, to a new file (fresh) or over a whole data file it truncates inside the\n"
+      "time (remake); a first run is the read floor's first run. A read method's time is its\n"
+      "probe's, from its start to its finish, the figure the program shows; the floor's spans\n"
+      "the same work. Readers read a warm %d-MiB data file. The library's table above gives\n"
+      "the medians of repetitions; its CPU column counts a case's work and its floor.\n",
       bench::kDataSizeMB);
 }
 

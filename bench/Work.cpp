@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -63,37 +62,26 @@ class Fd {
   int fd_;
 };
 
-// The time label is of no interest: the clock outside the probe is finer.
+// The labels are of no interest: the probe's own nanoseconds are the figure.
 class NullCaption final : public probe::Caption {
  public:
   void SetText(std::string_view) override {}
   std::string Text() const override { return {}; }
 };
 
-// Finish writes the heap label last, so the moment it is written closes the
-// probe's window. The clock is read before anything else is done here.
-class FinishCaption final : public probe::Caption {
- public:
-  void SetText(std::string_view) override { finishedAt_ = Clock::now(); }
-  std::string Text() const override { return {}; }
-  std::optional<Clock::time_point> FinishedAt() const { return finishedAt_; }
-
- private:
-  std::optional<Clock::time_point> finishedAt_;
-};
-
-// A failure shows as a probe that never finished, whatever the method returns.
-template <class Method>
-Clock::duration RunMethod(Method method, const char* name, const Files& files) {
-  NullCaption time;
-  FinishCaption heap;
+// The method's time is the probe's, from its start to its finish: the figure
+// the program shows for the run. What a method does before it starts the
+// probe (the record method's hold on the file against writers) is outside
+// every figure of the program, and so outside this one.
+Clock::duration RunMethod(tailread::ReadMethod read, std::string_view name, const Files& files) {
+  NullCaption time, heap;
   probe::Probe probe(time, heap, ",");
-  // The method starts its probe first thing, so this is where the window opens.
-  const Clock::time_point start = Clock::now();
-  method(files.data, probe);
-  const auto finished = heap.FinishedAt();
-  if (!finished) throw std::runtime_error(std::string(name) + " method failed");
-  return *finished - start;
+  const tailread::Outcome outcome = read(files.data, probe, {}, tailread::kTailSize);
+  if (outcome)
+    throw std::runtime_error(std::string(name) + " method failed: " + outcome->Message());
+  if (!probe.Result()) throw std::runtime_error(std::string(name) + " method took no figures");
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::nanoseconds(probe.Result()->elapsedNs));
 }
 
 void ReadAll(int fd, char* buffer, std::size_t count) {
@@ -119,10 +107,36 @@ const char* NextBreakBytes(const char* p, const char* end) {
   return p;
 }
 
+// The floor's text is read to a 64-byte boundary and followed by a block of
+// its own, so that a search may look at whole aligned blocks: a load that
+// straddles two cache lines costs more, and nearly every line's start would
+// make one. The bytes of those blocks outside the text are never taken for
+// breaks.
+constexpr std::size_t kBlock = 64;
+
+const char* BlockOf(const char* p) {
+  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlock - 1));
+}
+
+// Room for a text of Size at a block boundary, the block after it zeroed.
+class BlockText {
+ public:
+  explicit BlockText(std::size_t size)
+      : buffer_(std::make_unique_for_overwrite<char[]>(size + 2 * kBlock)),
+        data_(const_cast<char*>(BlockOf(buffer_.get() + kBlock - 1))) {
+    std::memset(data_ + size, 0, kBlock);
+  }
+  char* Data() const { return data_; }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  char* data_;
+};
+
 #if defined(__x86_64__)
-// A bit for each CR, LF or NUL of the 32 bytes at p.
-__attribute__((target("avx2"))) std::uint64_t Breaks32(const char* p) {
-  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+// A bit for each CR, LF or NUL of the aligned 32 bytes at p.
+__attribute__((target("avx2"))) std::uint32_t Breaks32(const char* p) {
+  const __m256i bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i found =
       _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
                                       _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))),
@@ -130,14 +144,22 @@ __attribute__((target("avx2"))) std::uint64_t Breaks32(const char* p) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
 }
 
-// The same, 64 bytes at a time. A loop that calls nothing keeps its
+__attribute__((target("avx2"))) std::uint64_t Breaks64(const char* block) {
+  return std::uint64_t{Breaks32(block + 32)} << 32 | Breaks32(block);
+}
+
+// The same, a whole aligned block at a time, the bits before p shifted out
+// and a break past End taken for End. A loop that calls nothing keeps its
 // constants in registers: the lines are made by its caller.
 __attribute__((target("avx2"))) const char* NextBreakBlocks(const char* p, const char* end) {
-  for (; end - p >= 64; p += 64) {
-    const std::uint64_t found = Breaks32(p + 32) << 32 | Breaks32(p);
-    if (found != 0) return p + __builtin_ctzll(found);
+  const char* block = BlockOf(p);
+  std::uint64_t found = Breaks64(block) >> (p - block);
+  if (found != 0) return std::min(p + __builtin_ctzll(found), end);
+  for (block += kBlock; block < end; block += kBlock) {
+    found = Breaks64(block);
+    if (found != 0) return std::min(block + __builtin_ctzll(found), end);
   }
-  return NextBreakBytes(p, end);
+  return end;
 }
 #endif
 
@@ -149,7 +171,8 @@ NextBreak FastestNextBreak() {
 }
 
 // Lines end at CR, LF, CR LF or NUL, and the text at NUL, as the read
-// methods split them; one pass, each line made as its end is found.
+// methods split them; one pass, each line made as its end is found. The
+// text is a BlockText's.
 std::vector<std::string> SplitLines(std::string_view text, NextBreak next) {
   std::vector<std::string> lines;
   const char* p = text.data();
@@ -182,9 +205,9 @@ Clock::duration FloorReadInto(const Files& files, std::vector<std::string>& line
   const Clock::time_point start = Clock::now();
   const Fd file(files.data, O_RDONLY);
   if (::lseek(file.Get(), TailOffset(file.Get()), SEEK_SET) < 0) ThrowErrno("lseek");
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kTailBytes);
-  ReadAll(file.Get(), buffer.get(), kTailBytes);
-  lines = SplitLines(std::string_view(buffer.get(), kTailBytes), FastestNextBreak());
+  const BlockText buffer(kTailBytes);
+  ReadAll(file.Get(), buffer.Data(), kTailBytes);
+  lines = SplitLines(std::string_view(buffer.Data(), kTailBytes), FastestNextBreak());
   const Clock::time_point finish = Clock::now();
   benchmark::DoNotOptimize(lines.data());
   return finish - start;
@@ -288,15 +311,13 @@ Clock::duration MethodRead(std::string_view name, const Files& files) {
   const auto action = session::ActionNamed(name);
   const tailread::ReadMethod read = action ? session::InfoOf(*action).read : nullptr;
   if (!read) throw std::runtime_error("no read method " + std::string(name));
-  return RunMethod([read](const std::string& path,
-                          probe::Probe& probe) { read(path, probe, {}, tailread::kTailSize); },
-                   std::string(name).c_str(), files);
+  return RunMethod(read, name, files);
 }
 
-// What any reader of the tail must do: open the file, learn its size, seek
-// to the last mebibyte, read it and split it on CR, LF and NUL into lines in
-// one pass. The lines stay alive past the finish, and the file is closed
-// after it, as the methods do.
+// What any reader of the tail must do inside the probe's window: open the
+// file, learn its size, seek to the last mebibyte, read it and split it on
+// CR, LF and NUL into lines in one pass. The lines stay alive past the
+// finish, and the file is closed after it, as the methods do.
 Clock::duration FloorRead(const Files& files) {
   std::vector<std::string> lines;
   return FloorReadInto(files, lines);
@@ -304,23 +325,37 @@ Clock::duration FloorRead(const Files& files) {
 
 void CheckFloorRead(const Files& files) {
   struct Case {
-    std::string_view text;
+    std::string text;
     std::vector<std::string> lines;
   };
   const std::string across = std::string(31, 'x') + "\r\ny";  // CR LF over a 32-byte step
+  const std::string block = std::string(64, 'x');             // a line of a whole block
   const Case cases[] = {
       {"", {}},
       {"\r\n", {""}},
       {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
       {"a\n\nb\r", {"a", "", "b"}},
-      {std::string_view("a\0b", 3), {"a"}},
-      {std::string_view("\0a", 2), {}},
+      {std::string("a\0b", 3), {"a"}},
+      {std::string("\0a", 2), {}},
       {across, {std::string(31, 'x'), "y"}},
+      {block + "\n" + block, {block, block}},
   };
+  // Each text at every place in a block, breaks before it and a break or
+  // another byte just past its end, none of which is part of it.
   for (const Case& c : cases) {
-    if (SplitLines(c.text, FastestNextBreak()) != c.lines ||
-        SplitLines(c.text, NextBreakBytes) != c.lines)
-      throw std::runtime_error("the read floor splits \"" + std::string(c.text) + "\" wrongly");
+    for (std::size_t at = 0; at < kBlock; ++at) {
+      for (const char after : {'\r', 'x'}) {
+        const BlockText room(at + c.text.size() + 1);
+        std::memset(room.Data(), '\n', at);
+        std::memcpy(room.Data() + at, c.text.data(), c.text.size());
+        room.Data()[at + c.text.size()] = after;
+        const std::string_view text(room.Data() + at, c.text.size());
+        if (SplitLines(text, FastestNextBreak()) != c.lines ||
+            SplitLines(text, NextBreakBytes) != c.lines)
+          throw std::runtime_error("the read floor splits \"" + c.text + "\" wrongly " +
+                                   std::to_string(at) + " bytes into a block");
+      }
+    }
   }
   std::vector<std::string> lines;
   FloorReadInto(files, lines);

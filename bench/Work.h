@@ -26,11 +26,12 @@ struct Files {
 using Work = std::function<Clock::duration(const Files& files)>;
 
 // The last mebibyte of the data file into lines by the program's read
-// method of that name ("stream", "record"), from the probe's start to its
-// finish.
+// method of that name ("stream", "record"), timed by the probe itself, from
+// its start to its finish: the run's figure in the program's outputs.
 Clock::duration MethodRead(std::string_view name, const Files& files);
 // The same work with nothing of the program's: an open, an fstat, an lseek
-// and a read of the last mebibyte, split on CR, LF and NUL in one pass.
+// and a read of the last mebibyte, split on CR, LF and NUL in one pass over
+// aligned 64-byte blocks, timed over the same span as the probe's window.
 Clock::duration FloorRead(const Files& files);
 // Raises std::runtime_error unless the floor splits as the read methods do,
 // on a few texts of the edges and on the data file's tail.
