@@ -3,7 +3,7 @@
 # what building the program and its package needs.
 BUILD      := build
 ASAN_BUILD := build-asan
-# What ships for Windows, and apart from it the Windows tests with all it has.
+# What ships for Windows; its tests are built apart, in a tree of their own.
 WIN_BUILD  := build-windows
 WIN_TEST_BUILD := build-windows-tests
 # What ships, built apart from the tests and the benchmarks.
