@@ -10,6 +10,7 @@
 
 #include "CliOutput.h"
 #include "Program.h"
+#include "Progress.h"
 #include "Support.h"
 #include "Sweep.h"
 #include "Text.h"
@@ -399,4 +400,47 @@ TEST(SweepParting, TailsLongerThanTheFileCountOnceAsTheFile) {
               HasSubstr("\n* 16 MiB, 32 MiB and 64 MiB are longer than the file: each read it "
                         "whole, 8,388,608 bytes, and the fits take them once, as 8 MiB\n"));
   EXPECT_THAT(text, HasSubstr("Theil–Sen over 4 sizes, 1 MiB to 8 MiB)"));
+}
+
+// A sweep's time left counts each size at its own pace: runs of larger
+// tails cost more, so the runs left are not all worth the runs done.
+TEST(SweepProgress, TimeLeftFollowsTheSizes) {
+  // Runs that cost 5 µs and 100 µs a MiB, 1,000 a size, 4 KiB to 4 MiB.
+  std::vector<double> bytes;
+  for (double b = 4096; b <= 4 * kMiB; b *= 4) bytes.push_back(b);
+  const auto cost = [](double b) { return 5e-6 + 100e-6 * b / kMiB; };
+  const auto spent = [&](std::size_t k, std::size_t runs) {
+    return session::SizeCost{bytes[k], runs, cost(bytes[k]) * static_cast<double>(runs)};
+  };
+  const auto truth = [&](std::size_t k, std::size_t runs) {
+    double left = cost(bytes[k]) * static_cast<double>(1000 - runs);
+    for (std::size_t m = k + 1; m < bytes.size(); ++m) left += 1000 * cost(bytes[m]);
+    return left;
+  };
+  const struct {
+    const char* name;
+    std::vector<session::SizeCost> begun;
+    double left;
+  } cases[] = {
+      // Two sizes measured draw the line the rest lie on.
+      {"at 64 KiB, halfway", {spent(0, 1000), spent(1, 1000), spent(2, 500)}, truth(2, 500)},
+      {"at the last size, halfway",
+       {spent(0, 1000), spent(1, 1000), spent(2, 1000), spent(3, 1000), spent(4, 1000),
+        spent(5, 500)},
+       truth(5, 500)},
+      // A size begun with no run yet goes at the line's pace too.
+      {"256 KiB begun",
+       {spent(0, 1000), spent(1, 1000), spent(2, 1000), {bytes[3], 0, 0}},
+       truth(3, 0)},
+      // One size alone: a cost a byte, more than the truth, never less.
+      {"after the first size",
+       {spent(0, 1000)},
+       1000 * cost(bytes[0]) / bytes[0] * (bytes[1] + bytes[2] + bytes[3] + bytes[4] + bytes[5])},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(session::SecondsLeft(bytes, c.begun, 1000), c.left, 1e-9);
+  }
+  // One tail: the runs left at the pace of those done.
+  EXPECT_NEAR(session::SecondsLeft({kMiB}, {{kMiB, 250, 2.5}}, 1000), 7.5, 1e-12);
 }
