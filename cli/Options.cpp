@@ -73,20 +73,27 @@ bool Has(const session::Plan& plan, bool make) {
                      [&](session::Action a) { return (a == session::Action::Make) == make; });
 }
 
+std::string ReadActionOnly(const std::string& option) {
+  return option + " goes with a read action (" + session::ReadActionNamesInWords() + ").";
+}
+
+std::string MakeOnly(const std::string& option) {
+  return option + " goes with make, which writes the data file.";
+}
+
 // The sizes given, into the plan; a size for an action the plan does not
 // run is a usage error, since it would change nothing.
 std::optional<std::string> TakeSizes(const Syntax& syntax, const Parsed& into,
                                      session::Plan& plan) {
   if (Given(syntax, kTailSize)) {
-    if (!Has(plan, false))
-      return kTailSize + " goes with a read action (" + session::ReadActionNamesInWords() + ").";
+    if (!Has(plan, false)) return ReadActionOnly(kTailSize);
     plan.tails = std::get<std::vector<std::int64_t>>(TailSizesNamed(into.tailSize));
   }
   for (const auto& [name, value, field] :
        {std::tuple{kFileSize, &into.fileSize, &plan.fileSize},
         std::tuple{kLineLength, &into.lineLength, &plan.lineLength}}) {
     if (!Given(syntax, name)) continue;
-    if (!Has(plan, true)) return name + " goes with make, which writes the data file.";
+    if (!Has(plan, true)) return MakeOnly(name);
     *field = *SizeNamed(*value, 0, textutil::kMaxFileSize);
   }
   return std::nullopt;
@@ -135,6 +142,11 @@ Request MeasuringRequest(const Syntax& syntax, Parsed& into, const WindowOptions
   }
   for (const CLI::Option* option : GivenOptions(syntax.app)) {
     if (option->get_name() == kDataFile) continue;
+    // A size goes with the actions that use it, as TakeSizes says.
+    if (option->get_name() == kTailSize)
+      return UsageError(Command::Measure, ReadActionOnly(kTailSize));
+    if (option->get_name() == kFileSize || option->get_name() == kLineLength)
+      return UsageError(Command::Measure, MakeOnly(option->get_name()));
     return UsageError(Command::Measure, option->get_name() + " goes with an action (" +
                                             Listed(NamesOf(session::Actions())) + ").");
   }

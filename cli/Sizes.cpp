@@ -47,7 +47,8 @@ std::optional<std::int64_t> Tail(std::string_view text) {
 using Named = std::variant<std::vector<std::int64_t>, std::string>;
 
 // "4K..64M" or "4K..64M:2": from the first size, each Factor times the last,
-// up to the second.
+// and the second, the last size, even where the factor does not reach it
+// exactly (1K..64K:3 is 1K, 3K, 9K, 27K and 64K).
 Named Range(std::string_view text, std::size_t dots) {
   const std::string_view first = text.substr(0, dots);
   std::string_view last = text.substr(dots + 2);
@@ -66,10 +67,11 @@ Named Range(std::string_view text, std::size_t dots) {
   if (*from >= *to)
     return kTailOption + "'s range goes from a smaller size to a larger, not " + Quoted(text) + ".";
   std::vector<std::int64_t> sizes;
-  for (std::int64_t size = *from; size <= *to; size *= factor) {
+  for (std::int64_t size = *from; size < *to; size *= factor) {
     sizes.push_back(size);
     if (size > *to / factor) break;
   }
+  sizes.push_back(*to);
   return sizes;
 }
 

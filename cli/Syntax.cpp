@@ -111,16 +111,18 @@ std::string WarmupHelp() {
 
 std::string TailSizeHelp() {
   return "Read the last SIZE bytes of the data file (default " + SizeWritten(tailread::kTailSize) +
-         "; K, M and G are binary multiples); a file shorter than SIZE is read whole. A list "
-         "(4K,64K,1M) or a range (4K..64M, each size four times the last; 4K..64M:2 doubles) is "
-         "a sweep: each size runs its own rounds, summaries and comparison, then each method's "
-         "cost is fitted as a fixed cost plus a cost per MiB, and the sizes where the methods "
-         "part are given.";
+         "; K, M and G, or k, m and g, are binary multiples); a file shorter than SIZE is read "
+         "whole. A list (4K,64K,1M) or a range (4K..64M, each size four times the last; "
+         "4K..64M:2 doubles; the last size is the one named) is a sweep: each size runs its own "
+         "rounds, summaries and comparison, then each method's cost is fitted as a fixed cost "
+         "plus a cost per MiB, and the sizes where the methods part are given. Given twice, "
+         "like any option, the last counts: name a sweep's sizes in one list.";
 }
 
 std::string FileSizeHelp() {
   return "The size of the file make writes (0 to " + SizeWritten(textutil::kMaxFileSize) +
-         "; default " + SizeWritten(textutil::kDefaultFileSize) + ").";
+         "; default " + SizeWritten(textutil::kDefaultFileSize) +
+         "; K, M and G, or k, m and g, are binary multiples).";
 }
 
 std::string LineLengthHelp() {

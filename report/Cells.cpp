@@ -179,49 +179,72 @@ Value Bytes(const std::optional<double>& mebibytes) {
 
 }  // namespace
 
-std::vector<Cell> ModelCells(const session::MethodModel& model) {
-  const stats::LineFit& fit = model.fit;
+namespace {
+
+std::vector<Cell> FitCells(const stats::LineFit& fit) {
   return {
-      {kAction, NameOf(model.action)},
-      {kMethod, std::string_view("theil_sen")},
-      {kFixedUs, Figure(fit.intercept)},
-      {kFixedCiLow, Low(fit.interceptInterval)},
-      {kFixedCiHigh, High(fit.interceptInterval)},
-      {kPerMibUs, Figure(fit.slope)},
-      {kPerMibCiLow, Low(fit.slopeInterval)},
-      {kPerMibCiHigh, High(fit.slopeInterval)},
-      {kConfidence, stats::kConfidence},
-      {kSizes, static_cast<std::int64_t>(fit.n)},
-      {kLeastTailSize, model.least},
-      {kMostTailSize, model.most},
-      {kVersion, std::int64_t{kFormatVersion}},
+      {kFixedUs, Figure(fit.intercept)},           {kFixedCiLow, Low(fit.interceptInterval)},
+      {kFixedCiHigh, High(fit.interceptInterval)}, {kPerMibUs, Figure(fit.slope)},
+      {kPerMibCiLow, Low(fit.slopeInterval)},      {kPerMibCiHigh, High(fit.slopeInterval)},
   };
 }
 
-std::vector<Cell> CrossoverCells(const session::PairSweep& pair, std::string text) {
+void AddWholeFile(std::vector<Cell>& cells, const std::optional<session::WholeFile>& whole) {
+  cells.push_back({kWholeFileBytes, whole ? Value(whole->bytes) : Value()});
+  cells.push_back({kWholeFileTailSize, whole ? Value(whole->tails.front()) : Value()});
+}
+
+}  // namespace
+
+std::vector<Cell> ModelCells(const session::MethodModel& model,
+                             const std::optional<session::WholeFile>& whole) {
+  std::vector<Cell> cells = {{kAction, NameOf(model.action)},
+                             {kMethod, std::string_view("theil_sen")}};
+  for (Cell& cell : FitCells(model.fit)) cells.push_back(std::move(cell));
+  cells.push_back({kConfidence, stats::kConfidence});
+  cells.push_back({kSizes, static_cast<std::int64_t>(model.fit.n)});
+  cells.push_back({kLeastTailSize, model.least});
+  cells.push_back({kMostTailSize, model.most});
+  AddWholeFile(cells, whole);
+  cells.push_back({kVersion, std::int64_t{kFormatVersion}});
+  return cells;
+}
+
+// The fitted difference (B - A) in the model's columns, and where it is 0.
+std::vector<Cell> CrossoverCells(const session::PairSweep& pair,
+                                 const std::optional<session::WholeFile>& whole, std::string text) {
   const stats::Crossing& c = pair.crossing;
-  const bool inside = pair.CrossesInside();
   const auto bounds = [&](bool low) -> Value {
     if (!c.interval) return {};
     return Bytes(low ? c.interval->low : c.interval->high);
   };
-  return {
+  const auto fitted = [&](Value value) { return pair.difference ? value : Value(); };
+  std::vector<Cell> cells = {
       {kAction, NameOf(pair.a)},
       {kB, NameOf(pair.b)},
       {kMethod, std::string_view("theil_sen")},
-      {kCrosses, inside},
-      {kCrossoverBytes, Bytes(c.at)},
-      {kCrossoverCiLow, bounds(true)},
-      {kCrossoverCiHigh, bounds(false)},
-      {kConfidence, stats::kConfidence},
-      {kBelow, Token(pair.FasterAt(static_cast<double>(pair.least)))},
-      {kAbove, Token(pair.FasterAt(static_cast<double>(pair.most)))},
-      {kSizes, static_cast<std::int64_t>(pair.difference ? pair.difference->n : 0)},
-      {kLeastTailSize, pair.least},
-      {kMostTailSize, pair.most},
-      {kText, std::move(text)},
-      {kVersion, std::int64_t{kFormatVersion}},
   };
+  for (Cell& cell : FitCells(pair.difference.value_or(stats::LineFit{}))) {
+    if (!pair.difference) cell.value = Value();
+    cells.push_back(std::move(cell));
+  }
+  for (Cell cell : std::initializer_list<Cell>{
+           {kCrosses, pair.CrossesInside()},
+           {kCrossoverBytes, Bytes(c.at)},
+           {kCrossoverCiLow, bounds(true)},
+           {kCrossoverCiHigh, bounds(false)},
+           {kConfidence, stats::kConfidence},
+           {kBelow, Token(pair.below)},
+           {kAbove, Token(pair.above)},
+           {kSizes, fitted(static_cast<std::int64_t>(pair.difference ? pair.difference->n : 0))},
+           {kLeastTailSize, fitted(pair.least)},
+           {kMostTailSize, fitted(pair.most)},
+       })
+    cells.push_back(std::move(cell));
+  AddWholeFile(cells, whole);
+  cells.push_back({kText, std::move(text)});
+  cells.push_back({kVersion, std::int64_t{kFormatVersion}});
+  return cells;
 }
 
 std::vector<Cell> ContextCells(const RunContext& c) {

@@ -77,6 +77,8 @@ enum Column {
   kSizes,
   kLeastTailSize,
   kMostTailSize,
+  kWholeFileBytes,
+  kWholeFileTailSize,
   kCrossoverBytes,
   kCrossoverCiLow,
   kCrossoverCiHigh,
@@ -192,6 +194,8 @@ inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
     "sizes",
     "least_tail_size",
     "most_tail_size",
+    "whole_file_bytes",
+    "whole_file_tail_size",
     "crossover_bytes",
     "crossover_ci_low",
     "crossover_ci_high",
@@ -283,9 +287,13 @@ std::vector<Cell> ResultCells(const stats::Comparison& result, std::string_view 
 std::vector<Cell> ComparisonCells(const session::TallyComparison& comparison, std::string text);
 
 // A sweep's lines: a method's cost model; two methods' crossover, with Text
-// saying it in words; a size where their verdict changes.
-std::vector<Cell> ModelCells(const session::MethodModel& model);
-std::vector<Cell> CrossoverCells(const session::PairSweep& pair, std::string text);
+// saying it in words; a size where their verdict changes. Models and
+// crossovers say how many bytes the tails longer than the file read, and
+// from which tail on they read it whole.
+std::vector<Cell> ModelCells(const session::MethodModel& model,
+                             const std::optional<session::WholeFile>& whole);
+std::vector<Cell> CrossoverCells(const session::PairSweep& pair,
+                                 const std::optional<session::WholeFile>& whole, std::string text);
 // The line before all others: what the runs were made on.
 std::vector<Cell> ContextCells(const RunContext& context);
 std::vector<Cell> PartingCells(const session::PairSweep& pair, const session::Parting& parting);

@@ -71,9 +71,10 @@ class Csv final : public LineFormat {
   std::string Sweep(const session::SweepResult& sweep) const override {
     std::string out;
     for (const session::MethodModel& model : sweep.models)
-      out += Row(LineKind::Model, ModelCells(model));
+      out += Row(LineKind::Model, ModelCells(model, sweep.wholeFile));
     for (const session::PairSweep& pair : sweep.pairs) {
-      out += Row(LineKind::Crossover, CrossoverCells(pair, CrossoverSentence(pair, numbers_)));
+      out += Row(LineKind::Crossover,
+                 CrossoverCells(pair, sweep.wholeFile, CrossoverSentence(pair, numbers_)));
       for (const session::Parting& parting : pair.partings)
         out += Row(LineKind::Parting, PartingCells(pair, parting));
     }

@@ -77,10 +77,11 @@ class Json final : public LineFormat {
   std::string Sweep(const session::SweepResult& sweep) const override {
     std::string out;
     for (const session::MethodModel& model : sweep.models)
-      AppendObject(out, LineKind::Model, ModelCells(model), ColumnName);
+      AppendObject(out, LineKind::Model, ModelCells(model, sweep.wholeFile), ColumnName);
     for (const session::PairSweep& pair : sweep.pairs) {
       AppendObject(out, LineKind::Crossover,
-                   CrossoverCells(pair, CrossoverSentence(pair, numbers_)), ComparisonKey);
+                   CrossoverCells(pair, sweep.wholeFile, CrossoverSentence(pair, numbers_)),
+                   ComparisonKey);
       for (const session::Parting& parting : pair.partings)
         AppendObject(out, LineKind::Parting, PartingCells(pair, parting), ComparisonKey);
     }

@@ -216,6 +216,21 @@ std::string Size(std::int64_t bytes, const Numbers& numbers) {
   return SizeText(static_cast<double>(bytes), numbers);
 }
 
+// A table's tail: marked with a * when it is longer than the file, which it
+// read whole; a space keeps the others' units in line with the marked ones.
+constexpr std::string_view kWholeFileMark = "*";
+std::string TailCell(std::int64_t tail, const std::optional<std::int64_t>& bytesRead,
+                     bool anyMarked, const Numbers& numbers) {
+  if (bytesRead && *bytesRead < tail) return Size(tail, numbers) + std::string(kWholeFileMark);
+  return Size(tail, numbers) + (anyMarked ? " " : "");
+}
+
+template <typename Row>
+bool AnyMarked(const std::vector<Row>& rows) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [](const Row& r) { return r.bytesRead && *r.bytesRead < r.tailSize; });
+}
+
 std::string Median(const std::optional<double>& ns, const Numbers& numbers) {
   return ns ? Significant(*ns / 1000, numbers) + " µs" : "-";
 }
@@ -263,10 +278,11 @@ std::string PairTable(const session::PairSweep& pair, const Numbers& numbers) {
   std::vector<std::vector<std::string>> rows = {
       {"tail", Name(pair.a), Name(pair.b),
        Name(pair.b) + "/" + Name(pair.a) + " (" + ConfidenceText(confidence) + " CI)", "verdict"}};
+  const bool marked = AnyMarked(pair.rows);
   for (const session::PairRow& row : pair.rows) {
-    rows.push_back({Size(row.tailSize, numbers), Median(row.medianA, numbers),
-                    Median(row.medianB, numbers), RatioCell(row, numbers),
-                    VerdictCell(pair, RowVerdict(row), confidence)});
+    rows.push_back({TailCell(row.tailSize, row.bytesRead, marked, numbers),
+                    Median(row.medianA, numbers), Median(row.medianB, numbers),
+                    RatioCell(row, numbers), VerdictCell(pair, RowVerdict(row), confidence)});
   }
   return Table(rows);
 }
@@ -281,9 +297,10 @@ std::string RateCell(const session::MethodRow& row, const Numbers& numbers) {
 std::string MethodTable(session::Action action, const std::vector<session::MethodRow>& rows,
                         const Numbers& numbers) {
   std::vector<std::vector<std::string>> cells = {{"tail", Name(action), "throughput"}};
+  const bool marked = AnyMarked(rows);
   for (const session::MethodRow& row : rows)
-    cells.push_back(
-        {Size(row.tailSize, numbers), Median(row.median, numbers), RateCell(row, numbers)});
+    cells.push_back({TailCell(row.tailSize, row.bytesRead, marked, numbers),
+                     Median(row.median, numbers), RateCell(row, numbers)});
   return Table(cells, LastColumn::Figures);
 }
 
@@ -323,37 +340,101 @@ std::string PartingLines(const session::PairSweep& pair, const Numbers& numbers)
   return lines;
 }
 
-std::string Faster(const session::PairSweep& pair, const std::optional<stats::Verdict>& v) {
-  if (!v) return "neither is faster";
-  return Name(*v == stats::Verdict::AFaster ? pair.a : pair.b) + " is faster";
+std::string Faster(const session::PairSweep& pair, stats::Verdict v) {
+  return Name(v == stats::Verdict::AFaster ? pair.a : pair.b) + " is faster";
+}
+
+std::string MebibyteSize(double mebibytes, const Numbers& numbers) {
+  return SizeText(mebibytes * session::kBytesPerMebibyte, numbers);
+}
+
+// "(95% CI 1.2 MiB–1.9 MiB)"
+std::string ZeroInterval(const stats::Crossing& c, const Numbers& numbers) {
+  return "(" + ConfidenceText(stats::kConfidence) + " CI " +
+         MebibyteSize(c.interval->low, numbers) + "–" + MebibyteSize(c.interval->high, numbers) +
+         ")";
+}
+
+// "is 0 at 1.53 MiB (95% CI 1.2 MiB–1.9 MiB)"
+std::string Zero(const stats::Crossing& c, const Numbers& numbers) {
+  return "is 0 at " + MebibyteSize(*c.at, numbers) + " " + ZeroInterval(c, numbers);
+}
+
+// Why the fitted difference does not show the methods crossing.
+std::string NotShown(const session::PairSweep& pair, const std::string& difference,
+                     const Numbers& numbers) {
+  const stats::LineFit& fit = *pair.difference;
+  const std::string confidence = ConfidenceText(stats::kConfidence);
+  if (!fit.slopeInterval) {
+    return "too few sizes for a " + confidence + " interval of their fitted difference: " +
+           Count(stats::kLeastPointsForInterval, numbers) + " or more needed";
+  }
+  if (!pair.crossing.interval) {
+    return difference + " may be flat: its slope's " + confidence + " CI, " +
+           Significant(fit.slopeInterval->low, numbers) + "–" +
+           Significant(fit.slopeInterval->high, numbers) + " µs per MiB, holds 0";
+  }
+  return difference + " " + Zero(pair.crossing, numbers) + ", maybe inside the sizes, maybe not";
 }
 
 }  // namespace
 
+// What the fitted difference of the two methods' medians shows: where it is
+// 0, and which method is faster on either side where the paired per-size
+// verdicts bear it out. Where its slope may be 0 it names no side: the
+// per-size verdicts that follow say what is known.
 std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& numbers) {
   const std::string both = Name(pair.b) + " and " + Name(pair.a);
   if (!pair.difference) {
     return both + ": too few sizes for a model: " + Count(session::kLeastSizesForModel, numbers) +
            " or more needed";
   }
-  const auto below = pair.FasterAt(static_cast<double>(pair.least));
-  const auto above = pair.FasterAt(static_cast<double>(pair.most));
-  if (!pair.CrossesInside()) {
-    return both + " do not cross between " + Size(pair.least, numbers) + " and " +
-           Size(pair.most, numbers) + ": " + Faster(pair, below) + " throughout";
+  const std::string between =
+      " between " + Size(pair.least, numbers) + " and " + Size(pair.most, numbers);
+  const std::string difference =
+      "their fitted difference, " + Name(pair.b) + " − " + Name(pair.a) + ",";
+  const std::string unborne = "the per-size verdicts do not show which is faster";
+  switch (pair.parted) {
+    case session::Parted::NoModel:
+    case session::Parted::NotShown:
+      return both + " are not shown to cross" + between + ": " +
+             NotShown(pair, difference, numbers);
+    case session::Parted::Outside:
+      return both + " do not cross" + between + ": " + difference + " " +
+             Zero(pair.crossing, numbers) + "; " +
+             (pair.below ? Faster(pair, *pair.below) + " throughout" : unborne);
+    case session::Parted::Inside:
+      break;
   }
-  const stats::Crossing& c = pair.crossing;
-  std::string line = both + " cross at " + SizeText(*c.at * session::kBytesPerMebibyte, numbers);
-  if (c.interval) {
-    line += " (" + ConfidenceText(stats::kConfidence) + " CI " +
-            SizeText(c.interval->low * session::kBytesPerMebibyte, numbers) + "–" +
-            SizeText(c.interval->high * session::kBytesPerMebibyte, numbers) + ")";
-  } else {
-    line += " (no " + ConfidenceText(stats::kConfidence) +
-            " interval: the difference's slope may be 0)";
-  }
-  return line + ": below it " + Faster(pair, below) + ", above it " + Faster(pair, above);
+  const std::string line = both + " cross at " + MebibyteSize(*pair.crossing.at, numbers) + " " +
+                           ZeroInterval(pair.crossing, numbers) + ", where " + difference + " is 0";
+  const auto side = [&](const char* where, const std::optional<stats::Verdict>& v) {
+    return std::string(where) + " it " +
+           (v ? Faster(pair, *v) : std::string("the per-size verdicts do not show which is"));
+  };
+  return line + ": " + side("below", pair.below) + ", " + side("above", pair.above);
 }
+
+namespace {
+
+// Tails longer than the file: each read it whole, and the fits count them
+// once.
+std::string WholeFileNote(const session::WholeFile& whole, const Numbers& numbers) {
+  std::string tails;
+  for (std::size_t i = 0; i < whole.tails.size(); ++i) {
+    tails += (i == 0                        ? ""
+              : i + 1 == whole.tails.size() ? " and "
+                                            : ", ") +
+             Size(whole.tails[i], numbers);
+  }
+  const bool one = whole.tails.size() == 1;
+  return std::string(kWholeFileMark) + " " + tails + (one ? " is" : " are") +
+         " longer than the file: " + (one ? "it" : "each") + " read it whole, " +
+         Grouped(static_cast<double>(whole.bytes), numbers) + " bytes, and the fits take " +
+         (one ? "it" : "them") + " once, as " + Size(whole.bytes, numbers) + "\n";
+}
+
+}  // namespace
 
 std::string SweepText(const session::SweepResult& sweep, const Numbers& numbers) {
   std::string out;
@@ -361,6 +442,7 @@ std::string SweepText(const session::SweepResult& sweep, const Numbers& numbers)
   // Pairs show each method's medians already.
   if (sweep.pairs.empty())
     for (const auto& [action, rows] : sweep.methods) out += MethodTable(action, rows, numbers);
+  if (sweep.wholeFile) out += WholeFileNote(*sweep.wholeFile, numbers);
   for (const session::MethodModel& model : sweep.models) out += ModelLine(model, numbers);
   for (const session::PairSweep& pair : sweep.pairs)
     out += CrossoverSentence(pair, numbers) + "\n" + PartingLines(pair, numbers);

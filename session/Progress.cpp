@@ -34,7 +34,48 @@ std::string_view Fitted(std::string_view text, std::size_t columns) {
   return text.substr(0, at);
 }
 
+// The seconds a run of Bytes takes, from the sizes measured (runs > 0).
+double RunSeconds(const std::vector<SizeCost>& measured, double bytes) {
+  const SizeCost& last = measured.back();
+  const double pace = last.seconds / static_cast<double>(last.runs);
+  if (measured.size() == 1 || last.bytes <= 0)
+    return last.bytes > 0 ? pace * bytes / last.bytes : pace;
+  const SizeCost& before = measured[measured.size() - 2];
+  const double earlier = before.seconds / static_cast<double>(before.runs);
+  const double perByte =
+      last.bytes > before.bytes ? std::max(0.0, (pace - earlier) / (last.bytes - before.bytes)) : 0;
+  return std::max(0.0, pace + perByte * (bytes - last.bytes));
+}
+
 }  // namespace
+
+double SecondsLeft(const std::vector<double>& bytes, const std::vector<SizeCost>& begun,
+                   std::size_t runsPerSize) {
+  std::vector<SizeCost> measured;
+  for (const SizeCost& size : begun)
+    if (size.runs > 0) measured.push_back(size);
+  if (measured.empty() || begun.empty()) return 0;
+  double left = 0;
+  const SizeCost& now = begun.back();
+  const std::size_t current = begun.size() - 1;
+  if (now.runs < runsPerSize) {
+    const double pace = now.runs > 0 ? now.seconds / static_cast<double>(now.runs)
+                                     : RunSeconds(measured, bytes[current]);
+    left += pace * static_cast<double>(runsPerSize - now.runs);
+  }
+  for (std::size_t k = current + 1; k < bytes.size(); ++k)
+    left += RunSeconds(measured, bytes[k]) * static_cast<double>(runsPerSize);
+  return left;
+}
+
+void Progress::SetSizes(std::vector<double> bytes) { bytes_ = std::move(bytes); }
+
+void Progress::SizeBegins(Clock::time_point now, std::size_t done,
+                          std::optional<std::int64_t> fileBytes) {
+  begins_.emplace_back(now, done);
+  if (fileBytes)
+    for (double& b : bytes_) b = std::min(b, static_cast<double>(*fileBytes));
+}
 
 Progress::Progress(bool enabled, std::size_t total, std::optional<double> duration,
                    std::string separator)
@@ -58,6 +99,17 @@ void Progress::Draw(Clock::time_point now, std::size_t done, const std::string& 
   if (total_ > 0) {
     line = Grouped(done) + "/" + Grouped(total_) + " runs";
     left = done > 0 ? spent * static_cast<double>(total_ - done) / static_cast<double>(done) : 0;
+    // A sweep's runs cost more as their tails grow: each size at its pace.
+    if (bytes_.size() > 1 && !begins_.empty() && begins_.size() <= bytes_.size()) {
+      std::vector<SizeCost> begun;
+      for (std::size_t k = 0; k < begins_.size(); ++k) {
+        const bool last = k + 1 == begins_.size();
+        const auto end = last ? now : begins_[k + 1].first;
+        const std::size_t endDone = last ? done : begins_[k + 1].second;
+        begun.push_back({bytes_[k], endDone - begins_[k].second, Seconds(end - begins_[k].first)});
+      }
+      left = SecondsLeft(bytes_, begun, total_ / bytes_.size());
+    }
   } else {
     line = Grouped(done) + " runs";
     left = duration_.value_or(spent) - spent;

@@ -71,6 +71,8 @@ class Session {
     std::optional<double> seconds = plan_.duration;
     if (seconds) *seconds *= static_cast<double>(plan_.tails.size());
     progress_ = std::make_unique<Progress>(ErrorIsTerminal(), total, seconds, separator_);
+    if (plan_.Sweep())
+      progress_->SetSizes(std::vector<double>(plan_.tails.begin(), plan_.tails.end()));
   }
 
   Ending RunAll() {
@@ -108,9 +110,19 @@ class Session {
       tailIndex_ = k;
       slots_.clear();
       const bool makes = k == 0;
+      progress_->SizeBegins(Progress::Clock::now(), done_, k > 0 ? FileBytes() : std::nullopt);
       if (!(interleaved_ ? RunInterleaved(makes) : RunInTurn(makes)) || !FinishTail()) return false;
     }
     return true;
+  }
+
+  // The data file's size, when it can be told: what a tail longer than it reads.
+  std::optional<std::int64_t> FileBytes() const {
+    std::error_code failed;
+    const auto bytes = std::filesystem::file_size(
+        std::filesystem::path(std::u8string(path_.begin(), path_.end())), failed);
+    if (failed) return std::nullopt;
+    return static_cast<std::int64_t>(bytes);
   }
 
   Sizes SizesNow() const { return {tail_, plan_.fileSize, plan_.lineLength}; }

@@ -13,8 +13,34 @@ std::optional<double> MedianOf(const SizeOutcome& size, Action action) {
 
 double Mebibytes(std::int64_t bytes) { return static_cast<double>(bytes) / kBytesPerMebibyte; }
 
-// A fit of microseconds against mebibytes through Points (bytes, nanoseconds).
-std::optional<stats::LineFit> Fit(const std::vector<std::pair<std::int64_t, double>>& points) {
+// The bytes a size's runs read: the tail, or the whole file when it is the
+// shorter; the tail when no action's runs all read as many.
+std::int64_t BytesOf(const SizeOutcome& size) {
+  for (const TallySummary& s : size.summaries)
+    if (s.bytesRead) return *s.bytesRead;
+  return size.tailSize;
+}
+
+using Points = std::vector<std::pair<std::int64_t, double>>;  // (bytes read, nanoseconds)
+
+// Sizes that read as many bytes (tails longer than the file, each read it
+// whole) make one point, the median of theirs: the same work measured again
+// is no new size.
+Points Distinct(const Points& points) {
+  Points distinct;
+  for (std::size_t first = 0; first < points.size();) {
+    std::size_t last = first;
+    std::vector<double> ys;
+    while (last < points.size() && points[last].first == points[first].first)
+      ys.push_back(points[last++].second);
+    distinct.emplace_back(points[first].first, stats::Median(ys));
+    first = last;
+  }
+  return distinct;
+}
+
+// A fit of microseconds against mebibytes through Points, by bytes read.
+std::optional<stats::LineFit> Fit(const Points& points) {
   if (points.size() < kLeastSizesForModel) return std::nullopt;
   std::vector<double> x, y;
   for (const auto& [bytes, ns] : points) {
@@ -34,9 +60,10 @@ std::vector<Action> ReadActions(const std::vector<SizeOutcome>& sizes) {
 }
 
 std::optional<MethodModel> ModelOf(const std::vector<SizeOutcome>& sizes, Action action) {
-  std::vector<std::pair<std::int64_t, double>> points;
+  Points points;
   for (const SizeOutcome& size : sizes)
-    if (const auto median = MedianOf(size, action)) points.emplace_back(size.tailSize, *median);
+    if (const auto median = MedianOf(size, action)) points.emplace_back(BytesOf(size), *median);
+  points = Distinct(points);
   const auto fit = Fit(points);
   if (!fit) return std::nullopt;
   return MethodModel{action, *fit, points.front().first, points.back().first};
@@ -61,17 +88,67 @@ std::optional<stats::Verdict> VerdictOf(const PairRow& row) {
   return row.comparison->result.verdict;
 }
 
+double ReadMebibytes(const PairRow& row) { return Mebibytes(row.bytesRead.value_or(row.tailSize)); }
+
+// Fit, when the paired verdicts of the rows In says bear it out: one at the
+// least says so and none says the other is faster.
+template <typename In>
+std::optional<stats::Verdict> Borne(const PairSweep& pair, stats::Verdict fit, In in) {
+  bool agrees = false;
+  for (const PairRow& row : pair.rows) {
+    const auto verdict = VerdictOf(row);
+    if (!in(ReadMebibytes(row)) || !verdict || *verdict == stats::Verdict::NoDifference) continue;
+    if (*verdict != fit) return std::nullopt;
+    agrees = true;
+  }
+  return agrees ? std::optional(fit) : std::nullopt;
+}
+
+// Which is faster where the fitted difference (B - A) is below 0, and
+// where above.
+constexpr stats::Verdict kBelowZero = stats::Verdict::BFaster;
+constexpr stats::Verdict kAboveZero = stats::Verdict::AFaster;
+
+// Where the fitted difference parts the methods, and which is faster on
+// either side, as far as the per-size verdicts bear it out.
+void Part(PairSweep& pair) {
+  const std::optional<stats::Interval>& s = pair.difference->slopeInterval;
+  const stats::Crossing& c = pair.crossing;
+  const double least = Mebibytes(pair.least), most = Mebibytes(pair.most);
+  const bool sloped = s && ((s->low > 0 && s->high > 0) || (s->low < 0 && s->high < 0));
+  if (!sloped || !c.at || !c.interval) {
+    pair.parted = Parted::NotShown;
+    return;
+  }
+  const bool rising = pair.difference->slope > 0;
+  const stats::Verdict before = rising ? kBelowZero : kAboveZero;
+  const stats::Verdict after = rising ? kAboveZero : kBelowZero;
+  if (*c.at >= least && *c.at <= most) {
+    pair.parted = Parted::Inside;
+    pair.below = Borne(pair, before, [&](double x) { return x < c.interval->low; });
+    pair.above = Borne(pair, after, [&](double x) { return x > c.interval->high; });
+  } else if (c.interval->high < least || c.interval->low > most) {
+    pair.parted = Parted::Outside;
+    const stats::Verdict throughout = c.interval->high < least ? after : before;
+    pair.below = pair.above = Borne(pair, throughout, [](double) { return true; });
+  } else {
+    pair.parted = Parted::NotShown;
+  }
+}
+
 PairSweep PairOf(const std::vector<SizeOutcome>& sizes, Action a, Action b) {
   PairSweep pair;
   pair.a = a;
   pair.b = b;
-  std::vector<std::pair<std::int64_t, double>> differences;
+  Points differences;
   for (const SizeOutcome& size : sizes) {
-    PairRow row{size.tailSize, MedianOf(size, a), MedianOf(size, b), std::nullopt};
+    PairRow row{size.tailSize, MedianOf(size, a), MedianOf(size, b), std::nullopt, std::nullopt};
     for (const TallyComparison& c : size.comparisons)
       if (c.a == a && c.b == b) row.comparison = c;
+    for (const TallySummary& s : size.summaries)
+      if ((s.action == a || s.action == b) && s.bytesRead) row.bytesRead = s.bytesRead;
     if (row.medianA && row.medianB)
-      differences.emplace_back(size.tailSize, *row.medianB - *row.medianA);
+      differences.emplace_back(BytesOf(size), *row.medianB - *row.medianA);
     pair.rows.push_back(row);
   }
   for (std::size_t i = 1; i < pair.rows.size(); ++i) {
@@ -79,27 +156,30 @@ PairSweep PairOf(const std::vector<SizeOutcome>& sizes, Action a, Action b) {
     if (before != after)
       pair.partings.push_back({pair.rows[i - 1].tailSize, pair.rows[i].tailSize, before, after});
   }
+  differences = Distinct(differences);
   pair.difference = Fit(differences);
   if (pair.difference) {
     pair.crossing = stats::ZeroCrossing(*pair.difference);
     pair.least = differences.front().first;
     pair.most = differences.back().first;
+    Part(pair);
   }
   return pair;
 }
 
+std::optional<WholeFile> WholeFileOf(const std::vector<SizeOutcome>& sizes) {
+  WholeFile whole;
+  for (const SizeOutcome& size : sizes) {
+    const std::int64_t bytes = BytesOf(size);
+    if (bytes >= size.tailSize) continue;
+    whole.bytes = bytes;
+    whole.tails.push_back(size.tailSize);
+  }
+  if (whole.tails.empty()) return std::nullopt;
+  return whole;
+}
+
 }  // namespace
-
-bool PairSweep::CrossesInside() const {
-  return crossing.at && *crossing.at >= Mebibytes(least) && *crossing.at <= Mebibytes(most);
-}
-
-std::optional<stats::Verdict> PairSweep::FasterAt(double bytes) const {
-  if (!difference) return std::nullopt;
-  const double d = difference->At(bytes / kBytesPerMebibyte);
-  if (d == 0) return std::nullopt;
-  return d > 0 ? stats::Verdict::AFaster : stats::Verdict::BFaster;
-}
 
 SweepResult SumUpSweep(std::vector<SizeOutcome> sizes) {
   std::sort(sizes.begin(), sizes.end(),
@@ -113,6 +193,7 @@ SweepResult SumUpSweep(std::vector<SizeOutcome> sizes) {
   for (std::size_t i = 0; i < actions.size(); ++i)
     for (std::size_t j = i + 1; j < actions.size(); ++j)
       result.pairs.push_back(PairOf(sizes, actions[i], actions[j]));
+  result.wholeFile = WholeFileOf(sizes);
   return result;
 }
 

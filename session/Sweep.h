@@ -16,11 +16,13 @@ namespace session {
 // per mebibyte.
 inline constexpr double kBytesPerMebibyte = 1 << 20;
 
-// One read action's cost model over the sizes it completed runs at.
+// One read action's cost model over the sizes it completed runs at, fitted
+// against the bytes each size read: tails longer than the file read it
+// whole, and all of those count once, as the file's size.
 struct MethodModel {
   Action action = Action::Stream;
   stats::LineFit fit;                // microseconds against mebibytes, over the per-size medians
-  std::int64_t least = 0, most = 0;  // the sizes fitted
+  std::int64_t least = 0, most = 0;  // the bytes read at the least and the most size fitted
 };
 
 // Where the per-size verdict of two actions changes: from one size to the
@@ -35,23 +37,36 @@ struct PairRow {
   std::int64_t tailSize = 0;
   std::optional<double> medianA, medianB;  // nanoseconds
   std::optional<TallyComparison> comparison;
+  std::optional<std::int64_t> bytesRead;  // by every completed run of both, when the same
+};
+
+// What the fitted difference of two methods shows of where they part.
+enum class Parted {
+  NoModel,   // too few sizes for a fit
+  NotShown,  // its slope may be 0 (or has no interval), or the zero may lie inside or out
+  Inside,    // its slope is not 0 and it is 0 inside the sizes swept
+  Outside,   // its slope is not 0 and even the interval of its zero lies outside them
 };
 
 // Two read actions across the sweep: B's cost less A's, fitted like a cost
-// (over the sizes where both have a median), crosses 0 where the methods
-// part.
+// (over the sizes where both have a median, against the bytes read), is 0
+// where the methods part. Which is faster on a side of that place is said
+// only where the paired per-size verdicts there bear the fit out: one of
+// them at the least says so, and none says the other.
 struct PairSweep {
   Action a = Action::Stream, b = Action::Record;
   std::vector<PairRow> rows;  // by size, smallest first
   std::optional<stats::LineFit> difference;
-  stats::Crossing crossing;  // in mebibytes
-  std::int64_t least = 0, most = 0;
+  stats::Crossing crossing;          // in mebibytes
+  std::int64_t least = 0, most = 0;  // the bytes read at the least and most size fitted
   std::vector<Parting> partings;
+  Parted parted = Parted::NoModel;
+  // The faster below the crossing's interval and above it (for Outside,
+  // both are the one faster throughout); none where the fit and the
+  // per-size verdicts do not show one.
+  std::optional<stats::Verdict> below, above;
 
-  // The crossing, when it lies inside the sizes swept.
-  bool CrossesInside() const;
-  // Which is faster at Bytes by the fitted difference; none where it is 0.
-  std::optional<stats::Verdict> FasterAt(double bytes) const;
+  bool CrossesInside() const { return parted == Parted::Inside; }
 };
 
 // One size of a method's own table, for a sweep of one read action.
@@ -61,12 +76,19 @@ struct MethodRow {
   std::optional<std::int64_t> bytesRead;  // by every completed run, when the same
 };
 
+// Tails longer than the file, which each read it whole.
+struct WholeFile {
+  std::int64_t bytes = 0;  // the file's, as every run of those tails read it
+  std::vector<std::int64_t> tails;
+};
+
 struct SweepResult {
   std::vector<MethodModel> models;
   std::vector<PairSweep> pairs;
   // By read action, each size smallest first: what a sweep of one action
   // shows in place of a pair's table.
   std::vector<std::pair<Action, std::vector<MethodRow>>> methods;
+  std::optional<WholeFile> wholeFile;
 };
 
 // What one size of a sweep came to.

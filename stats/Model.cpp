@@ -47,29 +47,63 @@ std::optional<Interval> SlopeInterval(std::span<const double> x, std::span<const
   return Interval{slopes[static_cast<std::size_t>(lower)], slopes[static_cast<std::size_t>(upper)]};
 }
 
-}  // namespace
+// The slopes inside Interval, its ends included, at which the order of the
+// points' y - slope x changes: between two of them the median of y - slope x
+// is a straight function of the slope.
+std::vector<double> Breaks(const std::vector<double>& slopes, const Interval& interval) {
+  std::vector<double> breaks{interval.low, interval.high};
+  for (const double s : slopes)
+    if (s > interval.low && s < interval.high) breaks.push_back(s);
+  return breaks;
+}
 
-LineFit TheilSen(std::span<const double> x, std::span<const double> y, double confidence) {
-  detail::CheckConfidence(confidence);
-  CheckPoints(x, y);
+std::vector<double> SlopesOf(std::span<const double> x, std::span<const double> y) {
   std::vector<double> slopes;
   slopes.reserve(x.size() * (x.size() - (x.empty() ? 0 : 1)) / 2);
   for (std::size_t i = 0; i < x.size(); ++i)
     for (std::size_t j = 0; j < x.size(); ++j)
       if (x[i] > x[j]) slopes.push_back((y[i] - y[j]) / (x[i] - x[j]));
-  if (slopes.empty()) throw std::invalid_argument("two different x are needed");
   std::sort(slopes.begin(), slopes.end());
+  return slopes;
+}
+
+// The least and the most of F over the slopes Breaks gives: F, a straight
+// or a monotone function of the slope between two of them, has its least
+// and its most at those.
+template <typename F>
+Interval Extremes(const std::vector<double>& breaks, F f) {
+  Interval range{f(breaks.front()), f(breaks.front())};
+  for (const double s : breaks) {
+    const double v = f(s);
+    range.low = std::min(range.low, v);
+    range.high = std::max(range.high, v);
+  }
+  return range;
+}
+
+}  // namespace
+
+double LineFit::InterceptOf(double s) const {
+  std::vector<double> residuals(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) residuals[i] = y[i] - s * x[i];
+  return Median(residuals);
+}
+
+LineFit TheilSen(std::span<const double> x, std::span<const double> y, double confidence) {
+  detail::CheckConfidence(confidence);
+  CheckPoints(x, y);
+  const std::vector<double> slopes = SlopesOf(x, y);
+  if (slopes.empty()) throw std::invalid_argument("two different x are needed");
   LineFit fit;
   fit.n = x.size();
+  fit.x.assign(x.begin(), x.end());
+  fit.y.assign(y.begin(), y.end());
   fit.slope = Percentile(slopes, 50);
-  fit.centerX = Median(x);
-  fit.centerY = Median(y);
-  fit.intercept = fit.centerY - fit.slope * fit.centerX;
+  fit.intercept = fit.InterceptOf(fit.slope);
   fit.slopeInterval = SlopeInterval(x, y, slopes, confidence);
   if (fit.slopeInterval) {
-    const double a = fit.centerY - fit.slopeInterval->low * fit.centerX;
-    const double b = fit.centerY - fit.slopeInterval->high * fit.centerX;
-    fit.interceptInterval = Interval{std::min(a, b), std::max(a, b)};
+    fit.interceptInterval =
+        Extremes(Breaks(slopes, *fit.slopeInterval), [&](double s) { return fit.InterceptOf(s); });
   }
   return fit;
 }
@@ -77,12 +111,12 @@ LineFit TheilSen(std::span<const double> x, std::span<const double> y, double co
 Crossing ZeroCrossing(const LineFit& fit) {
   Crossing crossing;
   if (fit.slope == 0) return crossing;
-  const auto through = [&](double slope) { return fit.centerX - fit.centerY / slope; };
-  crossing.at = through(fit.slope);
+  crossing.at = -fit.intercept / fit.slope;
   const std::optional<Interval>& s = fit.slopeInterval;
   if (!s || !((s->low > 0 && s->high > 0) || (s->low < 0 && s->high < 0))) return crossing;
-  const double a = through(s->low), b = through(s->high);
-  crossing.interval = Interval{std::min(a, b), std::max(a, b)};
+  // Between two breaks the crossing, m - c / slope, is monotone in the slope.
+  crossing.interval = Extremes(Breaks(SlopesOf(fit.x, fit.y), *s),
+                               [&](double slope) { return -fit.InterceptOf(slope) / slope; });
   return crossing;
 }
 

@@ -272,7 +272,11 @@ TEST(ParseSizes, TakeBytesSuffixesListsAndRanges) {
       {"64K,4K,1M", {4 * K, 64 * K, M}},
       {"4K..64M", {4 * K, 16 * K, 64 * K, 256 * K, M, 4 * M, 16 * M, 64 * M}},
       {"4K..64K:2", {4 * K, 8 * K, 16 * K, 32 * K, 64 * K}},
-      {"4K..100K", {4 * K, 16 * K, 64 * K}},
+      // The named end is the last size, where the factor reaches it or not.
+      {"4K..100K", {4 * K, 16 * K, 64 * K, 100 * K}},
+      {"1K..64K:3", {K, 3 * K, 9 * K, 27 * K, 64 * K}},
+      {"4K..5K:2", {4 * K, 5 * K}},
+      {"1m,1g", {M, 1024 * M}},
       {"1..1G:1024", {1, K, M, 1024 * M}},
   };
   for (const auto& c : cases) {
@@ -280,6 +284,9 @@ TEST(ParseSizes, TakeBytesSuffixesListsAndRanges) {
     ASSERT_EQ(request.kind, Request::Kind::Run) << c.tail << ": " << request.error;
     EXPECT_EQ(request.options.plan.tails, c.tails) << c.tail;
   }
+  // Given twice, like any option, the last counts.
+  EXPECT_EQ(Parsed({"stream", "--tail-size", "1M", "--tail-size", "4K"}).options.plan.tails,
+            Sizes{4 * K});
   const Request make = Parsed({"make", "--file-size", "3G", "--line-length", "80"});
   ASSERT_EQ(make.kind, Request::Kind::Run) << make.error;
   EXPECT_EQ(make.options.plan.fileSize, 3 * 1024 * M);
@@ -314,6 +321,10 @@ TEST(ParseSizes, RefuseWhatNamesNoSizeInTheProgramsWords) {
       {{"make", "--tail-size", "4K"},
        "--tail-size goes with a read action (" + session::ReadActionNamesInWords() + ")."},
       {{"stream", "--file-size", "1M"}, "--file-size goes with make, which writes the data file."},
+      // Without any action, a size still says what it goes with.
+      {{"--tail-size", "1M"},
+       "--tail-size goes with a read action (" + session::ReadActionNamesInWords() + ")."},
+      {{"--line-length", "80"}, "--line-length goes with make, which writes the data file."},
       {{"make", "--file-size", "2T"},
        "--file-size takes a size from 0 to 1024G, in bytes or with K, "
        "M or G (binary multiples), not '2T'."},

@@ -200,21 +200,30 @@ def nanoseconds_apart(rounds):
 
 
 def theil_sen(x, y):
-    """SciPy's Theil-Sen line with its slope's interval, then what the
-    program builds on them: the intercept's interval, from the lines through
-    the point of the medians with the slope's bounds, and where the line and
-    those lines cross 0 (NaN where they do not). Below five points there is
-    no interval."""
+    """SciPy's Theil-Sen line with its slope's interval and the intercept
+    its 'joint' method gives, the median of y - slope x; then what the
+    program builds on them: the intercept's interval, the least and the most
+    median of y - s x for a slope s inside the slope's interval, and where
+    the line crosses 0 with the interval of the zeros of those lines (NaN
+    where there is none). Both intervals are found here by brute force, over
+    a fine grid of slopes and every slope between two points (the breaks),
+    not as the program finds them. Below five points there is no interval."""
     x, y = np.asarray(x, dtype=float), np.asarray(y, dtype=float)
-    slope, intercept, low, high = stats.theilslopes(y, x, alpha=CONFIDENCE)
-    cx, cy = np.median(x), np.median(y)
+    slope, intercept, low, high = stats.theilslopes(y, x, alpha=CONFIDENCE, method="joint")
     if len(x) < 5:
         low = high = NONE
-    ends = sorted([cy - low * cx, cy - high * cx]) if not math.isnan(low) else [NONE, NONE]
-    at = cx - cy / slope if slope != 0 else NONE
-    crossing = [NONE, NONE]
-    if not math.isnan(low) and (low > 0 and high > 0 or low < 0 and high < 0):
-        crossing = sorted([cx - cy / low, cx - cy / high])
+    at = -intercept / slope if slope != 0 else NONE
+    ends, crossing = [NONE, NONE], [NONE, NONE]
+    if not math.isnan(low):
+        pairwise = [(y[j] - y[i]) / (x[j] - x[i]) for i, j in combinations(range(len(x)), 2)
+                    if x[i] != x[j]]
+        slopes = np.concatenate([np.linspace(low, high, 2001),
+                                 [s for s in pairwise if low <= s <= high]])
+        intercepts = np.array([np.median(y - s * x) for s in slopes])
+        ends = [intercepts.min(), intercepts.max()]
+        if low > 0 and high > 0 or low < 0 and high < 0:
+            zeros = -intercepts / slopes
+            crossing = [zeros.min(), zeros.max()]
     return [slope, intercept, low, high, *ends, at, *crossing]
 
 
