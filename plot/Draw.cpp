@@ -10,6 +10,7 @@
 #include "Rows.h"
 #include "Sweep.h"
 #include "Text.h"
+#include "Units.h"
 
 namespace plot {
 namespace {
@@ -36,7 +37,7 @@ QString RowLabel(const Group& group) {
 QString RowDetail(const Group& group) {
   const std::size_t runs = group.measuredUs.size();
   QString text = QStringLiteral("%1, %2 %3")
-                     .arg(group.cold ? QStringLiteral("cold") : QStringLiteral("warm"))
+                     .arg(QString::fromUtf8(words::KindName(group.cold)))
                      .arg(Count(runs))
                      .arg(runs == 1 ? QStringLiteral("run") : QStringLiteral("runs"));
   if (!group.warmupUs.empty())

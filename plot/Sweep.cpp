@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "Axis.h"
+#include "Figures.h"
 #include "Layout.h"
 #include "Palette.h"
 #include "Plot.h"
@@ -75,16 +76,8 @@ bool ManyFiles(const PlotInput& input) {
   return false;
 }
 
-QString SizeLabel(double bytes) {
-  static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB"};
-  int unit = 0;
-  while (unit < 3 && bytes >= 1024) {
-    bytes /= 1024;
-    ++unit;
-  }
-  return Number(bytes, bytes == std::floor(bytes) ? 0 : 1) + QStringLiteral(" ") +
-         QString::fromLatin1(kUnits[unit]);
-}
+// Pictures are the same bytes for the same input, whatever the locale.
+QString SizeLabel(double bytes) { return QString::fromStdString(words::Size(bytes, {})); }
 
 // Everything placed before anything is drawn.
 struct Frame {
