@@ -10,6 +10,7 @@
 #include "Rows.h"
 #include "Sweep.h"
 #include "Text.h"
+#include "Figures.h"
 #include "Units.h"
 
 namespace plot {
@@ -42,6 +43,8 @@ QString RowDetail(const Group& group) {
                      .arg(runs == 1 ? QStringLiteral("run") : QStringLiteral("runs"));
   if (!group.warmupUs.empty())
     text += QStringLiteral(" + %1 warm-up").arg(Count(group.warmupUs.size()));
+  if (group.tailBytes)
+    text += QStringLiteral(", tail ") + QString::fromStdString(words::Size(*group.tailBytes, {}));
   if (group.failedRuns) text += QStringLiteral(", %1 failed").arg(Count(group.failedRuns));
   return text;
 }
