@@ -43,11 +43,10 @@ int CompareMain(const CompareOptions& options) {
       for (const saved::SkippedKind& skipped : comparisons.skipped)
         Note("compare", prefix + saved::SkippedText(skipped, numbers));
       if (comparisons.compared.empty()) {
-        return InputFailure(
-            "compare", "nothing to compare: " +
-                           saved::NothingComparedText(saved::InputName(base.path),
-                                                      saved::InputName(next.path), base, next,
-                                                      numbers));
+        return InputFailure("compare", "nothing to compare: " +
+                                           saved::NothingComparedText(saved::InputName(base.path),
+                                                                      saved::InputName(next.path),
+                                                                      base, next, numbers));
       }
       const auto differ = saved::ContextDifferences(base, next, numbers);
       if (differ) differences += saved::DifferencesText(several ? result.names[i] : "NEW", *differ);

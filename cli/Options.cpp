@@ -158,8 +158,8 @@ std::optional<Request> BadInputs(Command command, const std::vector<std::string>
     if (label->empty()) return UsageError(command, kLabel + " needs a name.");
     // Two inputs of one name would be compared as the same against the same.
     if (std::find(labels.begin(), label, *label) != label)
-      return UsageError(command, kLabel + " " + *label +
-                                     " is given twice; give each input a name of its own");
+      return UsageError(
+          command, kLabel + " " + *label + " is given twice; give each input a name of its own");
   }
   return std::nullopt;
 }

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "Axis.h"
+#include "Figures.h"
 #include "Layout.h"
 #include "Palette.h"
 #include "Plot.h"
 #include "Rows.h"
 #include "Sweep.h"
 #include "Text.h"
-#include "Figures.h"
 #include "Units.h"
 
 namespace plot {

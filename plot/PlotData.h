@@ -14,9 +14,9 @@ struct Group {
   std::string action;
   std::string file;
   bool cold = false;
-  std::vector<double> measuredUs;  // the ok measured runs, in their order
-  std::vector<double> warmupUs;    // warm-up runs: dots only, outside the box
-  std::size_t failedRuns = 0;      // runs that ended in an error: counted, never drawn
+  std::vector<double> measuredUs;   // the ok measured runs, in their order
+  std::vector<double> warmupUs;     // warm-up runs: dots only, outside the box
+  std::size_t failedRuns = 0;       // runs that ended in an error: counted, never drawn
   std::optional<double> tailBytes;  // shown where the inputs read more than one tail
 };
 

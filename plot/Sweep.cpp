@@ -136,7 +136,8 @@ void DrawMark(QPainter& painter, Mark mark, QPointF at, const QColor& color, boo
       break;
     case Mark::Diamond:
       painter.drawPolygon(QPolygonF{QPointF(at.x(), at.y() - 1.3 * r), QPointF(at.x() + r, at.y()),
-                                    QPointF(at.x(), at.y() + 1.3 * r), QPointF(at.x() - r, at.y())});
+                                    QPointF(at.x(), at.y() + 1.3 * r),
+                                    QPointF(at.x() - r, at.y())});
       break;
   }
   painter.setBrush(Qt::NoBrush);
@@ -166,8 +167,9 @@ QString ColorsNote(const PlotInput& input) {
   for (std::size_t i = kSeriesColors.size(); i < files.size(); ++i)
     shared << QString::fromStdString(files[i]) + QStringLiteral(" in ") +
                   QString::fromStdString(files[i % kSeriesColors.size()]) + QStringLiteral("'s");
-  return QStringLiteral("colours repeat, %1 files with %2 colours: %3; the marks' legend names "
-                        "each series")
+  return QStringLiteral(
+             "colours repeat, %1 files with %2 colours: %3; the marks' legend names "
+             "each series")
       .arg(Count(files.size()), Count(kSeriesColors.size()), shared.join(QStringLiteral(", ")));
 }
 
@@ -256,7 +258,8 @@ QString CrossoverEntry(const PlotInput& input) {
   if (firm && loose)
     return QStringLiteral(
         "where the fitted lines cross: dashed, its band the 95% interval; dotted, with none");
-  if (firm) return QStringLiteral("where the fitted lines cross (dashed), its band the 95% interval");
+  if (firm)
+    return QStringLiteral("where the fitted lines cross (dashed), its band the 95% interval");
   if (loose) return QStringLiteral("where the fitted lines cross (dotted: no 95% interval)");
   return {};
 }
@@ -269,8 +272,7 @@ Frame Arrange(const PlotInput& input, const QFontMetricsF& metrics) {
   // The legend flows in rows under the title.
   const double legendBottom =
       FlowLegend(f.legend, SweepLayout::kLegendLine, f.inner.left(), f.inner.right(),
-                 f.inner.top() + Layout::kTitlePixels + Layout::kTitleGap, metrics,
-                 f.legendBoxes) +
+                 f.inner.top() + Layout::kTitlePixels + Layout::kTitleGap, metrics, f.legendBoxes) +
       Layout::kTitleGap;
   const double left = f.inner.left() + SweepLayout::kYLabelWidth;
   f.cost = QRectF(left, legendBottom, f.inner.right() - left, SweepLayout::kCostHeight);
@@ -286,8 +288,8 @@ Frame Arrange(const PlotInput& input, const QFontMetricsF& metrics) {
     }
     double top = bottom + SweepLayout::kPanelGap;
     if (!f.ratioLegend.isEmpty())
-      top = FlowLegend(f.ratioLegend, SweepLayout::kLegendLine, left, f.inner.right(), top,
-                       metrics, f.ratioLegendBoxes) +
+      top = FlowLegend(f.ratioLegend, SweepLayout::kLegendLine, left, f.inner.right(), top, metrics,
+                       f.ratioLegendBoxes) +
             SweepLayout::kLegendRowGap * 2;
     f.ratio = QRectF(left, top, f.cost.width(), SweepLayout::kRatioHeight);
     bottom = f.ratio.bottom() + axisBand;

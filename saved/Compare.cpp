@@ -227,8 +227,7 @@ std::string SkippedText(const SkippedKind& s, const report::Numbers& numbers) {
     const std::string runs = KindName(s.cold) + " " + s.action + " runs";
     if (s.otherTails.empty()) return text + "only " + side + " has " + runs + tail;
     return text + "the tails differ: " + side + " has " + runs + tail + ", " + other +
-           " only of tails of " +
-           SizesText(s.otherTails, numbers);
+           " only of tails of " + SizesText(s.otherTails, numbers);
   };
   switch (s.reason) {
     case SkippedKind::Reason::OnlyInBase:
@@ -331,8 +330,8 @@ std::string SlowerText(const ActionComparison& c, double percent, const report::
   char limit[32];
   std::snprintf(limit, sizeof limit, "%g%%", percent);
   return Label(c.action, c.cold, c.tailSize, c.tailShown, numbers) +
-         ": NEW is slower than BASE by more than " + limit +
-         " at " + report::ConfidenceText(stats::kConfidence) + " (" +
+         ": NEW is slower than BASE by more than " + limit + " at " +
+         report::ConfidenceText(stats::kConfidence) + " (" +
          report::ConfidenceText(stats::kConfidence) + " CI " + shown.low + "–" + shown.high + ")";
 }
 
@@ -342,8 +341,8 @@ namespace {
 std::string RunsText(std::size_t runs, std::size_t apart, const report::Numbers& numbers) {
   std::string text = report::Count(runs, numbers) + (runs == 1 ? " run" : " runs");
   if (apart == 1) text += " after the first, set apart";
-  if (apart > 1) text += " after the first of each of " + report::Count(apart, numbers) +
-                         " sessions, set apart";
+  if (apart > 1)
+    text += " after the first of each of " + report::Count(apart, numbers) + " sessions, set apart";
   return text;
 }
 
@@ -395,9 +394,11 @@ struct Fact {
   std::string (*shown)(const SavedContext&, const report::Numbers&);
   report::Value (*raw)(const SavedContext&);
 };
-#define TAILBENCH_TEXT_FACT(column, what, member)                                             \
-  {column, what, [](const SavedContext& c, const report::Numbers&) { return Shown(c.member); }, \
-   [](const SavedContext& c) { return Raw(c.member); }}
+#define TAILBENCH_TEXT_FACT(column, what, member)                                                \
+  {                                                                                              \
+    column, what, [](const SavedContext& c, const report::Numbers&) { return Shown(c.member); }, \
+        [](const SavedContext& c) { return Raw(c.member); }                                      \
+  }
 constexpr Fact kFacts[] = {
     TAILBENCH_TEXT_FACT(report::kProgramVersion, "version", version),
     TAILBENCH_TEXT_FACT(report::kHost, "host", host),

@@ -82,11 +82,11 @@ struct ActionComparison {
   std::string action;
   bool cold = false;
   std::int64_t tailSize = tailread::kTailSize;
-  std::size_t baseRuns = 0, newRuns = 0;          // ok runs, warm-up runs left out
-  std::size_t baseZeroRuns = 0, newZeroRuns = 0;  // of them, those that took 0 µs
+  std::size_t baseRuns = 0, newRuns = 0;            // ok runs, warm-up runs left out
+  std::size_t baseZeroRuns = 0, newZeroRuns = 0;    // of them, those that took 0 µs
   std::size_t baseApartRuns = 0, newApartRuns = 0;  // first runs set apart, not counted
   double baseMedianUs = 0, newMedianUs = 0;
-  bool tailShown = false;  // the outputs read more than one tail: say which
+  bool tailShown = false;                      // the outputs read more than one tail: say which
   std::optional<std::int64_t> heapDifference;  // NEW's least heap growth less BASE's
   stats::Comparison result;                    // NEW / BASE
 };

@@ -52,8 +52,8 @@ std::string Facts(const std::string& name, const SavedGroups& output, bool tailS
     if (group.failedRuns > 0)
       text += ", " + report::Count(group.failedRuns, kPictureNumbers) + " failed";
     if (!group.firstApartUs.empty()) {
-      text += " (first run " + report::SignificantMicroseconds(group.firstApartUs.front(),
-                                                                kPictureNumbers) +
+      text += " (first run " +
+              report::SignificantMicroseconds(group.firstApartUs.front(), kPictureNumbers) +
               " set apart, as its summary did)";
     }
   }
@@ -71,14 +71,14 @@ void AddComparison(SavedGroups& base, SavedGroups& next, const std::vector<std::
   for (const ActionComparison& c : comparisons.compared) {
     std::string kind = c.action + " " + std::string(words::KindName(c.cold));
     if (c.tailShown) kind += ", tail " + Size(static_cast<double>(c.tailSize));
-    input.caption.push_back(
-        names[1] + " against " + names[0] + ", " + kind + ": " +
-        report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {},
-                                   words::CountUnit::RunsEach, kPictureNumbers));
+    input.caption.push_back(names[1] + " against " + names[0] + ", " + kind + ": " +
+                            report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence,
+                                                       {}, words::CountUnit::RunsEach,
+                                                       kPictureNumbers));
   }
   if (comparisons.compared.empty())
-    input.caption.push_back("no comparison: " + NothingComparedText(names[0], names[1], base, next,
-                                                                    kPictureNumbers));
+    input.caption.push_back("no comparison: " +
+                            NothingComparedText(names[0], names[1], base, next, kPictureNumbers));
 }
 
 // Where each output ran, against the first's, when their contexts say and
@@ -87,8 +87,7 @@ void AddComparison(SavedGroups& base, SavedGroups& next, const std::vector<std::
 void AddDifferences(const std::vector<SavedGroups>& outputs, const std::vector<std::string>& names,
                     plot::PlotInput& input) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (const std::string note = ContextsText(names[i], outputs[i], kPictureNumbers);
-        !note.empty())
+    if (const std::string note = ContextsText(names[i], outputs[i], kPictureNumbers); !note.empty())
       input.caption.push_back(note);
   }
   for (std::size_t i = 1; i < outputs.size(); ++i) {
@@ -167,6 +166,7 @@ std::string CrossoverLine(const std::string& name, const SavedGroups& output,
   const SavedModel* b = ModelOf(output, x.b);
   if (!x.at && (!a || !b)) {
     const std::size_t sizes = std::min(SizesOf(output, x.a), SizesOf(output, x.b));
+    if (sizes >= session::kLeastSizesForModel) return both + ": no fitted model of each";
     return both + ": too few sizes for a model (" + report::Count(sizes, kPictureNumbers) +
            (sizes == 1 ? " size" : " sizes") + " swept, " +
            report::Count(session::kLeastSizesForModel, kPictureNumbers) + " or more needed)";

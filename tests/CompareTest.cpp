@@ -272,14 +272,13 @@ TEST(CompareGroups, LeavesOutTheFirstRunsTheSummariesSetApart) {
     const char* runsText;
   } cases[] = {
       {"a slow first run", slowFirst, false, 11, 1, "11 runs after the first, set apart"},
-      {"after a warm-up",
-       std::vector{SavedRunOf("stream", 2000, false, true)} + slowFirst,
-       false, 11, 1, "11 runs after the first, set apart"},
+      {"after a warm-up", std::vector{SavedRunOf("stream", 2000, false, true)} + slowFirst, false,
+       11, 1, "11 runs after the first, set apart"},
       {"a first run that failed leaves the next as it is",
        std::vector{SavedRunOf("stream", 0, false, false, false)} + slowFirst, false, 12, 0,
        "12 runs"},
-      {"a first run hardly slower", Times("stream", std::vector<double>{100}) + Times("stream", rest),
-       false, 12, 0, "12 runs"},
+      {"a first run hardly slower",
+       Times("stream", std::vector<double>{100}) + Times("stream", rest), false, 12, 0, "12 runs"},
       {"two sessions, each its own first", slowFirst, true, 22, 2,
        "22 runs after the first of each of 2 sessions, set apart"},
   };
@@ -297,8 +296,8 @@ TEST(CompareGroups, LeavesOutTheFirstRunsTheSummariesSetApart) {
     const saved::ActionComparison& compared = result.compared[0];
     EXPECT_EQ(compared.baseRuns, c.counted);
     EXPECT_EQ(compared.baseApartRuns, c.apart);
-    EXPECT_THAT(saved::ComparisonText(compared, {}), HasSubstr("BASE " + std::string(c.runsText) +
-                                                               ", median "));
+    EXPECT_THAT(saved::ComparisonText(compared, {}),
+                HasSubstr("BASE " + std::string(c.runsText) + ", median "));
     if (c.apart > 0) EXPECT_DOUBLE_EQ(compared.baseMedianUs, 78.5);
   }
 }
@@ -479,14 +478,15 @@ TEST_F(CompareFiles, SaysWhatDiffersBetweenWhereTheyRan) {
   }
 
   // Labels name the sides in the text as in the table of several.
-  const std::string next = Write("new.json", SavedContextLine({{"fs_type", "tmpfs"}}) +
-                                                 Runs("stream", kTimes, 2));
+  const std::string next =
+      Write("new.json", SavedContextLine({{"fs_type", "tmpfs"}}) + Runs("stream", kTimes, 2));
   const ProgramResult labelled = Compare(base, next, {"--label", "disk", "--label", "shm"});
   ASSERT_EQ(labelled.status, 0) << labelled.err;
-  EXPECT_THAT(OutputLines(labelled.out),
-              ElementsAre("BASE: disk, NEW: shm", "NEW differs from BASE: file system ext4 "
-                                                  "(/dev/sda1) → tmpfs (/dev/sda1)",
-                          StartsWith("stream warm: NEW took 2.000×"), StartsWith("  BASE 10 runs")));
+  EXPECT_THAT(OutputLines(labelled.out), ElementsAre("BASE: disk, NEW: shm",
+                                                     "NEW differs from BASE: file system ext4 "
+                                                     "(/dev/sda1) → tmpfs (/dev/sda1)",
+                                                     StartsWith("stream warm: NEW took 2.000×"),
+                                                     StartsWith("  BASE 10 runs")));
   const ProgramResult csv = Compare(base, next, {"--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   const QJsonArray rows = CsvRowsAsPythonReadsThem(csv.out, dir.Path(""), true);
@@ -503,12 +503,10 @@ TEST_F(CompareFiles, SaysWhenAFileHoldsSeveralSessions) {
     std::string second;  // the second session's context
     const char* note;
   } cases[] = {
-      {"the same machine",
-       SavedContextLine({{"started", "2026-12-18T11:00:00Z"}}),
+      {"the same machine", SavedContextLine({{"started", "2026-12-18T11:00:00Z"}}),
        "tailbench compare: two.json holds 2 sessions' contexts; the first stands for it, and the "
        "others say the same\n"},
-      {"another file system",
-       SavedContextLine({{"fs_type", "tmpfs"}, {"fs_device", "tmpfs"}}),
+      {"another file system", SavedContextLine({{"fs_type", "tmpfs"}, {"fs_device", "tmpfs"}}),
        "tailbench compare: two.json holds 2 sessions' contexts; the first stands for it, where "
        "the 2nd's file system ext4 (/dev/sda1) → tmpfs (tmpfs)\n"},
   };
@@ -543,8 +541,7 @@ TEST_F(CompareFiles, ComparesEveryNewWithBase) {
                                      "+95% CI +p +heap +verdict"));
   EXPECT_THAT(lines[3], MatchesRegex("stream warm +fast.json +10, 153 µs +10, 76.3 µs +0.500 +"
                                      "0.[0-9]+–0.[0-9]+ +[0-9.e-]+ +\\+0 bytes +NEW is faster"));
-  EXPECT_THAT(lines[4],
-              MatchesRegex("stream warm +same.json .* +1.000 .* +no difference at 95%"));
+  EXPECT_THAT(lines[4], MatchesRegex("stream warm +same.json .* +1.000 .* +no difference at 95%"));
   EXPECT_THAT(lines[5], MatchesRegex("stream warm +slow.json .* +2.000 .* +BASE is faster"));
   // The columns line up.
   EXPECT_EQ(lines[3].find("0.500"), lines[5].find("2.000"));
@@ -557,15 +554,13 @@ TEST_F(CompareFiles, ComparesEveryNewWithBase) {
   ASSERT_EQ(json.status, 0) << json.err;
   const std::vector<QJsonObject> objects = JsonObjects(json.out);
   ASSERT_EQ(objects.size(), 3u);
-  const char* names[][3] = {{"quick", "b_faster", ""},
-                            {"as is", "no_difference", ""},
-                            {"slow.json", "a_faster", "host"}};
+  const char* names[][3] = {
+      {"quick", "b_faster", ""}, {"as is", "no_difference", ""}, {"slow.json", "a_faster", "host"}};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(objects[i]["base_label"].toString(), "before");
     EXPECT_EQ(objects[i]["new_label"].toString(), names[i][0]);
     EXPECT_EQ(objects[i]["verdict"].toString(), names[i][1]);
-    EXPECT_EQ(objects[i]["context_differs"].toObject().keys().join(' ').toStdString(),
-              names[i][2]);
+    EXPECT_EQ(objects[i]["context_differs"].toObject().keys().join(' ').toStdString(), names[i][2]);
   }
 
   setup.args = {"compare", "--fail-if-slower", "5", base, fast, slow};
