@@ -14,6 +14,7 @@
 #include "Palette.h"
 #include "Plot.h"
 #include "Text.h"
+#include "Units.h"
 
 namespace plot {
 namespace {
@@ -61,7 +62,8 @@ struct LinearScale {
 
 QString SeriesLabel(const Series& series, bool manyFiles) {
   QString label = QString::fromStdString(series.action);
-  if (series.cold) label += QStringLiteral(" (cold)");
+  if (series.cold)
+    label += QStringLiteral(" (") + QString::fromUtf8(words::KindName(true)) + QStringLiteral(")");
   if (manyFiles) label += QStringLiteral(" · ") + QString::fromStdString(series.file);
   return label;
 }

@@ -44,7 +44,7 @@ void SavedGroups::Run(const SavedRun& run) {
 
 void SavedGroups::Context(const SavedContext& context) {
   if (!this->context) this->context = context;
-  if (!contexts.empty()) EndSession();
+  EndSession();  // the runs before it, if any, were another session's
   contexts.push_back(context);
 }
 
