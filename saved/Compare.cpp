@@ -499,11 +499,10 @@ std::string ContextsText(std::string_view name, const SavedGroups& output,
   for (std::size_t i = 1; i < contexts.size(); ++i) {
     const std::string list =
         DifferencesList(ContextDifferences(contexts.front(), contexts[i], numbers));
-    if (!list.empty())
-      differ += (differ.empty() ? "" : "; and the ") + Ordinal(i + 1) + "'s " + list;
+    if (!list.empty()) differ += "; the " + Ordinal(i + 1) + " differs: " + list;
   }
   if (differ.empty()) return text + ", and the others say the same";
-  return text + ", where the " + differ;
+  return text + differ;
 }
 
 // BASE: base.json

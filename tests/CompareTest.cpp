@@ -507,8 +507,8 @@ TEST_F(CompareFiles, SaysWhenAFileHoldsSeveralSessions) {
        "tailbench compare: two.json holds 2 sessions' contexts; the first stands for it, and the "
        "others say the same\n"},
       {"another file system", SavedContextLine({{"fs_type", "tmpfs"}, {"fs_device", "tmpfs"}}),
-       "tailbench compare: two.json holds 2 sessions' contexts; the first stands for it, where "
-       "the 2nd's file system ext4 (/dev/sda1) → tmpfs (tmpfs)\n"},
+       "tailbench compare: two.json holds 2 sessions' contexts; the first stands for it; the "
+       "2nd differs: file system ext4 (/dev/sda1) → tmpfs (tmpfs)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
