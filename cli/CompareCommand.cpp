@@ -30,6 +30,11 @@ int CompareMain(const CompareOptions& options) {
     std::string differences, out;
     std::vector<std::string> slower;
     bool first = true;
+    // An output of several sessions is said to be one, by its first context.
+    for (std::size_t i = 0; i < result.sets.size(); ++i)
+      if (const std::string note = saved::ContextsText(result.names[i], result.sets[i], numbers);
+          !note.empty())
+        Note("compare", note);
     for (std::size_t i = 1; i < result.sets.size(); ++i) {
       const saved::SavedGroups& base = result.sets.front();
       const saved::SavedGroups& next = result.sets[i];
@@ -38,12 +43,12 @@ int CompareMain(const CompareOptions& options) {
       for (const saved::SkippedKind& skipped : comparisons.skipped)
         Note("compare", prefix + saved::SkippedText(skipped, numbers));
       if (comparisons.compared.empty()) {
-        return InputFailure("compare", "nothing to compare: " + saved::InputName(base.path) +
-                                           " and " + saved::InputName(next.path) +
-                                           " have no read action of one kind with enough runs "
-                                           "in both");
+        return InputFailure("compare", "nothing to compare: " +
+                                           saved::NothingComparedText(saved::InputName(base.path),
+                                                                      saved::InputName(next.path),
+                                                                      base, next, numbers));
       }
-      const auto differ = saved::ContextDifferences(base, next);
+      const auto differ = saved::ContextDifferences(base, next, numbers);
       if (differ) differences += saved::DifferencesText(several ? result.names[i] : "NEW", *differ);
       for (const saved::ActionComparison& c : comparisons.compared) {
         if (const std::string zero = saved::ZeroRunsText(c, numbers); !zero.empty())
@@ -62,6 +67,10 @@ int CompareMain(const CompareOptions& options) {
       }
     }
     if (!rows.empty()) out += saved::ComparisonTable(result.names.front(), rows, numbers);
+    // One NEW: the names above what is said of BASE and NEW, as the table has BASE's.
+    if (text && !several)
+      differences = "BASE: " + report::TerminalText(result.names.front()) +
+                    ", NEW: " + report::TerminalText(result.names[1]) + "\n" + differences;
     if (text) out = differences + out;
     if (const int status = WriteOutput(out); status != kExitOk) return status;
     for (const std::string& line : slower) Note("compare", line);

@@ -166,8 +166,13 @@ std::optional<Request> BadInputs(Command command, const std::vector<std::string>
                                    (files.size() == 1 ? " input" : " inputs") +
                                    "; give at most one --label an input");
   }
-  for (const std::string& label : labels)
-    if (label.empty()) return UsageError(command, kLabel + " needs a name.");
+  for (auto label = labels.begin(); label != labels.end(); ++label) {
+    if (label->empty()) return UsageError(command, kLabel + " needs a name.");
+    // Two inputs of one name would be compared as the same against the same.
+    if (std::find(labels.begin(), label, *label) != label)
+      return UsageError(
+          command, kLabel + " " + *label + " is given twice; give each input a name of its own");
+  }
   return std::nullopt;
 }
 

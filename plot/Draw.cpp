@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "Axis.h"
+#include "Figures.h"
 #include "Layout.h"
 #include "Palette.h"
 #include "Plot.h"
 #include "Rows.h"
 #include "Sweep.h"
 #include "Text.h"
+#include "Units.h"
 
 namespace plot {
 namespace {
@@ -36,11 +38,13 @@ QString RowLabel(const Group& group) {
 QString RowDetail(const Group& group) {
   const std::size_t runs = group.measuredUs.size();
   QString text = QStringLiteral("%1, %2 %3")
-                     .arg(group.cold ? QStringLiteral("cold") : QStringLiteral("warm"))
+                     .arg(QString::fromUtf8(words::KindName(group.cold)))
                      .arg(Count(runs))
                      .arg(runs == 1 ? QStringLiteral("run") : QStringLiteral("runs"));
   if (!group.warmupUs.empty())
     text += QStringLiteral(" + %1 warm-up").arg(Count(group.warmupUs.size()));
+  if (group.tailBytes)
+    text += QStringLiteral(", tail ") + QString::fromStdString(words::Size(*group.tailBytes, {}));
   if (group.failedRuns) text += QStringLiteral(", %1 failed").arg(Count(group.failedRuns));
   return text;
 }

@@ -14,9 +14,10 @@ struct Group {
   std::string action;
   std::string file;
   bool cold = false;
-  std::vector<double> measuredUs;  // the ok measured runs, in their order
-  std::vector<double> warmupUs;    // warm-up runs: dots only, outside the box
-  std::size_t failedRuns = 0;      // runs that ended in an error: counted, never drawn
+  std::vector<double> measuredUs;   // the ok measured runs, in their order
+  std::vector<double> warmupUs;     // warm-up runs: dots only, outside the box
+  std::size_t failedRuns = 0;       // runs that ended in an error: counted, never drawn
+  std::optional<double> tailBytes;  // shown where the inputs read more than one tail
 };
 
 // A sweep over tail sizes: how one method's time per read grows with the
@@ -45,7 +46,8 @@ struct RatioPoint {
   std::optional<double> low, high;
 };
 
-// Where the fitted lines of A and B cross, inside the sizes swept.
+// Where the fitted lines of A and B cross, inside the sizes swept; without
+// an interval the crossing is no firm one (the difference's slope may be 0).
 struct Crossover {
   double atBytes = 0;
   std::optional<double> lowBytes, highBytes;

@@ -9,10 +9,12 @@
 #include <functional>
 
 #include "Axis.h"
+#include "Figures.h"
 #include "Layout.h"
 #include "Palette.h"
 #include "Plot.h"
 #include "Text.h"
+#include "Units.h"
 
 namespace plot {
 namespace {
@@ -32,9 +34,11 @@ struct SweepLayout {
   static constexpr double kLogPad = 1.25;    // around the times and the sizes
   static constexpr double kRatioPad = 0.02;  // around the ratios, as a share of 1
   static constexpr double kLegendRowGap = 4;
+  static constexpr double kLegendLine = 18;  // a ratio's or a crossover's mark in its legend
 };
 
-// One colour a series, the same for a file's methods in both panels.
+// One colour a series where one file is drawn; where several are, one a
+// file, the same in both panels, and one mark a method.
 const std::array<QColor, 10> kSeriesColors = {
     QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),   QColor(214, 39, 40),
     QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
@@ -58,7 +62,8 @@ struct LinearScale {
 
 QString SeriesLabel(const Series& series, bool manyFiles) {
   QString label = QString::fromStdString(series.action);
-  if (series.cold) label += QStringLiteral(" (cold)");
+  if (series.cold)
+    label += QStringLiteral(" (") + QString::fromUtf8(words::KindName(true)) + QStringLiteral(")");
   if (manyFiles) label += QStringLiteral(" · ") + QString::fromStdString(series.file);
   return label;
 }
@@ -75,22 +80,113 @@ bool ManyFiles(const PlotInput& input) {
   return false;
 }
 
-QString SizeLabel(double bytes) {
-  static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB"};
-  int unit = 0;
-  while (unit < 3 && bytes >= 1024) {
-    bytes /= 1024;
-    ++unit;
-  }
-  return Number(bytes, bytes == std::floor(bytes) ? 0 : 1) + QStringLiteral(" ") +
-         QString::fromLatin1(kUnits[unit]);
+// The files and the methods in the order they first appear.
+std::vector<std::string> FilesOf(const PlotInput& input) {
+  std::vector<std::string> files;
+  for (const Series& s : input.series)
+    if (std::find(files.begin(), files.end(), s.file) == files.end()) files.push_back(s.file);
+  return files;
 }
+
+std::size_t IndexOf(const std::vector<std::string>& names, const std::string& name) {
+  return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+std::vector<std::string> MethodsOf(const PlotInput& input) {
+  std::vector<std::string> methods;
+  for (const Series& s : input.series)
+    if (std::find(methods.begin(), methods.end(), s.action) == methods.end())
+      methods.push_back(s.action);
+  return methods;
+}
+
+QColor SeriesColor(const PlotInput& input, std::size_t i) {
+  if (!ManyFiles(input)) return ColorOf(i);
+  return ColorOf(IndexOf(FilesOf(input), input.series[i].file));
+}
+
+// A ratio's colour: its file's where several are drawn, else one of its own.
+QColor RatioColor(const PlotInput& input, std::size_t i) {
+  if (!ManyFiles(input)) return ColorOf(input.series.size() + i);
+  return ColorOf(IndexOf(FilesOf(input), input.ratios[i].file));
+}
+
+// A method's mark: a circle, a square, a triangle, a diamond; a cold
+// series's hollow.
+enum class Mark { Circle, Square, Triangle, Diamond };
+Mark MarkOf(const PlotInput& input, const Series& series) {
+  constexpr std::array<Mark, 4> kMarks = {Mark::Circle, Mark::Square, Mark::Triangle,
+                                          Mark::Diamond};
+  return kMarks[IndexOf(MethodsOf(input), series.action) % kMarks.size()];
+}
+
+void DrawMark(QPainter& painter, Mark mark, QPointF at, const QColor& color, bool hollow) {
+  const double r = SweepLayout::kPointRadius;
+  painter.setPen(QPen(color, Layout::kBoxPen));
+  painter.setBrush(hollow ? QBrush(Qt::white) : QBrush(color));
+  switch (mark) {
+    case Mark::Circle:
+      painter.drawEllipse(at, r, r);
+      break;
+    case Mark::Square:
+      painter.drawRect(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r));
+      break;
+    case Mark::Triangle:
+      painter.drawPolygon(QPolygonF{QPointF(at.x(), at.y() - 1.2 * r),
+                                    QPointF(at.x() + 1.1 * r, at.y() + 0.9 * r),
+                                    QPointF(at.x() - 1.1 * r, at.y() + 0.9 * r)});
+      break;
+    case Mark::Diamond:
+      painter.drawPolygon(QPolygonF{QPointF(at.x(), at.y() - 1.3 * r), QPointF(at.x() + r, at.y()),
+                                    QPointF(at.x(), at.y() + 1.3 * r),
+                                    QPointF(at.x() - r, at.y())});
+      break;
+  }
+  painter.setBrush(Qt::NoBrush);
+}
+
+// A method's fitted line: dashed, dotted, dash-dotted, dash-dot-dotted, as its mark.
+Qt::PenStyle LineOf(Mark mark) {
+  switch (mark) {
+    case Mark::Circle:
+      return Qt::DashLine;
+    case Mark::Square:
+      return Qt::DotLine;
+    case Mark::Triangle:
+      return Qt::DashDotLine;
+    case Mark::Diamond:
+      break;
+  }
+  return Qt::DashDotDotLine;
+}
+
+// The note under a picture of more files than colours: which file shares
+// which one's colour.
+QString ColorsNote(const PlotInput& input) {
+  const std::vector<std::string> files = FilesOf(input);
+  if (!ManyFiles(input) || files.size() <= kSeriesColors.size()) return {};
+  QStringList shared;
+  for (std::size_t i = kSeriesColors.size(); i < files.size(); ++i)
+    shared << QString::fromStdString(files[i]) + QStringLiteral(" in ") +
+                  QString::fromStdString(files[i % kSeriesColors.size()]) + QStringLiteral("'s");
+  return QStringLiteral(
+             "colours repeat, %1 files with %2 colours: %3; the marks' legend names "
+             "each series")
+      .arg(Count(files.size()), Count(kSeriesColors.size()), shared.join(QStringLiteral(", ")));
+}
+
+// Pictures are the same bytes for the same input, whatever the locale.
+QString SizeLabel(double bytes) { return QString::fromStdString(words::Size(bytes, {})); }
 
 // Everything placed before anything is drawn.
 struct Frame {
   QRectF inner;
   QStringList legend;  // one entry a series
   std::vector<QRectF> legendBoxes;
+  // The ratio panel's own: one entry a ratio, then the crossover's, if any.
+  QStringList ratioLegend;
+  std::vector<QRectF> ratioLegendBoxes;
+  bool crossoverEntry = false;
   QRectF cost, ratio;  // the panels' plotting areas
   QStringList caption;
   double captionTop = 0;
@@ -138,35 +234,71 @@ std::pair<double, double> RatioRange(const PlotInput& input) {
   return {std::max(0.0, low - pad), high + pad};
 }
 
+// Entries flowing in rows from Left to Right, the first at Top, each a mark
+// of Mark pixels and its words; returns the bottom of the last row.
+double FlowLegend(const QStringList& entries, double mark, double left, double right, double top,
+                  const QFontMetricsF& metrics, std::vector<QRectF>& boxes) {
+  double x = left, y = top;
+  for (const QString& entry : entries) {
+    const double width = mark + Layout::kLegendMarkGap + metrics.horizontalAdvance(entry);
+    if (x > left && x + width > right) {
+      x = left;
+      y += metrics.lineSpacing() + SweepLayout::kLegendRowGap;
+    }
+    boxes.emplace_back(x, y, width, metrics.lineSpacing());
+    x += width + Layout::kLegendEntryGap;
+  }
+  return y + metrics.lineSpacing();
+}
+
+QString CrossoverEntry(const PlotInput& input) {
+  bool firm = false, loose = false;
+  for (const RatioSeries& r : input.ratios) {
+    if (!r.crossover) continue;
+    (r.crossover->lowBytes && r.crossover->highBytes ? firm : loose) = true;
+  }
+  if (firm && loose)
+    return QStringLiteral(
+        "where the fitted lines cross: dashed, its band the 95% interval; dotted, with none");
+  if (firm)
+    return QStringLiteral("where the fitted lines cross (dashed), its band the 95% interval");
+  if (loose) return QStringLiteral("where the fitted lines cross (dotted: no 95% interval)");
+  return {};
+}
+
 Frame Arrange(const PlotInput& input, const QFontMetricsF& metrics) {
   Frame f;
   f.inner = QRectF(Layout::kMargin, Layout::kMargin, kWidth - 2 * Layout::kMargin, 0);
   const bool many = ManyFiles(input);
   for (const Series& s : input.series) f.legend << SeriesLabel(s, many);
   // The legend flows in rows under the title.
-  double x = f.inner.left(), y = f.inner.top() + Layout::kTitlePixels + Layout::kTitleGap;
-  const double mark = 2 * SweepLayout::kPointRadius + Layout::kLegendMarkGap;
-  for (const QString& entry : f.legend) {
-    const double width = mark + metrics.horizontalAdvance(entry);
-    if (x > f.inner.left() && x + width > f.inner.right()) {
-      x = f.inner.left();
-      y += metrics.lineSpacing() + SweepLayout::kLegendRowGap;
-    }
-    f.legendBoxes.emplace_back(x, y, width, metrics.lineSpacing());
-    x += width + Layout::kLegendEntryGap;
-  }
-  const double legendBottom = y + metrics.lineSpacing() + Layout::kTitleGap;
+  const double legendBottom =
+      FlowLegend(f.legend, SweepLayout::kLegendLine, f.inner.left(), f.inner.right(),
+                 f.inner.top() + Layout::kTitlePixels + Layout::kTitleGap, metrics, f.legendBoxes) +
+      Layout::kTitleGap;
   const double left = f.inner.left() + SweepLayout::kYLabelWidth;
   f.cost = QRectF(left, legendBottom, f.inner.right() - left, SweepLayout::kCostHeight);
   const double axisBand = Layout::kTickLength + 2 * metrics.lineSpacing() + Layout::kAxisTitleGap;
   double bottom = f.cost.bottom() + axisBand;
   if (!input.ratios.empty()) {
-    f.ratio =
-        QRectF(left, bottom + SweepLayout::kPanelGap, f.cost.width(), SweepLayout::kRatioHeight);
+    // The ratios' own legend above their panel, where one title cannot name them all.
+    if (many || input.ratios.size() > 1)
+      for (const RatioSeries& r : input.ratios) f.ratioLegend << RatioLabel(r, many);
+    if (const QString entry = CrossoverEntry(input); !entry.isEmpty()) {
+      f.ratioLegend << entry;
+      f.crossoverEntry = true;
+    }
+    double top = bottom + SweepLayout::kPanelGap;
+    if (!f.ratioLegend.isEmpty())
+      top = FlowLegend(f.ratioLegend, SweepLayout::kLegendLine, left, f.inner.right(), top, metrics,
+                       f.ratioLegendBoxes) +
+            SweepLayout::kLegendRowGap * 2;
+    f.ratio = QRectF(left, top, f.cost.width(), SweepLayout::kRatioHeight);
     bottom = f.ratio.bottom() + axisBand;
   }
   QStringList lines;
   for (const std::string& line : input.caption) lines << QString::fromStdString(line);
+  if (const QString note = ColorsNote(input); !note.isEmpty()) lines << note;
   for (const QString& line : lines) f.caption << Wrap(line, metrics, f.inner.width());
   f.captionTop = bottom + Layout::kCaptionGap;
   f.height =
@@ -290,21 +422,26 @@ std::vector<std::pair<double, QString>> RatioTicks(const LinearScale& s) {
   return ticks;
 }
 
+// Each in its ratio's colour: dashed with its interval's band, or dotted
+// and bandless where it has no interval and so is no firm crossing.
 void DrawCrossovers(QPainter& painter, const PlotInput& input, const Frame& f,
                     const QRectF& panel) {
-  for (const RatioSeries& r : input.ratios) {
+  for (std::size_t i = 0; i < input.ratios.size(); ++i) {
+    const RatioSeries& r = input.ratios[i];
     if (!r.crossover) continue;
     const Crossover& c = *r.crossover;
-    if (c.lowBytes && c.highBytes) {
+    const QColor color = RatioColor(input, i);
+    const bool firm = c.lowBytes && c.highBytes;
+    if (firm) {
       const double left = std::clamp(f.x.At(*c.lowBytes), panel.left(), panel.right());
       const double right = std::clamp(f.x.At(*c.highBytes), panel.left(), panel.right());
-      QColor band = kInk;
+      QColor band = color;
       band.setAlpha(SweepLayout::kCrossoverAlpha);
       painter.fillRect(QRectF(left, panel.top(), right - left, panel.height()), band);
     }
     const double x = f.x.At(c.atBytes);
     if (x < panel.left() || x > panel.right()) continue;
-    painter.setPen(QPen(kInk, 1, Qt::DashLine));
+    painter.setPen(QPen(color, 1.2, firm ? Qt::DashLine : Qt::DotLine));
     painter.drawLine(QPointF(x, panel.top()), QPointF(x, panel.bottom()));
   }
 }
@@ -314,7 +451,7 @@ void DrawCost(QPainter& painter, const PlotInput& input, const Frame& f) {
   painter.setClipRect(f.cost);
   for (std::size_t i = 0; i < input.series.size(); ++i) {
     const Series& s = input.series[i];
-    const QColor color = ColorOf(i);
+    const QColor color = SeriesColor(input, i);
     if (s.model) {
       QPainterPath curve;
       bool started = false;
@@ -331,7 +468,7 @@ void DrawCost(QPainter& painter, const PlotInput& input, const Frame& f) {
           curve.moveTo(point);
         started = true;
       }
-      painter.setPen(QPen(color, SweepLayout::kLinePen, Qt::DashLine));
+      painter.setPen(QPen(color, SweepLayout::kLinePen, LineOf(MarkOf(input, s))));
       painter.setBrush(Qt::NoBrush);
       painter.drawPath(curve);
     }
@@ -346,11 +483,8 @@ void DrawCost(QPainter& painter, const PlotInput& input, const Frame& f) {
         painter.drawLine(QPointF(x - SweepLayout::kSpreadCap, bottom),
                          QPointF(x + SweepLayout::kSpreadCap, bottom));
       }
-      if (p.medianUs > 0) {
-        painter.setBrush(color);
-        painter.drawEllipse(QPointF(x, f.time.At(p.medianUs)), SweepLayout::kPointRadius,
-                            SweepLayout::kPointRadius);
-      }
+      if (p.medianUs > 0)
+        DrawMark(painter, MarkOf(input, s), QPointF(x, f.time.At(p.medianUs)), color, s.cold);
     }
   }
   painter.setClipping(false);
@@ -369,7 +503,7 @@ void DrawRatios(QPainter& painter, const PlotInput& input, const Frame& f) {
                    QPointF(f.ratio.right(), f.ratioY.At(1)));
   for (std::size_t i = 0; i < input.ratios.size(); ++i) {
     const RatioSeries& r = input.ratios[i];
-    const QColor color = ColorOf(input.series.size() + i);
+    const QColor color = RatioColor(input, i);
     QPolygonF band, upper, line;
     for (const RatioPoint& p : r.points) {
       line << QPointF(f.x.At(p.tailBytes), f.ratioY.At(p.ratio));
@@ -399,7 +533,7 @@ void DrawRatios(QPainter& painter, const PlotInput& input, const Frame& f) {
                QStringLiteral("tail size; the band is the ratio's 95% interval at each size"));
 }
 
-void DrawTitleAndLegend(QPainter& painter, const Frame& f) {
+void DrawTitleAndLegend(QPainter& painter, const PlotInput& input, const Frame& f) {
   painter.setPen(kInk);
   painter.setFont(Font(Layout::kTitlePixels, true));
   painter.drawText(QPointF(f.inner.left(), f.inner.top() + Layout::kTitlePixels),
@@ -408,16 +542,37 @@ void DrawTitleAndLegend(QPainter& painter, const Frame& f) {
   const QFontMetricsF metrics(painter.font());
   for (std::size_t i = 0; i < f.legendBoxes.size(); ++i) {
     const QRectF& box = f.legendBoxes[i];
-    const QColor color = ColorOf(i);
-    painter.setPen(color);
-    painter.setBrush(color);
-    painter.drawEllipse(QPointF(box.left() + SweepLayout::kPointRadius, box.center().y()),
-                        SweepLayout::kPointRadius, SweepLayout::kPointRadius);
-    painter.setBrush(Qt::NoBrush);
+    const Series& s = input.series[i];
+    const QColor color = SeriesColor(input, i);
+    const Mark mark = MarkOf(input, s);
+    const double y = box.center().y();
+    // The fitted line's pen, where the series has one, and the medians' mark on it.
+    if (s.model) {
+      painter.setPen(QPen(color, SweepLayout::kLinePen, LineOf(mark)));
+      painter.drawLine(QPointF(box.left(), y), QPointF(box.left() + SweepLayout::kLegendLine, y));
+    }
+    DrawMark(painter, mark, QPointF(box.left() + SweepLayout::kLegendLine / 2, y), color, s.cold);
     painter.setPen(kInk);
-    painter.drawText(QPointF(box.left() + 2 * SweepLayout::kPointRadius + Layout::kLegendMarkGap,
+    painter.drawText(QPointF(box.left() + SweepLayout::kLegendLine + Layout::kLegendMarkGap,
                              box.top() + metrics.ascent()),
                      f.legend[static_cast<qsizetype>(i)]);
+  }
+  // The ratios' legend: a line of each ratio's colour, then the crossover's mark.
+  for (std::size_t i = 0; i < f.ratioLegendBoxes.size(); ++i) {
+    const QRectF& box = f.ratioLegendBoxes[i];
+    const double y = box.center().y(), right = box.left() + SweepLayout::kLegendLine;
+    const bool crossover = f.crossoverEntry && i + 1 == f.ratioLegendBoxes.size();
+    if (crossover) {
+      painter.setPen(QPen(kInk, 1.2, Qt::DashLine));
+      painter.drawLine(QPointF(box.left() + SweepLayout::kLegendLine / 2, box.top() + 1),
+                       QPointF(box.left() + SweepLayout::kLegendLine / 2, box.bottom() - 1));
+    } else {
+      painter.setPen(QPen(RatioColor(input, i), SweepLayout::kLinePen));
+      painter.drawLine(QPointF(box.left(), y), QPointF(right, y));
+    }
+    painter.setPen(kInk);
+    painter.drawText(QPointF(right + Layout::kLegendMarkGap, box.top() + metrics.ascent()),
+                     f.ratioLegend[static_cast<qsizetype>(i)]);
   }
 }
 
@@ -440,7 +595,7 @@ double SweepHeight(const PlotInput& input) {
 void DrawSweep(const PlotInput& input, QPainter& painter) {
   const Frame f = Arrange(input, QFontMetricsF(Font(Layout::kFontPixels)));
   painter.fillRect(QRectF(0, 0, kWidth, f.height), Qt::white);
-  DrawTitleAndLegend(painter, f);
+  DrawTitleAndLegend(painter, input, f);
   painter.setFont(Font(Layout::kFontPixels));
   DrawCost(painter, input, f);
   DrawRatios(painter, input, f);

@@ -259,10 +259,16 @@ struct Nanoseconds {
   std::int64_t value;
 };
 
+// A value of several parts, made whole by its maker: an object or array as
+// JSON writes it, and a text of its own for CSV.
+struct Composite {
+  std::string json, csv;
+};
+
 // A cell's value: nothing (null, or an empty CSV field), a truth, a whole
-// number, a time, a number, or text.
+// number, a time, a number, text, or a composite.
 using Value = std::variant<std::monostate, bool, std::int64_t, Nanoseconds, double,
-                           std::string_view, std::string>;
+                           std::string_view, std::string, Composite>;
 
 struct Cell {
   Column column;

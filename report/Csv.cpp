@@ -21,6 +21,7 @@ std::string Written(const Value& value) {
     void operator()(double d) { AppendNumber(out, d); }
     void operator()(std::string_view text) { AppendCsvField(out, text); }
     void operator()(const std::string& text) { AppendCsvField(out, text); }
+    void operator()(const Composite& composite) { AppendCsvField(out, composite.csv); }
   } writer;
   std::visit(writer, value);
   return std::move(writer.out);

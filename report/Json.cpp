@@ -17,6 +17,7 @@ void AppendJsonValue(std::string& out, const Value& value) {
     void operator()(double d) const { AppendNumber(out, d); }
     void operator()(std::string_view text) const { AppendJsonString(out, text); }
     void operator()(const std::string& text) const { AppendJsonString(out, text); }
+    void operator()(const Composite& composite) const { out += composite.json; }
   };
   std::visit(Writer{out}, value);
 }

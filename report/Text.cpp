@@ -232,7 +232,7 @@ bool AnyMarked(const std::vector<Row>& rows) {
 }
 
 std::string Median(const std::optional<double>& ns, const Numbers& numbers) {
-  return ns ? Significant(*ns / 1000, numbers) + " µs" : "-";
+  return ns ? SignificantMicroseconds(*ns / 1000, numbers) : "-";
 }
 
 std::string RatioCell(const session::PairRow& row, const Numbers& numbers) {
@@ -245,7 +245,7 @@ std::string RatioCell(const session::PairRow& row, const Numbers& numbers) {
 
 std::string VerdictCell(const session::PairSweep& pair, const std::optional<stats::Verdict>& v,
                         double confidence) {
-  if (!v) return "too few runs";
+  if (!v) return std::string(words::kTooFewRuns);
   return VerdictSentence(*v, NameOf(pair.a), NameOf(pair.b), confidence);
 }
 
@@ -253,11 +253,10 @@ std::optional<stats::Verdict> RowVerdict(const session::PairRow& row) {
   return row.comparison ? row.comparison->result.verdict : std::nullopt;
 }
 
-// The columns padded to their widest cell: sizes and figures to the right,
-// words (the last column, unless Figures) to the left.
-enum class LastColumn { Words, Figures };
-std::string Table(const std::vector<std::vector<std::string>>& rows,
-                  LastColumn last = LastColumn::Words) {
+}  // namespace
+
+std::string Table(const std::vector<std::vector<std::string>>& rows, LastColumn last,
+                  std::size_t leadingWords) {
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto& row : rows)
     for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Columns(row[i]));
@@ -265,13 +264,15 @@ std::string Table(const std::vector<std::vector<std::string>>& rows,
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      const bool words = i + 1 == row.size() && last == LastColumn::Words;
+      const bool words = i < leadingWords || (i + 1 == row.size() && last == LastColumn::Words);
       line += (i ? "   " : "") + (words ? PadRight(row[i], widths[i]) : PadLeft(row[i], widths[i]));
     }
     out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
   }
   return out;
 }
+
+namespace {
 
 std::string PairTable(const session::PairSweep& pair, const Numbers& numbers) {
   const double confidence = stats::kConfidence;
@@ -310,8 +311,9 @@ std::string Interval(const std::optional<stats::Interval>& interval, const Numbe
 
 std::string ModelLine(const session::MethodModel& model, const Numbers& numbers) {
   const stats::LineFit& fit = model.fit;
-  std::string line = Name(model.action) + " costs " + Significant(fit.intercept, numbers) +
-                     " µs + " + Significant(fit.slope, numbers) + " µs per MiB (";
+  std::string line = Name(model.action) + " costs " +
+                     SignificantMicroseconds(fit.intercept, numbers) + " + " +
+                     SignificantMicroseconds(fit.slope, numbers) + " per MiB (";
   if (fit.slopeInterval && fit.interceptInterval) {
     line += ConfidenceText(stats::kConfidence) + " CI " + Interval(fit.interceptInterval, numbers) +
             " µs and " + Interval(fit.slopeInterval, numbers) + " µs per MiB; ";

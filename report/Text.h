@@ -17,6 +17,13 @@ namespace report {
 // The columns a UTF-8 text takes on a terminal: one a character.
 std::size_t Columns(std::string_view text);
 
+// Rows as columns padded to their widest cell, three spaces apart: sizes
+// and figures to the right, words to the left (the first LeadingWords
+// columns, and the last one unless Figures). The first row is the heading.
+enum class LastColumn { Words, Figures };
+std::string Table(const std::vector<std::vector<std::string>>& rows,
+                  LastColumn last = LastColumn::Words, std::size_t leadingWords = 0);
+
 // The two lines a text output begins with: the program, when and where it
 // ran; the machine's processors, memory and pages, the data file's file
 // system and the options. A fact the system did not give is "unknown".

@@ -42,15 +42,8 @@ std::string Localized(std::string text, const Numbers& numbers) {
   return text;
 }
 
-// Units as a decimal with Decimals digits after the point: 1003, 3 -> "1.003".
 std::string Scaled(long long units, int decimals, const Numbers& numbers) {
-  const bool negative = units < 0;
-  std::string digits = std::to_string(negative ? -units : units);
-  if (digits.size() <= static_cast<std::size_t>(decimals))
-    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
-  const std::size_t point = digits.size() - static_cast<std::size_t>(decimals);
-  return (negative ? "-" : "") + Grouped(std::stod(digits.substr(0, point)), numbers) +
-         (decimals > 0 ? numbers.decimal + digits.substr(point) : "");
+  return words::Decimal(units, decimals, {numbers.group, numbers.decimal});
 }
 
 std::string Scientific(double value, int digits, const Numbers& numbers) {
@@ -268,27 +261,15 @@ std::string ComparisonSentence(std::string_view a, std::string_view b, const sta
 }
 
 std::string Significant(double value, const Numbers& numbers) {
-  if (!std::isfinite(value)) return "?";
-  const double magnitude = std::abs(value);
-  if (magnitude >= 99.95 || magnitude == 0)
-    return (value < 0 && std::round(magnitude) > 0 ? "-" : "") +
-           Grouped(std::round(magnitude), numbers);
-  const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
-  const double scale = std::pow(10.0, decimals);
-  return Scaled(std::llround(value * scale), decimals, numbers);
+  return words::Significant(value, {numbers.group, numbers.decimal});
+}
+
+std::string SignificantMicroseconds(double microseconds, const Numbers& numbers) {
+  return words::SignificantMicroseconds(microseconds, {numbers.group, numbers.decimal});
 }
 
 std::string SizeText(double bytes, const Numbers& numbers) {
-  constexpr std::array<std::string_view, 4> kUnits = {"bytes", "KiB", "MiB", "GiB"};
-  std::size_t unit = 0;
-  double value = bytes;
-  while (unit + 1 < kUnits.size() && std::abs(value) >= 1024) {
-    value /= 1024;
-    ++unit;
-  }
-  const std::string figure =
-      value == std::floor(value) ? Grouped(value, numbers) : Significant(value, numbers);
-  return figure + " " + std::string(kUnits[unit]);
+  return words::Size(bytes, {numbers.group, numbers.decimal});
 }
 
 std::string MicrosecondsField(std::int64_t nanoseconds) {

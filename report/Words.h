@@ -77,6 +77,8 @@ std::string PValue(double p, const Numbers& numbers);
 // A figure at three significant digits, or whole when it has more: "5.12",
 // "128", "1,536".
 std::string Significant(double value, const Numbers& numbers);
+// Microseconds so: "0.412 µs", "78.6 µs", "1,329 µs".
+std::string SignificantMicroseconds(double microseconds, const Numbers& numbers);
 // Bytes in the largest binary unit they reach: "4 KiB", "64 MiB", "3.21 MiB",
 // "100 bytes".
 std::string SizeText(double bytes, const Numbers& numbers);

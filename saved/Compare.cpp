@@ -10,6 +10,7 @@
 #include "Escape.h"
 #include "InputFile.h"
 #include "Names.h"
+#include "Tally.h"
 #include "Text.h"
 
 namespace saved {
@@ -22,9 +23,10 @@ void SavedGroups::Run(const SavedRun& run) {
   };
   auto group = std::find_if(groups.begin(), groups.end(), same);
   if (group == groups.end()) {
-    groups.push_back({std::string(run.action), run.cold, tail, {}, {}, 0, std::nullopt});
+    groups.push_back({std::string(run.action), run.cold, tail});
     group = groups.end() - 1;
   }
+  if (!run.warmup && !group->sessionFirstOk) group->sessionFirstOk = run.ok;
   if (run.fileSize) {
     if (fileSize && *fileSize != *run.fileSize) manyFileSizes = true;
     fileSize = run.fileSize;
@@ -37,6 +39,27 @@ void SavedGroups::Run(const SavedRun& run) {
     group->measuredUs.push_back(*run.elapsedUs);
     if (run.heapGrowth)
       group->leastHeap = std::min(group->leastHeap.value_or(*run.heapGrowth), *run.heapGrowth);
+  }
+}
+
+void SavedGroups::Context(const SavedContext& context) {
+  if (!this->context) this->context = context;
+  EndSession();  // the runs before it, if any, were another session's
+  contexts.push_back(context);
+}
+
+// As a measuring run's summary does: the session's first measured run, when
+// it ended well and stands far beyond the rest, is left out of the figures.
+void SavedGroups::EndSession() {
+  for (RunGroup& group : groups) {
+    const auto start = group.measuredUs.begin() + static_cast<std::ptrdiff_t>(group.sessionStart);
+    if (group.sessionFirstOk.value_or(false) &&
+        session::FirstApart(std::span<const double>(start, group.measuredUs.end()))) {
+      group.firstApartUs.push_back(*start);
+      group.measuredUs.erase(start);
+    }
+    group.sessionStart = group.measuredUs.size();
+    group.sessionFirstOk.reset();
   }
 }
 
@@ -54,20 +77,53 @@ bool SavedGroups::Sweep() const {
 SavedGroups ReadGroups(const std::string& path, bool keepWarmup) {
   SavedGroups groups(path, keepWarmup);
   ReadSavedRuns(path, groups);
+  groups.EndSession();
   return groups;
 }
 
 namespace {
 
-const char* KindName(bool cold) { return cold ? "cold" : "warm"; }
+std::string KindName(bool cold) { return std::string(words::KindName(cold)); }
 
-// "stream warm", and the tail when it is not the default: "stream warm, tail 4 KiB".
-std::string Label(const std::string& action, bool cold, std::int64_t tail,
+std::string Size(std::int64_t bytes, const report::Numbers& numbers) {
+  return report::SizeText(static_cast<double>(bytes), numbers);
+}
+
+// "stream warm", and the tail when it is not the default or when the outputs
+// read others: "stream warm, tail 4 KiB".
+std::string Label(const std::string& action, bool cold, std::int64_t tail, bool tailShown,
                   const report::Numbers& numbers) {
   std::string label = action + " " + KindName(cold);
-  if (tail != tailread::kTailSize)
-    label += ", tail " + report::SizeText(static_cast<double>(tail), numbers);
+  if (tailShown || tail != tailread::kTailSize) label += ", tail " + Size(tail, numbers);
   return label;
+}
+
+// "4 KiB", "4 KiB and 64 KiB", "4 KiB, 64 KiB and 1 MiB".
+std::string SizesText(const std::vector<std::int64_t>& tails, const report::Numbers& numbers) {
+  std::string text;
+  for (std::size_t i = 0; i < tails.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == tails.size() ? " and " : ", ") + Size(tails[i], numbers);
+  return text;
+}
+
+// The tails Groups read of Like's action and kind, other than Like's, smallest first.
+std::vector<std::int64_t> OtherTails(const std::vector<RunGroup>& groups, const RunGroup& like) {
+  std::vector<std::int64_t> tails;
+  for (const RunGroup& group : groups)
+    if (group.action == like.action && group.cold == like.cold && group.tailSize != like.tailSize)
+      tails.push_back(group.tailSize);
+  std::sort(tails.begin(), tails.end());
+  tails.erase(std::unique(tails.begin(), tails.end()), tails.end());
+  return tails;
+}
+
+// Every tail either output read, smallest first.
+std::vector<std::int64_t> Tails(const SavedGroups& output) {
+  std::vector<std::int64_t> tails;
+  for (const RunGroup& group : output.groups) tails.push_back(group.tailSize);
+  std::sort(tails.begin(), tails.end());
+  tails.erase(std::unique(tails.begin(), tails.end()), tails.end());
+  return tails;
 }
 
 RunGroup* Find(std::vector<RunGroup>& groups, const RunGroup& like) {
@@ -105,6 +161,8 @@ std::optional<ActionComparison> CompareKind(RunGroup& base, RunGroup& next,
   c.newRuns = next.measuredUs.size();
   c.baseZeroRuns = c.baseRuns - basePositive.size();
   c.newZeroRuns = c.newRuns - newPositive.size();
+  c.baseApartRuns = base.firstApartUs.size();
+  c.newApartRuns = next.firstApartUs.size();
   c.baseMedianUs = Median(base.measuredUs);
   c.newMedianUs = Median(next.measuredUs);
   if (base.leastHeap && next.leastHeap)
@@ -119,11 +177,16 @@ std::optional<ActionComparison> CompareKind(RunGroup& base, RunGroup& next,
 
 Comparisons CompareGroups(SavedGroups& base, SavedGroups& next) {
   Comparisons result;
+  std::vector<std::int64_t> tails = Tails(base);
+  for (const std::int64_t tail : Tails(next))
+    if (std::find(tails.begin(), tails.end(), tail) == tails.end()) tails.push_back(tail);
+  const bool tailShown = tails.size() > 1;
   for (RunGroup& group : base.groups) {
     RunGroup* other = Find(next.groups, group);
     if (!other) {
       result.skipped.push_back({group.action, group.cold, group.tailSize,
-                                SkippedKind::Reason::OnlyInBase, group.measuredUs.size(), 0});
+                                SkippedKind::Reason::OnlyInBase, group.measuredUs.size(), 0,
+                                tailShown, OtherTails(next.groups, group)});
     } else if (auto compared = CompareKind(group, *other, result.skipped)) {
       result.compared.push_back(std::move(*compared));
     }
@@ -131,22 +194,46 @@ Comparisons CompareGroups(SavedGroups& base, SavedGroups& next) {
   for (const RunGroup& group : next.groups) {
     if (!Find(base.groups, group))
       result.skipped.push_back({group.action, group.cold, group.tailSize,
-                                SkippedKind::Reason::OnlyInNew, 0, group.measuredUs.size()});
+                                SkippedKind::Reason::OnlyInNew, 0, group.measuredUs.size(),
+                                tailShown, OtherTails(base.groups, group)});
   }
+  for (ActionComparison& c : result.compared) c.tailShown = tailShown;
+  for (SkippedKind& s : result.skipped) s.tailShown = tailShown;
   return result;
 }
 
+std::string NothingComparedText(const std::string& baseName, const std::string& nextName,
+                                const SavedGroups& base, const SavedGroups& next,
+                                const report::Numbers& numbers) {
+  const std::vector<std::int64_t> baseTails = Tails(base), nextTails = Tails(next);
+  const bool shared = std::any_of(baseTails.begin(), baseTails.end(), [&](std::int64_t tail) {
+    return std::find(nextTails.begin(), nextTails.end(), tail) != nextTails.end();
+  });
+  if (!shared && !baseTails.empty() && !nextTails.empty()) {
+    return "the tail sizes differ: " + baseName + " read tails of " +
+           SizesText(baseTails, numbers) + ", " + nextName + " of " +
+           SizesText(nextTails, numbers) + "; only runs of the same tail compare";
+  }
+  return baseName + " and " + nextName +
+         " have no read action of one kind with enough runs in both";
+}
+
 std::string SkippedText(const SkippedKind& s, const report::Numbers& numbers) {
-  std::string text = Label(s.action, s.cold, s.tailSize, numbers) + ": skipped, ";
-  const std::string tail =
-      s.tailSize == tailread::kTailSize
-          ? std::string()
-          : " of a " + report::SizeText(static_cast<double>(s.tailSize), numbers) + " tail";
+  std::string text = Label(s.action, s.cold, s.tailSize, s.tailShown, numbers) + ": skipped, ";
+  const std::string tail = s.tailShown || s.tailSize != tailread::kTailSize
+                               ? " of a " + Size(s.tailSize, numbers) + " tail"
+                               : std::string();
+  const auto only = [&](const char* side, const char* other) {
+    const std::string runs = KindName(s.cold) + " " + s.action + " runs";
+    if (s.otherTails.empty()) return text + "only " + side + " has " + runs + tail;
+    return text + "the tails differ: " + side + " has " + runs + tail + ", " + other +
+           " only of tails of " + SizesText(s.otherTails, numbers);
+  };
   switch (s.reason) {
     case SkippedKind::Reason::OnlyInBase:
-      return text + "only BASE has " + KindName(s.cold) + " " + s.action + " runs" + tail;
+      return only("BASE", "NEW");
     case SkippedKind::Reason::OnlyInNew:
-      return text + "only NEW has " + KindName(s.cold) + " " + s.action + " runs" + tail;
+      return only("NEW", "BASE");
     case SkippedKind::Reason::TooFewRuns:
       break;
   }
@@ -203,7 +290,7 @@ std::vector<SavedGroups> ReadAll(const std::vector<std::string>& paths) {
 
 // stream warm: NEW took 0.642× as long as BASE (95% CI 0.631–0.655, p 1e-05): NEW is faster
 std::string Sentence(const ActionComparison& c, const report::Numbers& numbers) {
-  return Label(c.action, c.cold, c.tailSize, numbers) + ": " +
+  return Label(c.action, c.cold, c.tailSize, c.tailShown, numbers) + ": " +
          report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {},
                                     words::CountUnit::RunsEach, numbers);
 }
@@ -225,7 +312,7 @@ CompareResult CompareFiles(const std::vector<std::string>& paths,
 
 std::string ZeroRunsText(const ActionComparison& c, const report::Numbers& numbers) {
   if (c.baseZeroRuns == 0 && c.newZeroRuns == 0) return {};
-  return Label(c.action, c.cold, c.tailSize, numbers) + ": " +
+  return Label(c.action, c.cold, c.tailSize, c.tailShown, numbers) + ": " +
          report::Count(c.baseZeroRuns, numbers) + " BASE and " +
          report::Count(c.newZeroRuns, numbers) +
          " NEW runs took 0 µs, too short for the clock; they count in the medians but not "
@@ -242,17 +329,32 @@ std::string SlowerText(const ActionComparison& c, double percent, const report::
       report::RatioWithInterval(c.result.ratio, interval.low, interval.high, numbers);
   char limit[32];
   std::snprintf(limit, sizeof limit, "%g%%", percent);
-  return c.action + " " + KindName(c.cold) + ": NEW is slower than BASE by more than " + limit +
-         " at " + report::ConfidenceText(stats::kConfidence) + " (" +
+  return Label(c.action, c.cold, c.tailSize, c.tailShown, numbers) +
+         ": NEW is slower than BASE by more than " + limit + " at " +
+         report::ConfidenceText(stats::kConfidence) + " (" +
          report::ConfidenceText(stats::kConfidence) + " CI " + shown.low + "–" + shown.high + ")";
 }
 
+namespace {
+
+// "200 runs", "199 runs after the first, set apart".
+std::string RunsText(std::size_t runs, std::size_t apart, const report::Numbers& numbers) {
+  std::string text = report::Count(runs, numbers) + (runs == 1 ? " run" : " runs");
+  if (apart == 1) text += " after the first, set apart";
+  if (apart > 1)
+    text += " after the first of each of " + report::Count(apart, numbers) + " sessions, set apart";
+  return text;
+}
+
+}  // namespace
+
 //   BASE 200 runs, median 189 µs; NEW 200 runs, median 121 µs; heap +0 bytes
 std::string ComparisonText(const ActionComparison& c, const report::Numbers& numbers) {
-  std::string text = Sentence(c, numbers) + "\n  BASE " + report::Count(c.baseRuns, numbers) +
-                     " runs, median " + report::Microseconds(c.baseMedianUs * 1000, numbers) +
-                     "; NEW " + report::Count(c.newRuns, numbers) + " runs, median " +
-                     report::Microseconds(c.newMedianUs * 1000, numbers);
+  std::string text = Sentence(c, numbers) + "\n  BASE " +
+                     RunsText(c.baseRuns, c.baseApartRuns, numbers) + ", median " +
+                     report::SignificantMicroseconds(c.baseMedianUs, numbers) + "; NEW " +
+                     RunsText(c.newRuns, c.newApartRuns, numbers) + ", median " +
+                     report::SignificantMicroseconds(c.newMedianUs, numbers);
   if (c.heapDifference) text += "; heap " + report::SignedBytes(*c.heapDifference, numbers);
   return text + "\n";
 }
@@ -264,42 +366,69 @@ std::string Shown(const std::optional<std::string>& fact) {
   return fact ? report::TerminalText(*fact) : std::string("unknown");
 }
 
-std::string Shown(const std::optional<std::int64_t>& fact) {
-  return fact ? std::to_string(*fact) : std::string("unknown");
+std::string Shown(const std::optional<std::int64_t>& fact, const report::Numbers& numbers) {
+  return fact ? report::Count(static_cast<std::size_t>(std::max<std::int64_t>(*fact, 0)), numbers)
+              : std::string("unknown");
+}
+
+// A size as the context's header line shows it: "23.5 GiB", "4 KiB".
+std::string ShownSize(const std::optional<std::int64_t>& bytes, const report::Numbers& numbers) {
+  return bytes ? report::SizeText(static_cast<double>(*bytes), numbers) : std::string("unknown");
+}
+
+report::Value Raw(const std::optional<std::string>& fact) {
+  return fact ? report::Value(*fact) : report::Value();
+}
+
+report::Value Raw(const std::optional<std::int64_t>& fact) {
+  return fact ? report::Value(*fact) : report::Value();
 }
 
 // The facts of a context that tell machines, systems and runs apart, each
-// with its key and the words the text groups it under. When it started and
-// which data file it read are left out: they differ between any two runs.
+// with its key, the words the text groups it under, the fact as the header
+// line shows it and as the line gave it. When it started and which data
+// file it read are left out: they differ between any two runs.
 struct Fact {
   report::Column column;
   std::string_view what;
-  std::string (*of)(const SavedContext&);
+  std::string (*shown)(const SavedContext&, const report::Numbers&);
+  report::Value (*raw)(const SavedContext&);
 };
+#define TAILBENCH_TEXT_FACT(column, what, member)                                                \
+  {                                                                                              \
+    column, what, [](const SavedContext& c, const report::Numbers&) { return Shown(c.member); }, \
+        [](const SavedContext& c) { return Raw(c.member); }                                      \
+  }
 constexpr Fact kFacts[] = {
-    {report::kProgramVersion, "version", [](const SavedContext& c) { return Shown(c.version); }},
-    {report::kHost, "host", [](const SavedContext& c) { return Shown(c.host); }},
-    {report::kSystem, "system", [](const SavedContext& c) { return Shown(c.system); }},
-    {report::kKernel, "system", [](const SavedContext& c) { return Shown(c.kernel); }},
-    {report::kArchitecture, "architecture",
-     [](const SavedContext& c) { return Shown(c.architecture); }},
-    {report::kCpuModel, "CPU", [](const SavedContext& c) { return Shown(c.cpuModel); }},
-    {report::kCpus, "CPU", [](const SavedContext& c) { return Shown(c.cpus) + " ×"; }},
+    TAILBENCH_TEXT_FACT(report::kProgramVersion, "version", version),
+    TAILBENCH_TEXT_FACT(report::kHost, "host", host),
+    TAILBENCH_TEXT_FACT(report::kSystem, "system", system),
+    TAILBENCH_TEXT_FACT(report::kKernel, "system", kernel),
+    TAILBENCH_TEXT_FACT(report::kArchitecture, "architecture", architecture),
+    TAILBENCH_TEXT_FACT(report::kCpuModel, "CPU", cpuModel),
+    {report::kCpus, "CPU",
+     [](const SavedContext& c, const report::Numbers& n) { return Shown(c.cpus, n) + " ×"; },
+     [](const SavedContext& c) { return Raw(c.cpus); }},
     {report::kMemoryBytes, "memory",
-     [](const SavedContext& c) { return Shown(c.memoryBytes) + " bytes"; }},
+     [](const SavedContext& c, const report::Numbers& n) { return ShownSize(c.memoryBytes, n); },
+     [](const SavedContext& c) { return Raw(c.memoryBytes); }},
     {report::kPageSize, "page size",
-     [](const SavedContext& c) { return Shown(c.pageSize) + " bytes"; }},
-    {report::kFsType, "file system", [](const SavedContext& c) { return Shown(c.fileSystem); }},
+     [](const SavedContext& c, const report::Numbers& n) { return ShownSize(c.pageSize, n); },
+     [](const SavedContext& c) { return Raw(c.pageSize); }},
+    TAILBENCH_TEXT_FACT(report::kFsType, "file system", fileSystem),
     {report::kFsDevice, "file system",
-     [](const SavedContext& c) { return "(" + Shown(c.device) + ")"; }},
-    {report::kOptions, "options", [](const SavedContext& c) { return Shown(c.options); }},
+     [](const SavedContext& c, const report::Numbers&) { return "(" + Shown(c.device) + ")"; },
+     [](const SavedContext& c) { return Raw(c.device); }},
+    TAILBENCH_TEXT_FACT(report::kOptions, "options", options),
 };
+#undef TAILBENCH_TEXT_FACT
 
 // A group's facts on one side, in the order of kFacts: "Linux 6.1.0", "2 × Xeon".
-std::string Side(std::string_view what, const SavedContext& context) {
+std::string Side(std::string_view what, const SavedContext& context,
+                 const report::Numbers& numbers) {
   std::vector<std::string> parts;
   for (const Fact& fact : kFacts)
-    if (fact.what == what) parts.push_back(fact.of(context));
+    if (fact.what == what) parts.push_back(fact.shown(context, numbers));
   // The count of processors reads before their model.
   if (what == "CPU" && parts.size() == 2) std::swap(parts[0], parts[1]);
   std::string text;
@@ -307,18 +436,37 @@ std::string Side(std::string_view what, const SavedContext& context) {
   return text;
 }
 
+// "2nd", "3rd", "11th".
+std::string Ordinal(std::size_t n) {
+  const std::size_t last = n % 10, tens = n % 100;
+  const char* end = tens >= 11 && tens <= 13 ? "th"
+                    : last == 1              ? "st"
+                    : last == 2              ? "nd"
+                    : last == 3              ? "rd"
+                                             : "th";
+  return std::to_string(n) + end;
+}
+
 }  // namespace
 
-std::optional<std::vector<ContextDifference>> ContextDifferences(const SavedGroups& base,
-                                                                 const SavedGroups& next) {
-  if (!base.context || !next.context) return std::nullopt;
+std::vector<ContextDifference> ContextDifferences(const SavedContext& base,
+                                                  const SavedContext& next,
+                                                  const report::Numbers& numbers) {
   std::vector<ContextDifference> differences;
   for (const Fact& fact : kFacts) {
-    if (fact.of(*base.context) == fact.of(*next.context)) continue;
+    if (fact.shown(base, numbers) == fact.shown(next, numbers)) continue;
     differences.push_back({report::ColumnName(fact.column), fact.what,
-                           Side(fact.what, *base.context), Side(fact.what, *next.context)});
+                           Side(fact.what, base, numbers), Side(fact.what, next, numbers),
+                           fact.raw(base), fact.raw(next)});
   }
   return differences;
+}
+
+std::optional<std::vector<ContextDifference>> ContextDifferences(const SavedGroups& base,
+                                                                 const SavedGroups& next,
+                                                                 const report::Numbers& numbers) {
+  if (!base.context || !next.context) return std::nullopt;
+  return ContextDifferences(*base.context, *next.context, numbers);
 }
 
 std::string DifferencesList(const std::vector<ContextDifference>& differences) {
@@ -340,71 +488,85 @@ std::string DifferencesText(std::string_view name,
   return report::TerminalText(name) + " differs from BASE: " + list + "\n";
 }
 
-namespace {
-
-std::string Padded(const std::string& text, std::size_t width) {
-  const std::size_t columns = report::Columns(text);
-  return text + std::string(width > columns ? width - columns : 0, ' ');
+std::string ContextsText(std::string_view name, const SavedGroups& output,
+                         const report::Numbers& numbers) {
+  const std::vector<SavedContext>& contexts = output.contexts;
+  if (contexts.size() < 2) return {};
+  std::string text = report::TerminalText(name) + " holds " +
+                     report::Count(contexts.size(), numbers) +
+                     " sessions' contexts; the first stands for it";
+  std::string differ;
+  for (std::size_t i = 1; i < contexts.size(); ++i) {
+    const std::string list =
+        DifferencesList(ContextDifferences(contexts.front(), contexts[i], numbers));
+    if (!list.empty()) differ += "; the " + Ordinal(i + 1) + " differs: " + list;
+  }
+  if (differ.empty()) return text + ", and the others say the same";
+  return text + differ;
 }
 
-}  // namespace
-
 // BASE: base.json
-// kind         NEW     BASE runs, median   NEW runs, median   NEW/BASE  95% CI       p      verdict
-// stream warm  fast    200, 189 µs         200, 121 µs        0.642     0.631–0.655  1e-05  NEW is
-// faster
+// kind         NEW    BASE runs, median   NEW runs, median   NEW/BASE   95% CI   p   heap  verdict
+// stream warm  fast   200, 189 µs         200, 121 µs        0.642 ...
 std::string ComparisonTable(std::string_view baseName, const std::vector<NamedComparison>& rows,
                             const report::Numbers& numbers) {
   const std::string confidence = report::ConfidenceText(stats::kConfidence);
   std::vector<std::vector<std::string>> cells{{"kind", "NEW", "BASE runs, median",
                                                "NEW runs, median", "NEW/BASE", confidence + " CI",
-                                               "p", "verdict", "heap"}};
+                                               "p", "heap", "verdict"}};
   for (const NamedComparison& row : rows) {
     const ActionComparison& c = *row.comparison;
     const stats::Comparison& r = c.result;
-    std::vector<std::string> line{Label(c.action, c.cold, c.tailSize, numbers),
+    std::vector<std::string> line{Label(c.action, c.cold, c.tailSize, c.tailShown, numbers),
                                   report::TerminalText(row.name),
                                   report::Count(c.baseRuns, numbers) + ", " +
-                                      report::Microseconds(c.baseMedianUs * 1000, numbers),
+                                      report::SignificantMicroseconds(c.baseMedianUs, numbers),
                                   report::Count(c.newRuns, numbers) + ", " +
-                                      report::Microseconds(c.newMedianUs * 1000, numbers)};
+                                      report::SignificantMicroseconds(c.newMedianUs, numbers)};
+    const std::string heap =
+        c.heapDifference ? report::SignedBytes(*c.heapDifference, numbers) : "unknown";
     if (r.interval && r.verdict) {
       const report::RatioText shown =
           report::RatioWithInterval(r.ratio, r.interval->low, r.interval->high, numbers);
-      line.push_back(shown.ratio);
-      line.push_back(shown.low + "–" + shown.high);
-      line.push_back(report::PValue(r.pValue, numbers));
-      line.push_back(report::VerdictSentence(*r.verdict, "BASE", "NEW", stats::kConfidence));
+      line.insert(line.end(),
+                  {shown.ratio, shown.low + "–" + shown.high, report::PValue(r.pValue, numbers),
+                   heap, report::VerdictSentence(*r.verdict, "BASE", "NEW", stats::kConfidence)});
     } else {
-      line.insert(line.end(), {report::Ratio(r.ratio, numbers), "none", "none", "too few runs"});
+      line.insert(line.end(), {report::Ratio(r.ratio, numbers), "none", "none", heap,
+                               std::string(words::kTooFewRuns)});
     }
-    line.push_back(c.heapDifference ? report::SignedBytes(*c.heapDifference, numbers) : "unknown");
     cells.push_back(std::move(line));
   }
-  std::vector<std::size_t> widths(cells.front().size(), 0);
-  for (const auto& line : cells)
-    for (std::size_t i = 0; i < line.size(); ++i)
-      widths[i] = std::max(widths[i], report::Columns(line[i]));
-  std::string text = "BASE: " + report::TerminalText(baseName) + "\n";
-  for (const auto& line : cells) {
-    std::string row;
-    for (std::size_t i = 0; i < line.size(); ++i)
-      row += i + 1 == line.size() ? line[i] : Padded(line[i], widths[i] + 2);
-    text += row + "\n";
-  }
-  return text;
+  return "BASE: " + report::TerminalText(baseName) + "\n" +
+         report::Table(cells, report::LastColumn::Words, 2);
 }
 
 namespace {
 
-// The keys of the facts that differ, by spaces: "host fs_type"; none when
-// an output does not say what it ran on.
-report::Value DifferingKeys(const std::optional<std::vector<ContextDifference>>& differences) {
+// What differs, key by key with each side's value as the context line gave
+// it: {"host":{"base":"ci-7","new":"ci-9"}} in JSON, "host: ci-7 → ci-9" in
+// CSV; none when an output does not say what it ran on.
+report::Value DifferingFacts(const std::optional<std::vector<ContextDifference>>& differences) {
   if (!differences) return {};
-  std::string keys;
-  for (const ContextDifference& d : *differences)
-    keys += (keys.empty() ? "" : " ") + std::string(d.key);
-  return keys;
+  report::Composite facts{"{", ""};
+  const auto plain = [](const report::Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+    return std::string("unknown");
+  };
+  for (const ContextDifference& d : *differences) {
+    if (facts.json.size() > 1) facts.json += ',';
+    report::AppendJsonValue(facts.json, d.key);
+    facts.json += ":{\"base\":";
+    report::AppendJsonValue(facts.json, d.baseValue);
+    facts.json += ",\"new\":";
+    report::AppendJsonValue(facts.json, d.nextValue);
+    facts.json += '}';
+    facts.csv += (facts.csv.empty() ? "" : "; ") + std::string(d.key) + ": " + plain(d.baseValue) +
+                 " → " + plain(d.nextValue);
+  }
+  facts.json += '}';
+  return facts;
 }
 
 }  // namespace
@@ -436,7 +598,7 @@ std::vector<report::Field> ComparisonFields(const ActionComparison& c, const Sid
                     {ColumnName(report::kNewRuns), static_cast<std::int64_t>(c.newRuns)},
                     {ColumnName(report::kBaseMedianUs), c.baseMedianUs},
                     {ColumnName(report::kNewMedianUs), c.newMedianUs},
-                    {ColumnName(report::kContextDiffers), DifferingKeys(sides.differences)},
+                    {ColumnName(report::kContextDiffers), DifferingFacts(sides.differences)},
                     {ColumnName(report::kText), Sentence(c, numbers)},
                     {ColumnName(report::kVersion), std::int64_t{report::kFormatVersion}},
                 });

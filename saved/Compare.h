@@ -29,6 +29,13 @@ struct RunGroup {
   std::vector<double> warmupUs;                 // ok warm-up runs, kept only when asked for
   std::size_t failedRuns = 0;                   // runs that did not end well, warm-up or not
   std::optional<std::int32_t> leastHeap;        // of the ok measured runs
+  // The first measured run of each session, where its summary set it apart
+  // (session::FirstApart): out of MeasuredUs, as out of the summary's figures.
+  std::vector<double> firstApartUs;
+  // Where the session being read began in MeasuredUs, and how its first
+  // measured run ended, if one came.
+  std::size_t sessionStart = 0;
+  std::optional<bool> sessionFirstOk;
 };
 
 // A saved output as compare and plot use it, read a run at a time: its read
@@ -40,10 +47,12 @@ class SavedGroups : public SavedRunsVisitor {
   explicit SavedGroups(std::string path, bool keepWarmup = false)
       : path(std::move(path)), keepWarmup_(keepWarmup) {}
   void Run(const SavedRun& run) override;
-  // The first context counts: an output's own comes before its runs.
-  void Context(const SavedContext& context) override {
-    if (!this->context) this->context = context;
-  }
+  // The first context stands for the output: its own comes before its runs.
+  // A later one (sessions appended with >>) begins another session.
+  void Context(const SavedContext& context) override;
+  // Ends the session being read: each group's first run set apart as its
+  // summary did. ReadGroups calls it at the end of the input.
+  void EndSession();
   void Comparison(const SavedComparison& comparison) override;
   void Model(const SavedModel& model) override { models.push_back(model); }
   void Crossover(const SavedCrossover& crossover) override { crossovers.push_back(crossover); }
@@ -53,6 +62,7 @@ class SavedGroups : public SavedRunsVisitor {
 
   std::string path;  // as the user named it
   std::optional<SavedContext> context;
+  std::vector<SavedContext> contexts;  // every session's, in order; context is the first
   std::vector<RunGroup> groups;
   std::vector<SavedComparison> comparisons;
   std::vector<SavedModel> models;
@@ -72,9 +82,11 @@ struct ActionComparison {
   std::string action;
   bool cold = false;
   std::int64_t tailSize = tailread::kTailSize;
-  std::size_t baseRuns = 0, newRuns = 0;          // ok runs, warm-up runs left out
-  std::size_t baseZeroRuns = 0, newZeroRuns = 0;  // of them, those that took 0 µs
+  std::size_t baseRuns = 0, newRuns = 0;            // ok runs, warm-up runs left out
+  std::size_t baseZeroRuns = 0, newZeroRuns = 0;    // of them, those that took 0 µs
+  std::size_t baseApartRuns = 0, newApartRuns = 0;  // first runs set apart, not counted
   double baseMedianUs = 0, newMedianUs = 0;
+  bool tailShown = false;                      // the outputs read more than one tail: say which
   std::optional<std::int64_t> heapDifference;  // NEW's least heap growth less BASE's
   stats::Comparison result;                    // NEW / BASE
 };
@@ -87,6 +99,9 @@ struct SkippedKind {
   std::int64_t tailSize = tailread::kTailSize;
   Reason reason = Reason::TooFewRuns;
   std::size_t baseRuns = 0, newRuns = 0;  // the runs with a time above 0
+  bool tailShown = false;
+  // OnlyInBase, OnlyInNew: the tails the other output read of this action and kind.
+  std::vector<std::int64_t> otherTails;
 };
 
 struct Comparisons {
@@ -100,17 +115,36 @@ struct Comparisons {
 // so such runs stay out of the ratio), else skipped. Sorts the groups' measured times.
 Comparisons CompareGroups(SavedGroups& base, SavedGroups& next);
 
+// Why two outputs had nothing to compare: "no read action of one kind with
+// enough runs in both", or that the tails they read differ and which.
+std::string NothingComparedText(const std::string& baseName, const std::string& nextName,
+                                const SavedGroups& base, const SavedGroups& next,
+                                const report::Numbers& numbers);
+
 // A fact of two outputs' contexts that differs: its key in the context
-// line, what the text calls it, and each side's value in words.
+// line, what the text calls it, each side's value in words, and as the
+// context line gave it.
 struct ContextDifference {
   std::string_view key;
   std::string_view what;
   std::string base, next;
+  report::Value baseValue, nextValue;
 };
-// What differs between two outputs' contexts, fact by fact; none when
-// either output does not say what it ran on.
-std::optional<std::vector<ContextDifference>> ContextDifferences(const SavedGroups& base,
-                                                                 const SavedGroups& next);
+// What differs between two contexts, fact by fact, as the text shows the
+// facts: a difference that does not show in the words (a few KiB of memory
+// in 23.5 GiB) is none.
+std::vector<ContextDifference> ContextDifferences(const SavedContext& base,
+                                                  const SavedContext& next,
+                                                  const report::Numbers& numbers = {});
+// The same of two outputs' first contexts; none when either output does not
+// say what it ran on.
+std::optional<std::vector<ContextDifference>> ContextDifferences(
+    const SavedGroups& base, const SavedGroups& next, const report::Numbers& numbers = {});
+// For an output of several sessions: that it holds several contexts, that
+// its first stands for it, and what the later ones say otherwise; empty
+// for one context or none.
+std::string ContextsText(std::string_view name, const SavedGroups& output,
+                         const report::Numbers& numbers = {});
 // "host ci-7 → ci-9; file system ext4 (/dev/sda1) → tmpfs (tmpfs)", the
 // facts of one kind together; empty when nothing differs.
 std::string DifferencesList(const std::vector<ContextDifference>& differences);

@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "Escape.h"
+#include "Sweep.h"
 #include "Sys.h"
+#include "Units.h"
 #include "Words.h"
 
 namespace saved {
@@ -25,8 +27,9 @@ std::string ComparisonLine(const std::string& name, const SavedComparison& c) {
   const std::string took = name + kind + ": " + c.b + " took ";
   const auto verdict = report::VerdictOfToken(c.verdict);
   if (!c.ciLow || !c.ciHigh || !verdict) {
-    return took + report::Ratio(c.ratio, kPictureNumbers) + "× as long as " + c.a +
-           ": too few runs for a " + report::ConfidenceText(stats::kConfidence) + " interval";
+    return took + report::Ratio(c.ratio, kPictureNumbers) + "× as long as " + c.a + ": " +
+           std::string(words::kTooFewRuns) + " for a " +
+           report::ConfidenceText(stats::kConfidence) + " interval";
   }
   const report::RatioText shown =
       report::RatioWithInterval(c.ratio, *c.ciLow, *c.ciHigh, kPictureNumbers);
@@ -35,15 +38,24 @@ std::string ComparisonLine(const std::string& name, const SavedComparison& c) {
          "): " + report::VerdictSentence(*verdict, c.a, c.b, stats::kConfidence);
 }
 
-// "runs.json: stream 200 warm, record 200 warm; data file 52,428,800 bytes"
-std::string Facts(const std::string& name, const SavedGroups& output) {
+std::string Size(double bytes) { return report::SizeText(bytes, kPictureNumbers); }
+
+// "runs.json: stream 200 warm, record 200 warm; data file 52,428,800 bytes",
+// with each group's tail where the inputs read more than one.
+std::string Facts(const std::string& name, const SavedGroups& output, bool tailShown) {
   std::string text = name + ":";
   for (const RunGroup& group : output.groups) {
     text += (&group == &output.groups.front() ? " " : ", ") + group.action + " " +
-            report::Count(group.measuredUs.size(), kPictureNumbers) +
-            (group.cold ? " cold" : " warm");
+            report::Count(group.measuredUs.size(), kPictureNumbers) + " " +
+            std::string(words::KindName(group.cold));
+    if (tailShown) text += " of a " + Size(static_cast<double>(group.tailSize)) + " tail";
     if (group.failedRuns > 0)
       text += ", " + report::Count(group.failedRuns, kPictureNumbers) + " failed";
+    if (!group.firstApartUs.empty()) {
+      text += " (first run " +
+              report::SignificantMicroseconds(group.firstApartUs.front(), kPictureNumbers) +
+              " set apart, as its summary did)";
+    }
   }
   if (output.fileSize && !output.manyFileSizes) {
     text += "; data file " +
@@ -57,22 +69,34 @@ void AddComparison(SavedGroups& base, SavedGroups& next, const std::vector<std::
                    plot::PlotInput& input) {
   const Comparisons comparisons = CompareGroups(base, next);
   for (const ActionComparison& c : comparisons.compared) {
-    input.caption.push_back(
-        names[1] + " against " + names[0] + ", " + c.action + (c.cold ? " cold: " : " warm: ") +
-        report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence, {},
-                                   words::CountUnit::RunsEach, kPictureNumbers));
+    std::string kind = c.action + " " + std::string(words::KindName(c.cold));
+    if (c.tailShown) kind += ", tail " + Size(static_cast<double>(c.tailSize));
+    input.caption.push_back(names[1] + " against " + names[0] + ", " + kind + ": " +
+                            report::ComparisonSentence("BASE", "NEW", c.result, stats::kConfidence,
+                                                       {}, words::CountUnit::RunsEach,
+                                                       kPictureNumbers));
   }
   if (comparisons.compared.empty())
-    input.caption.push_back("no comparison: " + names[0] + " and " + names[1] +
-                            " have no read action of one kind with enough runs in both");
-  // Where they ran, when their contexts say and it differs.
-  if (const auto differences = ContextDifferences(base, next)) {
-    if (const std::string list = DifferencesList(*differences); !list.empty())
-      input.caption.push_back(names[1] + " differs from " + names[0] + ": " + list);
-  }
+    input.caption.push_back("no comparison: " +
+                            NothingComparedText(names[0], names[1], base, next, kPictureNumbers));
 }
 
-std::string Size(double bytes) { return report::SizeText(bytes, kPictureNumbers); }
+// Where each output ran, against the first's, when their contexts say and
+// it differs; and of an output of several sessions, that its first context
+// stands for it.
+void AddDifferences(const std::vector<SavedGroups>& outputs, const std::vector<std::string>& names,
+                    plot::PlotInput& input) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (const std::string note = ContextsText(names[i], outputs[i], kPictureNumbers); !note.empty())
+      input.caption.push_back(note);
+  }
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    const auto differences = ContextDifferences(outputs[0], outputs[i], kPictureNumbers);
+    if (!differences) continue;
+    if (const std::string list = DifferencesList(*differences); !list.empty())
+      input.caption.push_back(names[i] + " differs from " + names[0] + ": " + list);
+  }
+}
 
 plot::Series& SeriesOf(plot::PlotInput& input, const std::string& action, const std::string& file,
                        bool cold) {
@@ -96,20 +120,72 @@ void SortBySize(Points& points) {
             [](const auto& l, const auto& r) { return l.tailBytes < r.tailBytes; });
 }
 
-// "runs.json: stream costs 5.12 µs + 128 µs per MiB over 4 KiB to 64 MiB"
+// "runs.json: stream costs 5.12 µs + 128 µs per MiB, fitted over 4 KiB to 64 MiB"
 std::string ModelLine(const std::string& name, const SavedModel& m) {
-  return name + ": " + m.action + " costs " + report::Significant(m.fixedUs, kPictureNumbers) +
-         " µs + " + report::Significant(m.perMibUs, kPictureNumbers) + " µs per MiB, fitted over " +
+  return name + ": " + m.action + " costs " +
+         report::SignificantMicroseconds(m.fixedUs, kPictureNumbers) + " + " +
+         report::SignificantMicroseconds(m.perMibUs, kPictureNumbers) + " per MiB, fitted over " +
          Size(static_cast<double>(m.leastTail)) + " to " + Size(static_cast<double>(m.mostTail));
 }
 
-std::string CrossoverLine(const std::string& name, const SavedCrossover& x) {
+const SavedModel* ModelOf(const SavedGroups& output, const std::string& action) {
+  for (const SavedModel& m : output.models)
+    if (m.action == action) return &m;
+  return nullptr;
+}
+
+// The sizes Output swept of Action, warm.
+std::size_t SizesOf(const SavedGroups& output, const std::string& action) {
+  std::size_t sizes = 0;
+  for (const RunGroup& group : output.groups)
+    sizes += group.action == action && !group.cold && !group.measuredUs.empty();
+  return sizes;
+}
+
+// Which method the fitted lines put below the other over all the sizes
+// swept: "stream is faster throughout"; none where they cross or touch.
+std::string FasterThroughout(const SavedModel& a, const SavedModel& b) {
+  const auto at = [](const SavedModel& m, double bytes) {
+    return m.fixedUs + m.perMibUs * bytes / session::kBytesPerMebibyte;
+  };
+  const double least = static_cast<double>(std::max(a.leastTail, b.leastTail));
+  const double most = static_cast<double>(std::min(a.mostTail, b.mostTail));
+  const double below = at(b, least) - at(a, least), above = at(b, most) - at(a, most);
+  if (below > 0 && above > 0) return a.action + " is faster throughout";
+  if (below < 0 && above < 0) return b.action + " is faster throughout";
+  return {};
+}
+
+// What a sweep's crossover line says, in words: where the fitted lines
+// cross, with the interval or why there is none; that they do not cross and
+// which method is faster throughout; or that there were too few sizes to fit.
+std::string CrossoverLine(const std::string& name, const SavedGroups& output,
+                          const SavedCrossover& x) {
   const std::string both = name + ": " + x.b + " and " + x.a;
-  if (!x.crosses || !x.at) return both + " do not cross inside the sizes swept";
+  const SavedModel* a = ModelOf(output, x.a);
+  const SavedModel* b = ModelOf(output, x.b);
+  if (!x.at && (!a || !b)) {
+    const std::size_t sizes = std::min(SizesOf(output, x.a), SizesOf(output, x.b));
+    if (sizes >= session::kLeastSizesForModel) return both + ": no fitted model of each";
+    return both + ": too few sizes for a model (" + report::Count(sizes, kPictureNumbers) +
+           (sizes == 1 ? " size" : " sizes") + " swept, " +
+           report::Count(session::kLeastSizesForModel, kPictureNumbers) + " or more needed)";
+  }
+  if (!x.crosses || !x.at) {
+    std::string line = both + " do not cross inside the sizes swept";
+    if (a && b)
+      if (const std::string faster = FasterThroughout(*a, *b); !faster.empty())
+        line += ": " + faster;
+    return line;
+  }
   std::string line = both + " cross at " + Size(*x.at);
-  if (x.low && x.high)
+  if (x.low && x.high) {
     line += " (" + report::ConfidenceText(stats::kConfidence) + " CI " + Size(*x.low) + "–" +
             Size(*x.high) + ")";
+  } else {
+    line += ", drawn dotted: no " + report::ConfidenceText(stats::kConfidence) +
+            " interval, the difference's slope may be 0";
+  }
   return line;
 }
 
@@ -139,7 +215,7 @@ void AddSweep(SavedGroups& output, const std::string& name, plot::PlotInput& inp
         .points.push_back({static_cast<double>(*c.tailSize), c.ratio, c.ciLow, c.ciHigh});
   }
   for (const SavedCrossover& x : output.crossovers) {
-    input.caption.push_back(CrossoverLine(name, x));
+    input.caption.push_back(CrossoverLine(name, output, x));
     if (x.crosses && x.at)
       RatiosOf(input, x.a, x.b, name).crossover = plot::Crossover{*x.at, x.low, x.high};
   }
@@ -205,14 +281,23 @@ plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs,
   plot::PlotInput input;
   if (std::any_of(outputs.begin(), outputs.end(), [](const SavedGroups& o) { return o.Sweep(); })) {
     for (std::size_t i = 0; i < outputs.size(); ++i) AddSweep(outputs[i], names[i], input);
+    AddDifferences(outputs, names, input);
     return input;
   }
+  // Rows and facts name their tail where the inputs read more than one.
+  std::vector<std::int64_t> tails;
+  for (const SavedGroups& output : outputs)
+    for (const RunGroup& group : output.groups)
+      if (std::find(tails.begin(), tails.end(), group.tailSize) == tails.end())
+        tails.push_back(group.tailSize);
+  const bool tailShown = tails.size() > 1;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    input.caption.push_back(Facts(names[i], outputs[i]));
+    input.caption.push_back(Facts(names[i], outputs[i], tailShown));
     for (const SavedComparison& c : outputs[i].comparisons)
       input.caption.push_back(ComparisonLine(names[i], c));
   }
   if (outputs.size() == 2) AddComparison(outputs[0], outputs[1], names, input);
+  AddDifferences(outputs, names, input);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     for (RunGroup& group : outputs[i].groups) {
       plot::Group box{group.action,
@@ -221,6 +306,7 @@ plot::PlotInput PlotInputOf(std::vector<SavedGroups>& outputs,
                       std::move(group.measuredUs),
                       std::move(group.warmupUs),
                       group.failedRuns};
+      if (tailShown) box.tailBytes = static_cast<double>(group.tailSize);
       input.groups.push_back(std::move(box));
     }
   }

@@ -97,6 +97,12 @@ std::vector<saved::SavedRun> Times(const char* action, const std::vector<double>
   return runs;
 }
 
+// Runs of a tail other than the default.
+std::vector<saved::SavedRun> OfTail(std::vector<saved::SavedRun> runs, std::int64_t tail) {
+  for (saved::SavedRun& run : runs) run.tailSize = tail;
+  return runs;
+}
+
 std::vector<saved::SavedRun> operator+(std::vector<saved::SavedRun> a,
                                        const std::vector<saved::SavedRun>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -205,6 +211,22 @@ TEST(CompareGroups, ComparesWhatItCanAndSaysWhatItSkipped) {
        Times("record", kTimes) + Times("stream", kTimes),
        {"stream"},
        {"record warm: skipped, only NEW has warm record runs"}},
+      // Each side has stream runs, of another tail: the message says the tails differ.
+      {"the tails differ",
+       Times("stream", kTimes),
+       OfTail(Times("stream", kTimes), 65536) + OfTail(Times("stream", kTimes), 4096),
+       {},
+       {"stream warm, tail 1 MiB: skipped, the tails differ: BASE has warm stream runs of a 1 "
+        "MiB tail, NEW only of tails of 4 KiB and 64 KiB",
+        "stream warm, tail 64 KiB: skipped, the tails differ: NEW has warm stream runs of a 64 "
+        "KiB tail, BASE only of tails of 1 MiB",
+        "stream warm, tail 4 KiB: skipped, the tails differ: NEW has warm stream runs of a 4 KiB "
+        "tail, BASE only of tails of 1 MiB"}},
+      {"a sweep's 1 MiB against another's",
+       Times("stream", kTimes) + OfTail(Times("record", kTimes), 4096),
+       Times("stream", kTimes, 2),
+       {"stream"},
+       {"record warm, tail 4 KiB: skipped, only BASE has warm record runs of a 4 KiB tail"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,6 +241,77 @@ TEST(CompareGroups, ComparesWhatItCanAndSaysWhatItSkipped) {
   }
   saved::SavedGroups base = Groups("a", Times("stream", kTimes)), next = Groups("b", four);
   EXPECT_EQ(saved::CompareGroups(base, next).skipped.at(0).reason, Reason::TooFewRuns);
+}
+
+// The 1 MiB rows of sweeps are named by their tail beside the others'.
+TEST(CompareGroups, NamesTheDefaultTailWhereOthersAreRead) {
+  const auto sweep = Times("stream", kTimes) + OfTail(Times("stream", kTimes), 4096);
+  saved::SavedGroups base = Groups("a", sweep), next = Groups("b", sweep);
+  const saved::Comparisons result = saved::CompareGroups(base, next);
+  ASSERT_EQ(result.compared.size(), 2u);
+  EXPECT_THAT(saved::ComparisonText(result.compared[0], {}),
+              StartsWith("stream warm, tail 1 MiB: NEW took 1.000×"));
+  EXPECT_THAT(saved::ComparisonText(result.compared[1], {}),
+              StartsWith("stream warm, tail 4 KiB: NEW took 1.000×"));
+  saved::SavedGroups one = Groups("a", Times("stream", kTimes));
+  saved::SavedGroups other = Groups("b", Times("stream", kTimes));
+  EXPECT_THAT(saved::ComparisonText(saved::CompareGroups(one, other).compared.at(0), {}),
+              StartsWith("stream warm: NEW took 1.000×"));
+}
+
+// A run's summary sets its first run apart when it stands far beyond the
+// rest; compare's figures are the summary's: the same run stays out.
+TEST(CompareGroups, LeavesOutTheFirstRunsTheSummariesSetApart) {
+  const std::vector<double> rest{78.5, 78.6, 78.4, 78.7, 78.5, 78.6, 78.5, 78.9, 78.6, 78.5, 78.3};
+  const auto slowFirst = Times("stream", std::vector<double>{840}) + Times("stream", rest);
+  const struct {
+    const char* name;
+    std::vector<saved::SavedRun> runs;
+    bool twoSessions;
+    std::size_t counted, apart;
+    const char* runsText;
+  } cases[] = {
+      {"a slow first run", slowFirst, false, 11, 1, "11 runs after the first, set apart"},
+      {"after a warm-up", std::vector{SavedRunOf("stream", 2000, false, true)} + slowFirst, false,
+       11, 1, "11 runs after the first, set apart"},
+      {"a first run that failed leaves the next as it is",
+       std::vector{SavedRunOf("stream", 0, false, false, false)} + slowFirst, false, 12, 0,
+       "12 runs"},
+      {"a first run hardly slower",
+       Times("stream", std::vector<double>{100}) + Times("stream", rest), false, 12, 0, "12 runs"},
+      {"two sessions, each its own first", slowFirst, true, 22, 2,
+       "22 runs after the first of each of 2 sessions, set apart"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    saved::SavedGroups base("a");
+    for (int session = 0; session < (c.twoSessions ? 2 : 1); ++session) {
+      base.Context({});
+      for (const saved::SavedRun& run : c.runs) base.Run(run);
+    }
+    base.EndSession();
+    saved::SavedGroups next = Groups("b", Times("stream", rest));
+    const saved::Comparisons result = saved::CompareGroups(base, next);
+    ASSERT_EQ(result.compared.size(), 1u);
+    const saved::ActionComparison& compared = result.compared[0];
+    EXPECT_EQ(compared.baseRuns, c.counted);
+    EXPECT_EQ(compared.baseApartRuns, c.apart);
+    EXPECT_THAT(saved::ComparisonText(compared, {}),
+                HasSubstr("BASE " + std::string(c.runsText) + ", median "));
+    if (c.apart > 0) EXPECT_DOUBLE_EQ(compared.baseMedianUs, 78.5);
+  }
+}
+
+// Medians keep their digits however short the runs: never "median 0 µs".
+TEST(CompareGroups, MediansShowThreeSignificantDigits) {
+  saved::SavedGroups base = Groups("a", Times("stream", kTimes, 0.0026));
+  saved::SavedGroups next = Groups("b", Times("stream", kTimes, 0.0017));
+  const saved::Comparisons result = saved::CompareGroups(base, next);
+  ASSERT_EQ(result.compared.size(), 1u);
+  EXPECT_THAT(saved::ComparisonText(result.compared[0], {}),
+              HasSubstr("BASE 10 runs, median 0.396 µs; NEW 10 runs, median 0.259 µs"));
+  const std::vector<saved::NamedComparison> rows{{"n", &result.compared[0]}};
+  EXPECT_THAT(saved::ComparisonTable("a", rows, {}), HasSubstr("10, 0.396 µs"));
 }
 
 TEST(CompareGroups, RunsOf0MicrosecondsStayOutOfTheRatioOnly) {
@@ -253,12 +346,16 @@ TEST_F(CompareFiles, SaysWhichIsFasterInEveryFormat) {
   const ProgramResult text = Compare(base, next);
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.err, "");
-  const std::vector<std::string> lines = testing_support::OutputLines(text.out);
-  ASSERT_EQ(lines.size(), 4u);
+  std::vector<std::string> lines = testing_support::OutputLines(text.out);
+  ASSERT_EQ(lines.size(), 5u);
+  // The names first, as the table of several NEWs has BASE's.
+  EXPECT_EQ(lines[0], "BASE: base.json, NEW: new.json");
+  lines.erase(lines.begin());
   EXPECT_THAT(lines[0], StartsWith("stream warm: NEW took 0.500× as long as BASE (95% CI "));
   EXPECT_THAT(lines[0], HasSubstr("): NEW is faster"));
+  // Medians at three significant digits, as the figures elsewhere.
   EXPECT_EQ(lines[1],
-            "  BASE 10 runs, median 153 µs; NEW 10 runs, median 76 µs; heap -1,089,536 bytes");
+            "  BASE 10 runs, median 153 µs; NEW 10 runs, median 76.3 µs; heap -1,089,536 bytes");
   EXPECT_THAT(lines[2], HasSubstr(": no difference at 95% (CI "));
 
   const ProgramResult json = Compare(base, next, {"--format", "json"});
@@ -315,30 +412,45 @@ TEST_F(CompareFiles, SaysWhatDiffersBetweenWhereTheyRan) {
   const struct {
     const char* name;
     std::string context;  // NEW's
-    const char* line;     // the text's first line; empty: none
-    const char* keys;     // JSON's context_differs; none: null
+    const char* line;     // the text's line after the names; empty: none
+    const char* json;     // JSON's context_differs; none: null
   } cases[] = {
       {"the same machine, another start and data file",
        SavedContextLine({{"started", "2026-12-19T00:00:00Z"}, {"data_file", "/other/t.txt"}}), "",
-       ""},
+       "{}"},
       {"another host", SavedContextLine({{"host", "ci-9"}}),
-       "NEW differs from BASE: host ci-7 → ci-9", "host"},
+       "NEW differs from BASE: host ci-7 → ci-9", R"({"host":{"base":"ci-7","new":"ci-9"}})"},
       {"another kernel and file system",
        SavedContextLine({{"kernel", "6.5.0"}, {"fs_type", "tmpfs"}, {"fs_device", "tmpfs"}}),
        "NEW differs from BASE: system Linux 6.1.0-18-amd64 → Linux 6.5.0; file system ext4 "
        "(/dev/sda1) → tmpfs (tmpfs)",
-       "kernel fs_type fs_device"},
+       R"({"kernel":{"base":"6.1.0-18-amd64","new":"6.5.0"},)"
+       R"("fs_type":{"base":"ext4","new":"tmpfs"},"fs_device":{"base":"/dev/sda1","new":"tmpfs"}})"},
       {"a fact one side could not have",
        SavedContextLine({{"cpu_model", QJsonValue::Null}, {"cpus", 8}}),
-       "NEW differs from BASE: CPU 2 × AMD EPYC → 8 × unknown", "cpu_model cpus"},
+       "NEW differs from BASE: CPU 2 × AMD EPYC → 8 × unknown",
+       R"({"cpu_model":{"base":"AMD EPYC","new":null},"cpus":{"base":2,"new":8}})"},
       {"another system and version",
        SavedContextLine(
            {{"system", "Windows"}, {"kernel", "10.0.19045"}, {"program_version", "1.1.0"}}),
        "NEW differs from BASE: version 1.0.0 → 1.1.0; system Linux 6.1.0-18-amd64 → Windows "
        "10.0.19045",
-       "program_version system kernel"},
+       R"({"program_version":{"base":"1.0.0","new":"1.1.0"},"system":{"base":"Linux","new":)"
+       R"("Windows"},"kernel":{"base":"6.1.0-18-amd64","new":"10.0.19045"}})"},
+      // Memory and pages in the header's words: what does not show there is no difference.
+      {"memory and pages of another size",
+       SavedContextLine({{"memory_bytes", qint64{17179869184}}, {"page_size", 65536}}),
+       "NEW differs from BASE: memory 8 GiB → 16 GiB; page size 4 KiB → 64 KiB",
+       R"({"memory_bytes":{"base":8589934592,"new":17179869184},)"
+       R"("page_size":{"base":4096,"new":65536}})"},
+      {"memory a few KiB apart, as under Wine on the same machine",
+       SavedContextLine({{"memory_bytes", qint64{8589934592 - 4096}}}), "", "{}"},
+      {"23.5 GiB either way", SavedContextLine({{"memory_bytes", qint64{25270333440}}}),
+       "NEW differs from BASE: memory 8 GiB → 23.5 GiB",
+       R"({"memory_bytes":{"base":8589934592,"new":25270333440}})"},
       {"a host that would move the cursor", SavedContextLine({{"host", "evil\x1b[2J"}}),
-       "NEW differs from BASE: host ci-7 → evil\\x1b[2J", "host"},
+       "NEW differs from BASE: host ci-7 → evil\\x1b[2J",
+       R"({"host":{"base":"ci-7","new":"evil\u001b[2J"}})"},
       {"an older output", "", "", nullptr},
   };
   for (const auto& c : cases) {
@@ -347,18 +459,65 @@ TEST_F(CompareFiles, SaysWhatDiffersBetweenWhereTheyRan) {
     const ProgramResult text = Compare(base, next);
     ASSERT_EQ(text.status, 0) << text.err;
     const std::vector<std::string> lines = OutputLines(text.out);
-    ASSERT_EQ(lines.size(), *c.line ? 3u : 2u) << text.out;
-    if (*c.line) EXPECT_EQ(lines[0], c.line);
-    EXPECT_THAT(lines[*c.line ? 1 : 0], StartsWith("stream warm: NEW took 2.000×"));
+    ASSERT_EQ(lines.size(), *c.line ? 4u : 3u) << text.out;
+    EXPECT_EQ(lines[0], "BASE: base.json, NEW: new.json");
+    if (*c.line) EXPECT_EQ(lines[1], c.line);
+    EXPECT_THAT(lines[*c.line ? 2 : 1], StartsWith("stream warm: NEW took 2.000×"));
 
     const ProgramResult json = Compare(base, next, {"--format", "json"});
     ASSERT_EQ(json.status, 0) << json.err;
     const QJsonValue differs = JsonObjects(json.out).at(0)["context_differs"];
-    if (!c.keys) {
+    if (!c.json) {
       EXPECT_TRUE(differs.isNull());
     } else {
-      EXPECT_EQ(differs.toString().toStdString(), c.keys);
+      // Each key's value on each side, as its context line gave it.
+      const QJsonDocument expected = QJsonDocument::fromJson(c.json);
+      ASSERT_TRUE(expected.isObject()) << c.json;
+      EXPECT_EQ(differs.toObject(), expected.object()) << json.out;
     }
+  }
+
+  // Labels name the sides in the text as in the table of several.
+  const std::string next =
+      Write("new.json", SavedContextLine({{"fs_type", "tmpfs"}}) + Runs("stream", kTimes, 2));
+  const ProgramResult labelled = Compare(base, next, {"--label", "disk", "--label", "shm"});
+  ASSERT_EQ(labelled.status, 0) << labelled.err;
+  EXPECT_THAT(OutputLines(labelled.out), ElementsAre("BASE: disk, NEW: shm",
+                                                     "NEW differs from BASE: file system ext4 "
+                                                     "(/dev/sda1) → tmpfs (/dev/sda1)",
+                                                     StartsWith("stream warm: NEW took 2.000×"),
+                                                     StartsWith("  BASE 10 runs")));
+  const ProgramResult csv = Compare(base, next, {"--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const QJsonArray rows = CsvRowsAsPythonReadsThem(csv.out, dir.Path(""), true);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].toObject()["context_differs"].toString(), "fs_type: ext4 → tmpfs");
+}
+
+// A file of several sessions (appended with >>) is one output: its first
+// context stands for it, and compare says so and what the others say otherwise.
+TEST_F(CompareFiles, SaysWhenAFileHoldsSeveralSessions) {
+  const std::string base = Write("base.json", SavedContextLine() + Runs("stream", kTimes));
+  const struct {
+    const char* name;
+    std::string second;  // the second session's context
+    const char* note;
+  } cases[] = {
+      {"the same machine", SavedContextLine({{"started", "2026-12-18T11:00:00Z"}}),
+       "tailbench compare: two.json holds 2 sessions' contexts; the first stands for it, and the "
+       "others say the same\n"},
+      {"another file system", SavedContextLine({{"fs_type", "tmpfs"}, {"fs_device", "tmpfs"}}),
+       "tailbench compare: two.json holds 2 sessions' contexts; the first stands for it; the "
+       "2nd differs: file system ext4 (/dev/sda1) → tmpfs (tmpfs)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string two = Write("two.json", SavedContextLine() + Runs("stream", kTimes, 2) +
+                                                  c.second + Runs("stream", kTimes, 2));
+    const ProgramResult result = Compare(base, two);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, c.note);
+    EXPECT_THAT(result.out, HasSubstr("NEW 20 runs"));
   }
 }
 
@@ -379,12 +538,11 @@ TEST_F(CompareFiles, ComparesEveryNewWithBase) {
   EXPECT_EQ(lines[0], "slow.json differs from BASE: host ci-7 → ci-9");
   EXPECT_EQ(lines[1], "BASE: base.json");
   EXPECT_THAT(lines[2], MatchesRegex("kind +NEW +BASE runs, median +NEW runs, median +NEW/BASE "
-                                     "+95% CI +p +verdict +heap"));
-  EXPECT_THAT(lines[3], MatchesRegex("stream warm +fast.json +10, 153 µs +10, 76 µs +0.500 +"
-                                     "0.[0-9]+–0.[0-9]+ +[0-9.e-]+ +NEW is faster +\\+0 bytes"));
-  EXPECT_THAT(lines[4],
-              MatchesRegex("stream warm +same.json .* +1.000 .* +no difference at 95% .*"));
-  EXPECT_THAT(lines[5], MatchesRegex("stream warm +slow.json .* +2.000 .* +BASE is faster .*"));
+                                     "+95% CI +p +heap +verdict"));
+  EXPECT_THAT(lines[3], MatchesRegex("stream warm +fast.json +10, 153 µs +10, 76.3 µs +0.500 +"
+                                     "0.[0-9]+–0.[0-9]+ +[0-9.e-]+ +\\+0 bytes +NEW is faster"));
+  EXPECT_THAT(lines[4], MatchesRegex("stream warm +same.json .* +1.000 .* +no difference at 95%"));
+  EXPECT_THAT(lines[5], MatchesRegex("stream warm +slow.json .* +2.000 .* +BASE is faster"));
   // The columns line up.
   EXPECT_EQ(lines[3].find("0.500"), lines[5].find("2.000"));
   EXPECT_EQ(lines[4].find("1.000"), lines[5].find("2.000"));
@@ -402,7 +560,7 @@ TEST_F(CompareFiles, ComparesEveryNewWithBase) {
     EXPECT_EQ(objects[i]["base_label"].toString(), "before");
     EXPECT_EQ(objects[i]["new_label"].toString(), names[i][0]);
     EXPECT_EQ(objects[i]["verdict"].toString(), names[i][1]);
-    EXPECT_EQ(objects[i]["context_differs"].toString().toStdString(), names[i][2]);
+    EXPECT_EQ(objects[i]["context_differs"].toObject().keys().join(' ').toStdString(), names[i][2]);
   }
 
   setup.args = {"compare", "--fail-if-slower", "5", base, fast, slow};
@@ -420,7 +578,7 @@ TEST_F(CompareFiles, ComparesWhatItCanAndFailsOnlyWhenNothingCan) {
       Write("few.json", Runs("stream", kTimes) + Runs("record", {100, 101, 102}));
   const ProgramResult some = Compare(both, fewRecords);
   EXPECT_EQ(some.status, 0);
-  EXPECT_THAT(some.out, StartsWith("stream warm: NEW took 1.000×"));
+  EXPECT_THAT(some.out, StartsWith("BASE: both.json, NEW: few.json\nstream warm: NEW took 1.000×"));
   EXPECT_THAT(some.out, Not(HasSubstr("record")));
   EXPECT_EQ(some.err,
             "tailbench compare: record warm: skipped, BASE has 10 ok runs and NEW 3 (not counting "
@@ -508,7 +666,7 @@ TEST_F(CompareFiles, ReadsPipesFifosStandardInputAndAnyName) {
     setup.wrapper = c.wrapper;
     const ProgramResult result = RunProgram(setup);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_THAT(result.out, StartsWith("stream warm: NEW took 2.000× as long as BASE"));
+    EXPECT_THAT(result.out, HasSubstr("\nstream warm: NEW took 2.000× as long as BASE"));
   }
   const ProgramResult twice = Compare("-", "-");
   EXPECT_EQ(twice.status, 2);
@@ -594,7 +752,7 @@ TEST_F(CompareFiles, FailIfSlowerGatesOnTheIntervalsLowEnd) {
                                    Runs("stream", kTimes, c.factor) + Runs("record", kTimes));
     const ProgramResult result = Compare(base, next, {"--fail-if-slower", c.percent});
     EXPECT_EQ(result.status, c.status) << result.err;
-    EXPECT_EQ(testing_support::OutputLines(result.out).size(), 4u);
+    EXPECT_EQ(testing_support::OutputLines(result.out).size(), 5u);
     if (c.status == 1) {
       EXPECT_THAT(result.err, StartsWith(std::string("tailbench compare: stream warm: NEW is "
                                                      "slower than BASE by more than ") +
@@ -632,7 +790,7 @@ TEST_F(CompareFiles, ReadsWhatTheMeasuringRunsWrite) {
   const std::string data = dir.Path("data.txt");
   textutil::MakeTextFile(data, 2);
   const ProgramResult runs = RunProgram(
-      {"--data-file", data, "make", "stream", "record", "--repeat", "5", "--format", "json"});
+      {"--data-file", data, "make", "stream", "record", "--repeat", "8", "--format", "json"});
   ASSERT_EQ(runs.status, 0) << runs.err;
   const std::string saved = Write("runs.json", runs.out);
   const ProgramResult result = Compare(saved, saved);

@@ -122,6 +122,10 @@ TEST(ParseCommands, CompareAndPlotTakeTheirOwnOptions) {
       {{"plot", "--label", "x", "--label", "y", "a.json", "-o", "p.svg"},
        "2 labels for 1 input; give at most one --label an input"},
       {{"compare", "--label", "", "a.json", "b.json"}, "--label needs a name."},
+      {{"compare", "--label", "x", "--label", "y", "--label", "x", "a", "b", "c"},
+       "--label x is given twice; give each input a name of its own"},
+      {{"plot", "--label", "same", "--label", "same", "a.json", "b.json", "-o", "p.svg"},
+       "--label same is given twice; give each input a name of its own"},
       {{"compare", "a.json", "-", "-"}, "standard input (-) can be read only once"},
       {{"plot", "-", "-", "-o", "p.svg"}, "standard input (-) can be read only once"},
   };

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QTransform>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -36,16 +37,33 @@ struct Picture {
   std::vector<TextBox> texts;
 };
 
+// The transform of an SVG group: "matrix(a,b,c,d,e,f)".
+QTransform TransformOf(QStringView text) {
+  const qsizetype open = text.indexOf(u'('), close = text.indexOf(u')');
+  const QList<QStringView> m = text.mid(open + 1, close - open - 1).split(u',');
+  if (m.size() != 6) return {};
+  return QTransform(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble(),
+                    m[4].toDouble(), m[5].toDouble());
+}
+
 Picture ReadPicture(const QByteArray& svg) {
   Picture picture;
   QXmlStreamReader xml(svg);
+  // The groups' transforms, outermost first: a turned axis title is a text
+  // in a turned group.
+  std::vector<QTransform> transforms{QTransform()};
   while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("g"))
+      transforms.pop_back();
+    if (token != QXmlStreamReader::StartElement) continue;
     const QXmlStreamAttributes attributes = xml.attributes();
     if (xml.name() == QLatin1String("svg"))
       picture.height = attributes.value("viewBox").split(u' ').at(3).toDouble();
-    if (xml.name() == QLatin1String("g") && attributes.hasAttribute("transform")) {
-      EXPECT_EQ(attributes.value("transform"), QLatin1String("matrix(1,0,0,1,0,0)"));
+    if (xml.name() == QLatin1String("g")) {
+      transforms.push_back(attributes.hasAttribute("transform")
+                               ? TransformOf(attributes.value("transform")) * transforms.back()
+                               : transforms.back());
     }
     if (xml.name() == QLatin1String("circle")) ++picture.circles;
     if (xml.name() != QLatin1String("text")) continue;
@@ -57,9 +75,10 @@ Picture ReadPicture(const QByteArray& svg) {
     const QString text = xml.readElementText();
     // Lines of text touch at their full height; the SVG's coordinates keep
     // six digits, so boxes are taken a hair smaller than the glyphs' room.
-    picture.texts.push_back({text, QRectF(x, y - metrics.ascent(), metrics.horizontalAdvance(text),
-                                          metrics.ascent() + metrics.descent())
-                                       .adjusted(kRounding, kRounding, -kRounding, -kRounding)});
+    const QRectF box = QRectF(x, y - metrics.ascent(), metrics.horizontalAdvance(text),
+                              metrics.ascent() + metrics.descent())
+                           .adjusted(kRounding, kRounding, -kRounding, -kRounding);
+    picture.texts.push_back({text, transforms.back().mapRect(box)});
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   return picture;
@@ -219,6 +238,77 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Spread::Typical, Spread::Equal, Spread::FarOutlier,
                                          Spread::SubMicrosecond, Spread::Nanoseconds)),
     LayoutCaseName);
+
+namespace {
+
+// Sweeps of Files files, each of two methods over five sizes with their
+// fitted lines, the ratio at each size and a crossover, firm for every
+// other file and without an interval for the rest.
+plot::PlotInput Sweeps(int files) {
+  plot::PlotInput input;
+  for (int f = 0; f < files; ++f) {
+    const std::string file = "machine-" + std::to_string(f) + "/sweep.json";
+    for (const char* action : {"stream", "record"}) {
+      plot::Series series{action, file, false, {}, plot::CostLine{5.0 + f, 100, 4096, 1 << 20}};
+      for (double bytes = 4096; bytes <= 1 << 20; bytes *= 4) {
+        const double us = 5 + f + 100 * bytes / (1 << 20);
+        series.points.push_back({bytes, us * 0.97, us, us * 1.04});
+      }
+      input.series.push_back(std::move(series));
+    }
+    plot::RatioSeries ratios{"stream", "record", file, {}, std::nullopt};
+    for (double bytes = 4096; bytes <= 1 << 20; bytes *= 4)
+      ratios.points.push_back({bytes, 1.1 - 0.02 * f, 1.0, 1.2});
+    ratios.crossover = f % 2 ? plot::Crossover{65536.0 * (f + 1), std::nullopt, std::nullopt}
+                             : plot::Crossover{65536.0 * (f + 1), 32768.0, 131072.0 * (f + 1)};
+    input.ratios.push_back(std::move(ratios));
+    input.caption.push_back(file +
+                            ": stream costs 5 µs + 100 µs per MiB, fitted over 4 KiB to 1 MiB");
+  }
+  return input;
+}
+
+}  // namespace
+
+// One to eleven sweeps: no text on another, the ratios named in a legend
+// of their own and the crossovers' marks explained, and a note where
+// colours must repeat.
+TEST(PlotLayoutSweep, RatiosHaveTheirOwnLegendAndNoTextsOverlap) {
+  for (const int files : {1, 3, 6, 11}) {
+    SCOPED_TRACE(files);
+    const plot::PlotInput input = Sweeps(files);
+    const Picture picture = ReadPicture(plot::SvgBytes(input));
+    EXPECT_EQ(picture.height, plot::Height(input));
+    const QRectF page(0, 0, plot::kWidth, picture.height);
+    std::vector<QString> texts;
+    for (std::size_t i = 0; i < picture.texts.size(); ++i) {
+      const TextBox& a = picture.texts[i];
+      texts.push_back(a.text);
+      EXPECT_TRUE(page.contains(a.box)) << a.text.toStdString();
+      for (std::size_t j = i + 1; j < picture.texts.size(); ++j)
+        EXPECT_FALSE(a.box.intersects(picture.texts[j].box))
+            << '"' << a.text.toStdString() << "\" and \"" << picture.texts[j].text.toStdString()
+            << '"';
+    }
+    const int ratioEntries =
+        static_cast<int>(std::count_if(texts.begin(), texts.end(), [](const QString& t) {
+          return t.startsWith(QStringLiteral("record / stream · "));
+        }));
+    EXPECT_EQ(ratioEntries, files > 1 ? files : 0);
+    const QString crossings = files > 1
+                                  ? QStringLiteral(
+                                        "where the fitted lines cross: dashed, its band the 95% "
+                                        "interval; dotted, with none")
+                                  : QStringLiteral(
+                                        "where the fitted lines cross (dashed), its band the 95% "
+                                        "interval");
+    EXPECT_THAT(texts, Contains(crossings));
+    const bool noted = std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+      return t.startsWith(QStringLiteral("colours repeat"));
+    });
+    EXPECT_EQ(noted, files > 10);
+  }
+}
 
 TEST(PlotLayoutHeight, MoreRowsMakeATallerPictureNotThinnerRows) {
   int previous = 0;

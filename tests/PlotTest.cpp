@@ -263,6 +263,142 @@ TEST(PlotInput, TheCaptionSaysWhatDiffersWhereTheyRan) {
   }
 }
 
+namespace {
+
+// A saved output of ten warm runs of each action at each tail, Factor times
+// slower, said to have run on Host on a file system of FsType.
+saved::SavedGroups Output(const std::string& path, const std::vector<std::int64_t>& tails,
+                          double factor = 1, const std::string& host = "ci-7",
+                          const std::string& fsType = "ext4") {
+  saved::SavedGroups output(path, true);
+  saved::SavedContext context;
+  context.host = host;
+  context.fileSystem = fsType;
+  output.Context(context);
+  for (const std::int64_t tail : tails)
+    for (const char* action : {"stream", "record"})
+      for (int i = 0; i < 10; ++i) {
+        saved::SavedRun run;
+        run.action = action;
+        run.ok = true;
+        run.tailSize = tail;
+        run.elapsedUs = (100 + i + static_cast<double>(tail) / 1024) * factor;
+        output.Run(run);
+      }
+  output.EndSession();
+  return output;
+}
+
+std::vector<std::string> DiffersLines(const plot::PlotInput& input) {
+  std::vector<std::string> lines;
+  for (const std::string& line : input.caption)
+    if (line.find(" differs from ") != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// Every file after the first is set against the first, as compare sets
+// each NEW against BASE, whether the files are runs or sweeps.
+TEST(PlotInput, WhatDiffersIsSaidOfEveryFileAgainstTheFirst) {
+  for (const bool sweep : {false, true}) {
+    SCOPED_TRACE(sweep ? "sweeps" : "runs");
+    const std::vector<std::int64_t> tails =
+        sweep ? std::vector<std::int64_t>{4096, 65536, 1048576} : std::vector<std::int64_t>{4096};
+    std::vector<saved::SavedGroups> outputs{Output("a.json", tails), Output("b.json", tails, 2),
+                                            Output("c.json", tails, 1, "ci-9", "tmpfs")};
+    EXPECT_THAT(DiffersLines(saved::PlotInputOf(outputs)),
+                ::testing::ElementsAre("c.json differs from a.json: host ci-7 → ci-9; file "
+                                       "system ext4 (unknown) → tmpfs (unknown)"));
+    std::vector<saved::SavedGroups> two{Output("ext4.json", tails),
+                                        Output("tmpfs.json", tails, 1, "ci-7", "tmpfs")};
+    EXPECT_THAT(DiffersLines(saved::PlotInputOf(two)),
+                ::testing::ElementsAre("tmpfs.json differs from ext4.json: file system ext4 "
+                                       "(unknown) → tmpfs (unknown)"));
+  }
+}
+
+// Runs of different tails: each row says its tail, and the caption says
+// why nothing was compared.
+TEST(PlotInput, RowsOfDifferentTailsSayTheirTail) {
+  std::vector<saved::SavedGroups> apart{Output("one4.json", {4096}), Output("one64.json", {65536})};
+  const plot::PlotInput input = saved::PlotInputOf(apart);
+  ASSERT_EQ(input.groups.size(), 4u);
+  EXPECT_EQ(input.groups[0].tailBytes, 4096);
+  EXPECT_EQ(input.groups[3].tailBytes, 65536);
+  EXPECT_THAT(input.caption,
+              Contains("no comparison: the tail sizes differ: one4.json read tails of 4 KiB, "
+                       "one64.json of 64 KiB; only runs of the same tail compare"));
+  EXPECT_THAT(input.caption, Contains(HasSubstr("one4.json: stream 10 warm of a 4 KiB tail")));
+  const QByteArray svg = plot::SvgBytes(input);
+  EXPECT_TRUE(svg.contains("warm, 10 runs, tail 64 KiB"));
+
+  std::vector<saved::SavedGroups> same{Output("a.json", {4096}), Output("b.json", {4096}, 2)};
+  const plot::PlotInput alike = saved::PlotInputOf(same);
+  EXPECT_FALSE(alike.groups[0].tailBytes);
+  EXPECT_THAT(alike.caption, Contains(HasSubstr("b.json against a.json, stream warm: NEW took")));
+}
+
+// A sweep's crossover line in words and in the picture, as the line says it.
+TEST(PlotInput, ASweepsCrossoverIsDrawnAsItsLineSaysIt) {
+  saved::SavedModel stream{"stream", 5, 100, 4096, 1048576};
+  saved::SavedModel record{"record", 7, 101, 4096, 1048576};
+  const struct {
+    const char* name;
+    std::vector<saved::SavedModel> models;
+    saved::SavedCrossover crossover;
+    const char* line;
+    bool drawn, firm;
+  } cases[] = {
+      {"too few sizes for a model",
+       {},
+       {"stream", "record", false, std::nullopt, std::nullopt, std::nullopt},
+       "s.json: record and stream: too few sizes for a model (2 sizes swept, 3 or more needed)",
+       false,
+       false},
+      {"apart throughout",
+       {stream, record},
+       {"stream", "record", false, -7e6, std::nullopt, std::nullopt},
+       "s.json: record and stream do not cross inside the sizes swept: stream is faster "
+       "throughout",
+       false,
+       false},
+      {"a crossing with its interval",
+       {stream, {"record", 7, 90, 4096, 1048576}},
+       {"stream", "record", true, 190000, 100000, 400000},
+       "s.json: record and stream cross at 186 KiB (95% CI 97.7 KiB–391 KiB)",
+       true,
+       true},
+      {"a crossing whose slope may be 0",
+       {stream, {"record", 7, 90, 4096, 1048576}},
+       {"stream", "record", true, 190000, std::nullopt, std::nullopt},
+       "s.json: record and stream cross at 186 KiB, drawn dotted: no 95% interval, the "
+       "difference's slope may be 0",
+       true,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::int64_t> tails = c.models.empty()
+                                                ? std::vector<std::int64_t>{4096, 65536}
+                                                : std::vector<std::int64_t>{4096, 65536, 1048576};
+    std::vector<saved::SavedGroups> outputs{Output("s.json", tails)};
+    for (const saved::SavedModel& m : c.models) outputs[0].Model(m);
+    outputs[0].Crossover(c.crossover);
+    saved::SavedComparison size;
+    size.a = "stream";
+    size.b = "record";
+    size.ratio = 1.1;
+    size.tailSize = 4096;
+    outputs[0].Comparison(size);
+    const plot::PlotInput input = saved::PlotInputOf(outputs);
+    EXPECT_THAT(input.caption, Contains(c.line));
+    ASSERT_EQ(input.ratios.size(), 1u);
+    EXPECT_EQ(input.ratios[0].crossover.has_value(), c.drawn);
+    if (c.drawn) EXPECT_EQ(input.ratios[0].crossover->lowBytes.has_value(), c.firm);
+  }
+}
+
 TEST(PlotInput, FilesAreToldApartByTheShortestEndsOfTheirPaths) {
   const struct {
     std::vector<std::string> paths;

@@ -76,6 +76,30 @@ TEST(Words, EveryNumberOfALineFollowsTheLocale) {
   EXPECT_EQ(report::Microseconds(1329000, kGerman), "1.329 µs");
 }
 
+// Sizes and short times as every output writes them, in the user's digits.
+TEST(Words, SizesAndMicrosecondsKeepTheirDigits) {
+  const struct {
+    double bytes;
+    const char* english;
+    const char* german;
+  } sizes[] = {
+      {100, "100 bytes", "100 bytes"},
+      {1023, "1,023 bytes", "1.023 bytes"},
+      {4096, "4 KiB", "4 KiB"},
+      {1536, "1.50 KiB", "1,50 KiB"},
+      {25270333440.0, "23.5 GiB", "23,5 GiB"},
+      // Whole at the digits shown is written whole, not "8.00 GiB".
+      {8589934592.0 - 4096, "8 GiB", "8 GiB"},
+  };
+  for (const auto& c : sizes) {
+    EXPECT_EQ(report::SizeText(c.bytes, kEnglish), c.english) << c.bytes;
+    EXPECT_EQ(report::SizeText(c.bytes, kGerman), c.german) << c.bytes;
+  }
+  EXPECT_EQ(report::SignificantMicroseconds(0.4123, kEnglish), "0.412 µs");
+  EXPECT_EQ(report::SignificantMicroseconds(78.587, kGerman), "78,6 µs");
+  EXPECT_EQ(report::SignificantMicroseconds(1329.4, kGerman), "1.329 µs");
+}
+
 TEST(Words, PValues) {
   EXPECT_EQ(report::PValue(0.69, kEnglish), "0.69");
   EXPECT_EQ(report::PValue(4.2e-6, kEnglish), "4.2e-06");

@@ -1,5 +1,9 @@
 #include "Figures.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "SysUtils.h"
 
 namespace words {
@@ -22,6 +26,52 @@ std::string Bytes(double bytes, std::string_view separator) {
 
 std::string Grouped(double value, std::string_view separator) {
   return rtl::FormatFloat("#,##0", value, separator);
+}
+
+std::string Decimal(long long units, int decimals, Separators separators) {
+  const bool negative = units < 0;
+  std::string digits = std::to_string(negative ? -units : units);
+  if (digits.size() <= static_cast<std::size_t>(decimals))
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  const std::size_t point = digits.size() - static_cast<std::size_t>(decimals);
+  return (negative ? "-" : "") + Grouped(std::stod(digits.substr(0, point)), separators.group) +
+         (decimals > 0 ? std::string(separators.decimal) + digits.substr(point) : "");
+}
+
+std::string Significant(double value, Separators separators) {
+  if (!std::isfinite(value)) return "?";
+  const double magnitude = std::abs(value);
+  if (magnitude >= 99.95 || magnitude == 0)
+    return (value < 0 && std::round(magnitude) > 0 ? "-" : "") +
+           Grouped(std::round(magnitude), separators.group);
+  const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
+  const double scale = std::pow(10.0, decimals);
+  return Decimal(std::llround(value * scale), decimals, separators);
+}
+
+std::string SignificantMicroseconds(double microseconds, Separators separators) {
+  return Significant(microseconds, separators) + " µs";
+}
+
+std::string Size(double bytes, Separators separators) {
+  constexpr std::array<std::string_view, 4> kUnits = {"bytes", "KiB", "MiB", "GiB"};
+  std::size_t unit = 0;
+  double value = bytes;
+  while (unit + 1 < kUnits.size() && std::abs(value) >= 1024) {
+    value /= 1024;
+    ++unit;
+  }
+  // A figure whole at the digits shown is written whole: 8 GiB less a page is "8 GiB".
+  const double magnitude = std::abs(value);
+  const int decimals =
+      magnitude >= 99.95 || magnitude == 0
+          ? 0
+          : std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
+  const double scale = std::pow(10.0, decimals);
+  const double shown = std::round(value * scale) / scale;
+  const std::string figure = shown == std::floor(shown) ? Grouped(shown, separators.group)
+                                                        : Significant(value, separators);
+  return figure + " " + std::string(kUnits[unit]);
 }
 
 }  // namespace words

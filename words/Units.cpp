@@ -12,4 +12,6 @@ std::string_view CountedIn(CountUnit unit) {
 
 std::string_view MethodToken(bool paired) { return paired ? "paired" : "unpaired"; }
 
+std::string_view KindName(bool cold) { return cold ? "cold" : "warm"; }
+
 }  // namespace words

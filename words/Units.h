@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-// The words a comparison counts its sample in, and the token of its method.
+// The words a comparison counts its sample in, the token of its method and
+// the words for a read's kind.
 namespace words {
 
 // Paired comparisons count rounds; unpaired ones count the runs of each side.
@@ -18,5 +19,10 @@ std::string_view CountedIn(CountUnit unit);
 constexpr CountUnit UnitOf(bool paired) { return paired ? CountUnit::Rounds : CountUnit::RunsEach; }
 // The token of a comparison's method in machine-readable outputs: "paired", "unpaired".
 std::string_view MethodToken(bool paired);
+
+// A read's kind, as every output names it: "warm", "cold".
+std::string_view KindName(bool cold);
+// What stands for a comparison's verdict where the runs gave no interval.
+inline constexpr std::string_view kTooFewRuns = "too few runs";
 
 }  // namespace words

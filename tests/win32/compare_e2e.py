@@ -96,12 +96,15 @@ class CompareOnWindows(unittest.TestCase):
         self.assertEqual(sorted(line["action"] for line in lines), ["record", "stream"])
 
     def test_standard_input_and_a_pipe_read_as_files(self):
-        done = self.assertSameAsLinux(["compare", "-", "new.json"], stdin_file="base.json")
+        # Labelled as the file is, so that the names line is the same too.
+        done = self.assertSameAsLinux(["compare", "--label", "base.json", "-", "new.json"],
+                                      stdin_file="base.json")
         self.assertEqual(done.returncode, 0)
         self.assertEqual(done.stdout, on_windows("compare", "base.json", "new.json",
                                                  cwd=self.cwd).stdout)
         piped = subprocess.run(
-            f"cat base.json | {WINE_RUN} {PREFIX} '{windows_path(PROGRAM)}' compare - new.json",
+            f"cat base.json | {WINE_RUN} {PREFIX} '{windows_path(PROGRAM)}' "
+            "compare --label base.json - new.json",
             shell=True, cwd=self.cwd, capture_output=True, timeout=300, env=ENVIRONMENT)
         self.assertEqual(piped.returncode, 0, piped.stderr)
         self.assertEqual(piped.stdout, done.stdout)
