@@ -120,9 +120,9 @@ std::string InPowersOfTen(double units, int exponent, const Numbers& numbers) {
   return text + tail;
 }
 
-// Value at Precision: decimals after the point, or significant digits in
-// powers of ten; grouped whole numbers have none.
-Shown Show(double value, int precision, Rounding rounding, const Numbers& numbers) {
+// Value at Precision significant digits in powers of ten, or at Decimals
+// after the point; grouped whole numbers have none.
+Shown Show(double value, int precision, int decimals, Rounding rounding, const Numbers& numbers) {
   switch (StyleOf(value)) {
     case Style::Grouped: {
       const double whole = WholeUnits(value, 0, rounding);
@@ -137,8 +137,16 @@ Shown Show(double value, int precision, Rounding rounding, const Numbers& number
     case Style::Decimals:
       break;
   }
-  const double units = WholeUnits(value, -precision, rounding);
-  return {Scaled(static_cast<long long>(units), precision, numbers), Times10(units, -precision)};
+  const double units = WholeUnits(value, -decimals, rounding);
+  return {Scaled(static_cast<long long>(units), decimals, numbers), Times10(units, -decimals)};
+}
+
+// The decimals a figure below 1 needs beyond Precision to show Precision
+// significant digits: 1 for 0.022, 2 for 0.0022; none from 0.1 on.
+constexpr int kMostExtraDecimals = 2;
+int ExtraDecimals(double value) {
+  if (StyleOf(value) != Style::Decimals || !(value > 0) || value >= 0.1) return 0;
+  return -1 - static_cast<int>(std::floor(std::log10(value)));
 }
 
 // Whether the bounds as shown keep what the exact ones say.
@@ -220,15 +228,23 @@ std::string SignedBytes(std::int64_t bytes, const Numbers& numbers) {
 
 RatioText RatioWithInterval(double ratio, double low, double high, const Numbers& numbers) {
   for (int precision = kLeastDecimals; precision <= kMostDecimals; ++precision) {
-    const Shown shownLow = Show(low, precision, Rounding::Down, numbers);
-    const Shown shownHigh = Show(high, precision, Rounding::Up, numbers);
+    const Shown shownLow =
+        Show(low, precision, precision + ExtraDecimals(low), Rounding::Down, numbers);
+    const Shown shownHigh =
+        Show(high, precision, precision + ExtraDecimals(high), Rounding::Up, numbers);
     if (!Faithful(low, high, shownLow, shownHigh)) continue;
-    // The ratio takes the bounds' decimals where they have them, so that it
-    // shows inside them; else its own three.
+    // The ratio takes the bounds' precision where they have decimals, else
+    // its own three significant digits; and more where fewer would show it
+    // outside them.
     const bool boundDecimals = StyleOf(low) == Style::Decimals || StyleOf(high) == Style::Decimals;
     const int ratioPrecision = boundDecimals ? precision : kLeastDecimals;
-    return {Show(ratio, ratioPrecision, Rounding::Nearest, numbers).text, shownLow.text,
-            shownHigh.text};
+    int decimals = ratioPrecision + ExtraDecimals(ratio);
+    Shown shown = Show(ratio, ratioPrecision, decimals, Rounding::Nearest, numbers);
+    const bool inside = ratio >= low && ratio <= high;
+    while (inside && (shown.value < shownLow.value || shown.value > shownHigh.value) &&
+           decimals < kMostDecimals + kMostExtraDecimals)
+      shown = Show(ratio, ratioPrecision, ++decimals, Rounding::Nearest, numbers);
+    return {shown.text, shownLow.text, shownHigh.text};
   }
   return Exact(ratio, low, high, numbers);
 }

@@ -48,7 +48,8 @@ std::string Throughput(double mebibytesPerSecond, const Numbers& numbers);
 std::string SignedBytes(std::int64_t bytes, const Numbers& numbers);
 
 // A ratio and its interval as text. The bounds are rounded outwards (the low
-// one down, the high one up) at the fewest decimals, from three, that keep a
+// one down, the high one up) at the fewest decimals, from three (below 0.1,
+// from three significant digits), that keep a
 // bound that excludes 1 from showing as 1 and an interval of some width from
 // showing none; so the printed interval always agrees with the verdict drawn
 // from the exact one. Large ratios are grouped whole numbers.
@@ -56,7 +57,8 @@ struct RatioText {
   std::string ratio, low, high;
 };
 RatioText RatioWithInterval(double ratio, double low, double high, const Numbers& numbers);
-// A ratio alone, at three decimals, or as RatioWithInterval gives large ones.
+// A ratio alone, at three decimals or three significant digits, whichever
+// is more, or as RatioWithInterval gives large ones.
 std::string Ratio(double ratio, const Numbers& numbers);
 
 // How long B took against A, with the interval, the p-value, Detail (what was

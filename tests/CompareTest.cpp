@@ -240,7 +240,8 @@ TEST(CompareText, RatiosAreReadableAtAnySize) {
     const char* text;
   } cases[] = {{0.642, "0.642"},    {1, "1.000"},        {999.9994, "999.999"},
                {1000, "1,000.000"}, {12345.6, "12,346"}, {1e12, "1,000,000,000,000"},
-               {1e15, "1e+15"},     {0.001, "0.001"},    {0.0001, "1e-04"}};
+               {1e15, "1e+15"},     {0.001, "0.00100"},  {0.0001, "1e-04"},
+               {0.022, "0.0220"}};
   for (const auto& c : cases)
     EXPECT_EQ(report::Ratio(c.ratio, report::Numbers{}), c.text) << c.ratio;
 }
