@@ -63,6 +63,21 @@ std::string_view ReasonToken(session::Reason reason) {
   return "other";
 }
 
+std::optional<session::Reason> ReasonOfToken(std::string_view token) {
+  for (const ReasonWords& words : kReasons)
+    if (words.token == token) return words.reason;
+  return std::nullopt;
+}
+
+std::string ReasonTokensInWords() {
+  std::string text;
+  for (std::size_t i = 0; i < kReasons.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += kReasons[i].token;
+  }
+  return text;
+}
+
 std::vector<Cell> RunCells(const session::Run& run) {
   const session::Failure* failure = run.failure ? &*run.failure : nullptr;
   return {
@@ -142,7 +157,7 @@ std::vector<Cell> ResultCells(const stats::Comparison& r, std::string_view metho
       {kConfidence, confidence},
       {kPValue, Figure(r.pValue)},
       {kVerdict, r.verdict ? Value(VerdictToken(*r.verdict)) : Value()},
-      {kReason, r.verdict ? Value() : Value(std::string_view("too_few_runs"))},
+      {kReason, r.verdict ? Value() : Value(kTooFewRunsToken)},
       {kNeeded, static_cast<std::int64_t>(r.needed)},
   };
 }
@@ -183,7 +198,7 @@ std::vector<Cell> ModelCells(const session::MethodModel& model) {
   const stats::LineFit& fit = model.fit;
   return {
       {kAction, NameOf(model.action)},
-      {kMethod, std::string_view("theil_sen")},
+      {kMethod, kFitMethodToken},
       {kFixedUs, Figure(fit.intercept)},
       {kFixedCiLow, Low(fit.interceptInterval)},
       {kFixedCiHigh, High(fit.interceptInterval)},
@@ -208,7 +223,7 @@ std::vector<Cell> CrossoverCells(const session::PairSweep& pair, std::string tex
   return {
       {kAction, NameOf(pair.a)},
       {kB, NameOf(pair.b)},
-      {kMethod, std::string_view("theil_sen")},
+      {kMethod, kFitMethodToken},
       {kCrosses, inside},
       {kCrossoverBytes, Bytes(c.at)},
       {kCrossoverCiLow, bounds(true)},

@@ -54,7 +54,10 @@ std::string Line(const RunLine& r) {
                      {"data_file", QString::fromStdString(r.dataFile)},
                      {"file_size", 52428800},
                      {"error", QJsonValue(QJsonValue::Null)}};
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  return QJsonDocument(testing_support::WithEveryRunField(object))
+             .toJson(QJsonDocument::Compact)
+             .toStdString() +
+         "\n";
 }
 
 const std::vector<double> kTimes{150, 152, 155, 149, 160, 151, 158, 153, 170, 148};
