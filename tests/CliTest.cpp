@@ -333,7 +333,13 @@ TEST(CommandLineClean, RemovesTheDataFileOrSaysWhyNot) {
        },
        0, "Removed the data file PATH\n", "", false},
       {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, 1, "",
-       "tailbench: cannot remove the data file PATH: File access denied.\n", true},
+       "tailbench: not removing PATH: it is a folder, not a data file\n", true},
+      {"a folder with a file in it",
+       [](const std::string& p) {
+         std::filesystem::create_directory(p);
+         textutil::MakeTextFile(p + "/inside.txt", 1);
+       },
+       1, "", "tailbench: not removing PATH: it is a folder, not a data file\n", true},
   };
   for (const Case& c : cases) {
     TempDir dir;
