@@ -171,7 +171,8 @@ TEST(ParseMeasuring, GivenArgumentsAreQuotedAsAShellReadsThem) {
       // Backslashes before a quote, or before the closing one, are doubled.
       {Quoting::Windows, {"tailbench", "C:\\a b\\"}, "\"C:\\a b\\\\\""},
       {Quoting::Windows, {"tailbench", "say \"hi\\\""}, "\"say \\\"hi\\\\\\\"\""},
-      {Quoting::Windows, {"tailbench", "", "a&b", "x|y", "$HOME", "a*"},
+      {Quoting::Windows,
+       {"tailbench", "", "a&b", "x|y", "$HOME", "a*"},
        "\"\" \"a&b\" \"x|y\" $HOME a*"},
   };
   for (const auto& c : cases) EXPECT_EQ(cli::GivenArguments(c.args, c.quoting), c.given);
