@@ -179,6 +179,13 @@ std::optional<stats::Verdict> VerdictOfToken(std::string_view token) {
   return std::nullopt;
 }
 
+std::string VerdictTokens() {
+  std::string tokens;
+  for (const VerdictWords& words : kVerdicts)
+    tokens += (tokens.empty() ? "" : ", ") + std::string(words.token);
+  return tokens;
+}
+
 std::string ConfidenceText(double confidence) {
   return std::to_string(std::lround(confidence * 100)) + "%";
 }

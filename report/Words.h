@@ -24,6 +24,8 @@ struct Numbers {
 // The token machine-readable outputs give a verdict ("a_faster"...), and back.
 std::string_view VerdictToken(stats::Verdict verdict);
 std::optional<stats::Verdict> VerdictOfToken(std::string_view token);
+// Every verdict's token, listed: "a_faster, b_faster, no_difference".
+std::string VerdictTokens();
 
 // "95%".
 std::string ConfidenceText(double confidence);

@@ -53,7 +53,7 @@ std::string_view ActionOf(const Fields& fields, Key key) {
 }
 
 bool IsVerdict(std::string_view token) { return report::VerdictOfToken(token).has_value(); }
-std::string Verdicts() { return "null or one of a_faster, b_faster, no_difference"; }
+std::string Verdicts() { return "null or one of " + report::VerdictTokens(); }
 
 void CheckVerdicts(const Fields& fields, std::initializer_list<Key> keys) {
   for (const Key key : keys)
@@ -254,7 +254,7 @@ void ReadComparison(const Fields& fields, SavedComparison& comparison) {
     const std::string_view verdict = fields.String(kVerdict);
     if (!report::VerdictOfToken(verdict))
       fields.Fail(InputFault::WrongType, "\"verdict\" is \"" + std::string(verdict) +
-                                             "\", not a_faster, b_faster or no_difference");
+                                             "\", not one of " + report::VerdictTokens());
     comparison.verdict = verdict;
   }
   comparison.ratio = fields.Ratio(kRatio);

@@ -290,7 +290,7 @@ TEST(SavedRunsReader, NamesEachKindOfBadLine) {
        saved::InputFault::OutOfRange, ":1: \"format_version\" is the number 0, out of range"},
       {"an unknown verdict", kRun + "\n" + Replaced(kComparison, "a_faster", "faster") + "\n",
        saved::InputFault::WrongType,
-       ":2: \"verdict\" is \"faster\", not a_faster, b_faster or no_difference"},
+       ":2: \"verdict\" is \"faster\", not one of a_faster, b_faster, no_difference"},
       {"a ratio of 0", kRun + "\n" + Replaced(kComparison, "1.25", "0") + "\n",
        saved::InputFault::OutOfRange,
        ":2: \"ratio\" is the number 0, out of range (a ratio above 0)"},
