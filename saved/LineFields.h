@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "Cells.h"
 #include "SavedLine.h"
@@ -88,10 +89,15 @@ constexpr std::string_view KeyName(Key key) {
 // Where a member's name may be: an open table of every key, so that a
 // member is told in a probe or two.
 inline constexpr std::size_t kSlotCount = 512;
+// The hash reads the length and three bytes, not the whole name: cheap
+// beside the parse, and spread enough that most names sit in a slot of
+// their own (checked below).
 constexpr std::size_t Slot(std::string_view name) {
-  std::size_t hash = name.size();
-  for (const char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
-  return hash & (kSlotCount - 1);
+  const auto byte = [&](std::size_t i) {
+    return i < name.size() ? std::size_t{static_cast<unsigned char>(name[i])} : 0u;
+  };
+  return (name.size() * 37 + byte(0) * 7 + byte(1) * 131 + byte(name.size() - 1) * 19) &
+         (kSlotCount - 1);
 }
 inline constexpr std::array<short, kSlotCount> kSlots = [] {
   std::array<short, kSlotCount> slots{};
@@ -104,6 +110,14 @@ inline constexpr std::array<short, kSlotCount> kSlots = [] {
   return slots;
 }();
 static_assert(kKeyCount < kSlotCount / 2, "room enough for short probes");
+static_assert(
+    [] {
+      std::size_t away = 0;
+      for (std::size_t i = 0; i < kKeyCount; ++i)
+        away += kSlots[Slot(KeyName(Key(i)))] != static_cast<short>(i);
+      return away * 8 <= kKeyCount;
+    }(),
+    "most names found at the first probe");
 
 inline int KeyIndex(std::string_view name) {
   for (std::size_t slot = Slot(name);; slot = (slot + 1) & (kSlotCount - 1)) {
@@ -134,7 +148,7 @@ class Fields {
       const int i = KeyIndex(member.key);
       // The first of two members of one name counts, as a look-up would find it.
       if (i >= 0 && !found_[i]) {
-        values_[i] = member.value;
+        values_[i].value = member.value;
         found_[i] = true;
       }
     }
@@ -158,7 +172,7 @@ class Fields {
 
   element Field(Key key) const {
     if (!Has(key)) Fail(InputFault::MissingField, "no \"" + std::string(KeyName(key)) + "\" field");
-    return values_[key.index];
+    return values_[key.index].value;
   }
 
   // The fields Era's lines of a kind have, each there.
@@ -266,7 +280,14 @@ class Fields {
   bool walked_ = false;
   std::string_view first_;
   bool firstTrue_ = false;
-  std::array<element, kKeyCount> values_;
+  // A member's value, left unset until the walk finds it: the line has a
+  // few of the keys, and setting every one first cost a tenth of the read.
+  union Member {
+    Member() {}
+    element value;
+  };
+  static_assert(std::is_trivially_copyable_v<element> && std::is_trivially_destructible_v<element>);
+  std::array<Member, kKeyCount> values_;
   std::array<bool, kKeyCount> found_{};
 };
 
