@@ -5,24 +5,6 @@
 namespace report {
 namespace {
 
-struct ReasonWords {
-  session::Reason reason;
-  std::string_view token;
-};
-constexpr std::array kReasons = {
-    ReasonWords{session::Reason::NoDataFile, "no_data_file"},
-    ReasonWords{session::Reason::FileInUse, "file_in_use"},
-    ReasonWords{session::Reason::Io, "io"},
-    ReasonWords{session::Reason::FileEmpty, "file_empty"},
-    ReasonWords{session::Reason::FileChanged, "file_changed"},
-    ReasonWords{session::Reason::Range, "range"},
-    ReasonWords{session::Reason::Overflow, "overflow"},
-    ReasonWords{session::Reason::WriteOut, "write_out"},
-    ReasonWords{session::Reason::NotCold, "not_cold"},
-    ReasonWords{session::Reason::OutOfMemory, "out_of_memory"},
-    ReasonWords{session::Reason::Other, "other"},
-};
-
 template <class T>
 Value Optional(const std::optional<T>& value) {
   if (!value) return {};
@@ -56,27 +38,6 @@ Value SameHeap(const session::TallySummary& summary) {
 }
 
 }  // namespace
-
-std::string_view ReasonToken(session::Reason reason) {
-  for (const ReasonWords& words : kReasons)
-    if (words.reason == reason) return words.token;
-  return "other";
-}
-
-std::optional<session::Reason> ReasonOfToken(std::string_view token) {
-  for (const ReasonWords& words : kReasons)
-    if (words.token == token) return words.reason;
-  return std::nullopt;
-}
-
-std::string ReasonTokensInWords() {
-  std::string text;
-  for (std::size_t i = 0; i < kReasons.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += kReasons[i].token;
-  }
-  return text;
-}
 
 std::vector<Cell> RunCells(const session::Run& run) {
   const session::Failure* failure = run.failure ? &*run.failure : nullptr;

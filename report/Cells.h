@@ -313,12 +313,6 @@ std::vector<Cell> PartingCells(const session::PairSweep& pair, const session::Pa
 // Appends Value as JSON.
 void AppendJsonValue(std::string& out, const Value& value);
 
-// The token of a failure's reason ("file_changed"), and back; the tokens
-// listed ("no_data_file, file_in_use, ..., other").
-std::string_view ReasonToken(session::Reason reason);
-std::optional<session::Reason> ReasonOfToken(std::string_view token);
-std::string ReasonTokensInWords();
-
 // Why a comparison has no interval: the one reason a comparison line gives.
 inline constexpr std::string_view kTooFewRunsToken = "too_few_runs";
 // The method of a sweep's fits.

@@ -23,6 +23,24 @@ constexpr std::array kVerdicts = {
     VerdictWords{stats::Verdict::NoDifference, "no_difference"},
 };
 
+struct ReasonWords {
+  rtl::Reason reason;
+  std::string_view token;
+};
+constexpr std::array kReasons = {
+    ReasonWords{rtl::Reason::NoDataFile, "no_data_file"},
+    ReasonWords{rtl::Reason::FileInUse, "file_in_use"},
+    ReasonWords{rtl::Reason::Io, "io"},
+    ReasonWords{rtl::Reason::FileEmpty, "file_empty"},
+    ReasonWords{rtl::Reason::FileChanged, "file_changed"},
+    ReasonWords{rtl::Reason::Range, "range"},
+    ReasonWords{rtl::Reason::Overflow, "overflow"},
+    ReasonWords{rtl::Reason::WriteOut, "write_out"},
+    ReasonWords{rtl::Reason::NotCold, "not_cold"},
+    ReasonWords{rtl::Reason::OutOfMemory, "out_of_memory"},
+    ReasonWords{rtl::Reason::Other, "other"},
+};
+
 // Ratios from this size on are shown as grouped whole numbers; beyond the
 // second, where whole numbers lose their digits, in powers of ten.
 constexpr double kLargeRatio = 1e4;
@@ -184,6 +202,27 @@ std::string VerdictTokens() {
   for (const VerdictWords& words : kVerdicts)
     tokens += (tokens.empty() ? "" : ", ") + std::string(words.token);
   return tokens;
+}
+
+std::string_view ReasonToken(rtl::Reason reason) {
+  for (const ReasonWords& words : kReasons)
+    if (words.reason == reason) return words.token;
+  return "other";
+}
+
+std::optional<rtl::Reason> ReasonOfToken(std::string_view token) {
+  for (const ReasonWords& words : kReasons)
+    if (words.token == token) return words.reason;
+  return std::nullopt;
+}
+
+std::string ReasonTokensInWords() {
+  std::string text;
+  for (std::size_t i = 0; i < kReasons.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += kReasons[i].token;
+  }
+  return text;
 }
 
 std::string ConfidenceText(double confidence) {

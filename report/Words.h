@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Failure.h"
 #include "Stats.h"
 #include "Units.h"
 
@@ -26,6 +27,12 @@ std::string_view VerdictToken(stats::Verdict verdict);
 std::optional<stats::Verdict> VerdictOfToken(std::string_view token);
 // Every verdict's token, listed: "a_faster, b_faster, no_difference".
 std::string VerdictTokens();
+
+// The token of a failure's reason ("file_changed"), and back; every
+// reason's token, listed ("no_data_file, file_in_use, ..., other").
+std::string_view ReasonToken(rtl::Reason reason);
+std::optional<rtl::Reason> ReasonOfToken(std::string_view token);
+std::string ReasonTokensInWords();
 
 // "95%".
 std::string ConfidenceText(double confidence);

@@ -153,7 +153,8 @@ void CheckLaterRunFields(const Fields& fields) {
   using namespace report;
   CheckCounts(fields, {kBytesRead, kLines, kLineLength});
   if (fields.Has(kReason))
-    fields.TokenOrNull(kReason, IsReason, [] { return "null or one of " + ReasonTokensInWords(); });
+    fields.TokenOrNull(kReason, IsReason,
+                       [] { return "null or one of " + report::ReasonTokensInWords(); });
   if (fields.Has(kErrorNumber))
     fields.Whole(kErrorNumber, std::numeric_limits<std::int64_t>::min(), kMostWhole,
                  "a whole number");
