@@ -80,12 +80,23 @@ std::string DefaultDataFile() { return words::DataFileOrNone(rtl::DataFilePath);
 
 int Printed(const std::string& text) { return WriteOutput(text); }
 
+// Whether Path names a folder, where a data file would be.
+bool IsFolder(const std::string& path) {
+  rtl::TSearchRec found;
+  return rtl::FindFirst(path, rtl::faDirectory, found) == 0 && (found.Attr & rtl::faDirectory);
+}
+
 // The data file goes, named or the default one; none there is no failure,
-// as the user's wish is met.
+// as the user's wish is met. A folder in its place is no data file: it
+// stays, with all in it.
 int RunClean(const Options& options) {
   std::string path = options.dataFile;
   try {
     if (path.empty()) path = rtl::DataFilePath();
+    if (IsFolder(path)) {
+      Complain("not removing " + path + ": it is a folder, not a data file");
+      return kExitFailed;
+    }
     const bool erased = rtl::EraseFile(path);
     return Printed(erased ? "Removed the data file " + path + "\n"
                           : "No data file at " + path + ": nothing to remove.\n");

@@ -242,15 +242,39 @@ std::string ShellQuoted(const std::string& argument) {
   return quoted + "'";
 }
 
+// Argument as a Windows program's parser (CommandLineToArgvW's rules) takes
+// it back from a cmd.exe line: bare when it holds no blank, no quote and
+// nothing cmd.exe would act on, else in double quotes, where a quote is
+// escaped with a backslash and the backslashes before a quote (and before
+// the closing one) are doubled; a backslash elsewhere stays as it is, so a
+// path reads as typed.
+std::string WindowsQuoted(const std::string& argument) {
+  constexpr std::string_view kSpecial = " \t\n\v\"&|<>^";
+  if (!argument.empty() && argument.find_first_of(kSpecial) == std::string::npos) return argument;
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + "\"";
+}
+
 Request ParseArguments(std::vector<std::string> arguments);
 
 }  // namespace
 
-std::string GivenArguments(const std::vector<std::string>& arguments) {
+std::string GivenArguments(const std::vector<std::string>& arguments, Quoting quoting) {
   std::string given;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     if (i > 1) given += ' ';
-    given += ShellQuoted(arguments[i]);
+    given += quoting == Quoting::Windows ? WindowsQuoted(arguments[i]) : ShellQuoted(arguments[i]);
   }
   return given;
 }

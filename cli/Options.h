@@ -59,9 +59,19 @@ struct Request {
 // -display X, -style X...) are taken out first and left to Qt.
 Request Parse(std::vector<std::string> arguments);
 
-// Arguments after the program's name, each quoted where a POSIX shell would
-// need it, joined by spaces.
-std::string GivenArguments(const std::vector<std::string>& arguments);
+// How a command line is quoted where the program runs: for a POSIX shell, or
+// for cmd.exe and a Windows program's parser.
+enum class Quoting { Posix, Windows };
+#ifdef _WIN32
+inline constexpr Quoting kSystemQuoting = Quoting::Windows;
+#else
+inline constexpr Quoting kSystemQuoting = Quoting::Posix;
+#endif
+
+// Arguments after the program's name, each quoted where the system's shell
+// would need it, joined by spaces.
+std::string GivenArguments(const std::vector<std::string>& arguments,
+                           Quoting quoting = kSystemQuoting);
 
 // Command's name as the user types it: empty for Measure.
 std::string_view NameOf(Command command);

@@ -5,24 +5,6 @@
 namespace report {
 namespace {
 
-struct ReasonWords {
-  session::Reason reason;
-  std::string_view token;
-};
-constexpr std::array kReasons = {
-    ReasonWords{session::Reason::NoDataFile, "no_data_file"},
-    ReasonWords{session::Reason::FileInUse, "file_in_use"},
-    ReasonWords{session::Reason::Io, "io"},
-    ReasonWords{session::Reason::FileEmpty, "file_empty"},
-    ReasonWords{session::Reason::FileChanged, "file_changed"},
-    ReasonWords{session::Reason::Range, "range"},
-    ReasonWords{session::Reason::Overflow, "overflow"},
-    ReasonWords{session::Reason::WriteOut, "write_out"},
-    ReasonWords{session::Reason::NotCold, "not_cold"},
-    ReasonWords{session::Reason::OutOfMemory, "out_of_memory"},
-    ReasonWords{session::Reason::Other, "other"},
-};
-
 template <class T>
 Value Optional(const std::optional<T>& value) {
   if (!value) return {};
@@ -56,12 +38,6 @@ Value SameHeap(const session::TallySummary& summary) {
 }
 
 }  // namespace
-
-std::string_view ReasonToken(session::Reason reason) {
-  for (const ReasonWords& words : kReasons)
-    if (words.reason == reason) return words.token;
-  return "other";
-}
 
 std::vector<Cell> RunCells(const session::Run& run) {
   const session::Failure* failure = run.failure ? &*run.failure : nullptr;
@@ -142,7 +118,7 @@ std::vector<Cell> ResultCells(const stats::Comparison& r, std::string_view metho
       {kConfidence, confidence},
       {kPValue, Figure(r.pValue)},
       {kVerdict, r.verdict ? Value(VerdictToken(*r.verdict)) : Value()},
-      {kReason, r.verdict ? Value() : Value(std::string_view("too_few_runs"))},
+      {kReason, r.verdict ? Value() : Value(kTooFewRunsToken)},
       {kNeeded, static_cast<std::int64_t>(r.needed)},
   };
 }
@@ -198,8 +174,7 @@ void AddWholeFile(std::vector<Cell>& cells, const std::optional<session::WholeFi
 
 std::vector<Cell> ModelCells(const session::MethodModel& model,
                              const std::optional<session::WholeFile>& whole) {
-  std::vector<Cell> cells = {{kAction, NameOf(model.action)},
-                             {kMethod, std::string_view("theil_sen")}};
+  std::vector<Cell> cells = {{kAction, NameOf(model.action)}, {kMethod, kFitMethodToken}};
   for (Cell& cell : FitCells(model.fit)) cells.push_back(std::move(cell));
   cells.push_back({kConfidence, stats::kConfidence});
   cells.push_back({kSizes, static_cast<std::int64_t>(model.fit.n)});
@@ -222,7 +197,7 @@ std::vector<Cell> CrossoverCells(const session::PairSweep& pair,
   std::vector<Cell> cells = {
       {kAction, NameOf(pair.a)},
       {kB, NameOf(pair.b)},
-      {kMethod, std::string_view("theil_sen")},
+      {kMethod, kFitMethodToken},
   };
   for (Cell& cell : FitCells(pair.difference.value_or(stats::LineFit{}))) {
     if (!pair.difference) cell.value = Value();

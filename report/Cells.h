@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -137,109 +138,128 @@ constexpr std::string_view KindName(LineKind kind) {
   return kLineKindNames[static_cast<std::size_t>(kind)];
 }
 
-// One a line, in the order of Column.
-inline constexpr std::array<std::string_view, kColumns> kColumnNames = {
-    "kind",
-    "format_version",
-    "action",
-    "run",
-    "runs",
-    "round",
-    "warmup",
-    "ok",
-    "time_text",
-    "heap_text",
-    "elapsed_us",
-    "heap_growth_bytes",
-    "cold",
-    "data_file",
-    "file_size",
-    "tail_size",
-    "line_length",
-    "bytes_read",
-    "lines",
-    "error",
-    "reason",
-    "error_number",
-    "ok_runs",
-    "warmup_runs",
-    "min_us",
-    "median_us",
-    "mean_us",
-    "max_us",
-    "stddev_us",
-    "p90_us",
-    "p99_us",
-    "outliers_mild",
-    "outliers_severe",
-    "first_run_us",
-    "b",
-    "method",
-    "ratio",
-    "ci_low",
-    "ci_high",
-    "confidence",
-    "p_value",
-    "verdict",
-    "heap_difference_bytes",
-    "n_needed",
-    "min_heap_bytes",
-    "max_heap_bytes",
-    "fixed_us",
-    "fixed_ci_low",
-    "fixed_ci_high",
-    "per_mib_us",
-    "per_mib_ci_low",
-    "per_mib_ci_high",
-    "sizes",
-    "least_tail_size",
-    "most_tail_size",
-    "whole_file_bytes",
-    "whole_file_tail_size",
-    "crossover_bytes",
-    "crossover_ci_low",
-    "crossover_ci_high",
-    "crosses",
-    "below",
-    "above",
-    "below_tail_size",
-    "below_verdict",
-    "mib_per_s",
-    "program_version",
-    "started",
-    "host",
-    "system",
-    "kernel",
-    "architecture",
-    "cpu_model",
-    "cpus",
-    "memory_bytes",
-    "page_size",
-    "fs_type",
-    "fs_device",
-    "options",
-    "text",
-    KindName(LineKind::Summary),
-    KindName(LineKind::Comparison),
-    "base",
-    "new",
-    "base_runs",
-    "new_runs",
-    "base_median_us",
-    "new_median_us",
-    KindName(LineKind::Model),
-    KindName(LineKind::Crossover),
-    KindName(LineKind::Parting),
-    KindName(LineKind::Context),
-    "base_label",
-    "new_label",
-    "context_differs",
+struct ColumnEntry {
+  Column column;
+  std::string_view name;
 };
-static_assert(std::ranges::none_of(kColumnNames, &std::string_view::empty),
-              "a name for every column");
+
+// Every column with its name, in the order of Column.
+inline constexpr std::array<ColumnEntry, kColumns> kColumnTable = {{
+    {kKind, "kind"},
+    {kVersion, "format_version"},
+    {kAction, "action"},
+    {kRun, "run"},
+    {kRuns, "runs"},
+    {kRound, "round"},
+    {kWarmup, "warmup"},
+    {kOk, "ok"},
+    {kTimeText, "time_text"},
+    {kHeapText, "heap_text"},
+    {kElapsedUs, "elapsed_us"},
+    {kHeapGrowthBytes, "heap_growth_bytes"},
+    {kCold, "cold"},
+    {kDataFile, "data_file"},
+    {kFileSize, "file_size"},
+    {kTailSize, "tail_size"},
+    {kLineLength, "line_length"},
+    {kBytesRead, "bytes_read"},
+    {kLines, "lines"},
+    {kError, "error"},
+    {kReason, "reason"},
+    {kErrorNumber, "error_number"},
+    {kOkRuns, "ok_runs"},
+    {kWarmupRuns, "warmup_runs"},
+    {kMinUs, "min_us"},
+    {kMedianUs, "median_us"},
+    {kMeanUs, "mean_us"},
+    {kMaxUs, "max_us"},
+    {kStddevUs, "stddev_us"},
+    {kP90Us, "p90_us"},
+    {kP99Us, "p99_us"},
+    {kOutliersMild, "outliers_mild"},
+    {kOutliersSevere, "outliers_severe"},
+    {kFirstRunUs, "first_run_us"},
+    {kB, "b"},
+    {kMethod, "method"},
+    {kRatio, "ratio"},
+    {kCiLow, "ci_low"},
+    {kCiHigh, "ci_high"},
+    {kConfidence, "confidence"},
+    {kPValue, "p_value"},
+    {kVerdict, "verdict"},
+    {kHeapDifferenceBytes, "heap_difference_bytes"},
+    {kNeeded, "n_needed"},
+    {kMinHeapBytes, "min_heap_bytes"},
+    {kMaxHeapBytes, "max_heap_bytes"},
+    {kFixedUs, "fixed_us"},
+    {kFixedCiLow, "fixed_ci_low"},
+    {kFixedCiHigh, "fixed_ci_high"},
+    {kPerMibUs, "per_mib_us"},
+    {kPerMibCiLow, "per_mib_ci_low"},
+    {kPerMibCiHigh, "per_mib_ci_high"},
+    {kSizes, "sizes"},
+    {kLeastTailSize, "least_tail_size"},
+    {kMostTailSize, "most_tail_size"},
+    {kWholeFileBytes, "whole_file_bytes"},
+    {kWholeFileTailSize, "whole_file_tail_size"},
+    {kCrossoverBytes, "crossover_bytes"},
+    {kCrossoverCiLow, "crossover_ci_low"},
+    {kCrossoverCiHigh, "crossover_ci_high"},
+    {kCrosses, "crosses"},
+    {kBelow, "below"},
+    {kAbove, "above"},
+    {kBelowTailSize, "below_tail_size"},
+    {kBelowVerdict, "below_verdict"},
+    {kMibPerS, "mib_per_s"},
+    {kProgramVersion, "program_version"},
+    {kStarted, "started"},
+    {kHost, "host"},
+    {kSystem, "system"},
+    {kKernel, "kernel"},
+    {kArchitecture, "architecture"},
+    {kCpuModel, "cpu_model"},
+    {kCpus, "cpus"},
+    {kMemoryBytes, "memory_bytes"},
+    {kPageSize, "page_size"},
+    {kFsType, "fs_type"},
+    {kFsDevice, "fs_device"},
+    {kOptions, "options"},
+    {kText, "text"},
+    {kSummary, KindName(LineKind::Summary)},
+    {kComparison, KindName(LineKind::Comparison)},
+    {kBase, "base"},
+    {kNew, "new"},
+    {kBaseRuns, "base_runs"},
+    {kNewRuns, "new_runs"},
+    {kBaseMedianUs, "base_median_us"},
+    {kNewMedianUs, "new_median_us"},
+    {kModel, KindName(LineKind::Model)},
+    {kCrossover, KindName(LineKind::Crossover)},
+    {kParting, KindName(LineKind::Parting)},
+    {kContext, KindName(LineKind::Context)},
+    {kBaseLabel, "base_label"},
+    {kNewLabel, "new_label"},
+    {kContextDiffers, "context_differs"},
+}};
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kColumnTable.size(); ++i)
+        if (kColumnTable[i].column != static_cast<Column>(i) || kColumnTable[i].name.empty())
+          return false;
+      return true;
+    }(),
+    "each column named, at its own place in the table");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kColumnTable.size(); ++i)
+        for (std::size_t j = i + 1; j < kColumnTable.size(); ++j)
+          if (kColumnTable[i].name == kColumnTable[j].name) return false;
+      return true;
+    }(),
+    "no two columns of one name");
 
 // The name of a column in the CSV header and, mostly, as a JSON key.
-constexpr std::string_view ColumnName(Column column) { return kColumnNames[column]; }
+constexpr std::string_view ColumnName(Column column) { return kColumnTable[column].name; }
 
 // The JSON key of a column in a comparison line, which names its two sides
 // a and b and its count n.
@@ -307,7 +327,9 @@ std::vector<Cell> PartingCells(const session::PairSweep& pair, const session::Pa
 // Appends Value as JSON.
 void AppendJsonValue(std::string& out, const Value& value);
 
-// The token of a failure's reason ("file_changed").
-std::string_view ReasonToken(session::Reason reason);
+// Why a comparison has no interval: the one reason a comparison line gives.
+inline constexpr std::string_view kTooFewRunsToken = "too_few_runs";
+// The method of a sweep's fits.
+inline constexpr std::string_view kFitMethodToken = "theil_sen";
 
 }  // namespace report

@@ -23,6 +23,24 @@ constexpr std::array kVerdicts = {
     VerdictWords{stats::Verdict::NoDifference, "no_difference"},
 };
 
+struct ReasonWords {
+  rtl::Reason reason;
+  std::string_view token;
+};
+constexpr std::array kReasons = {
+    ReasonWords{rtl::Reason::NoDataFile, "no_data_file"},
+    ReasonWords{rtl::Reason::FileInUse, "file_in_use"},
+    ReasonWords{rtl::Reason::Io, "io"},
+    ReasonWords{rtl::Reason::FileEmpty, "file_empty"},
+    ReasonWords{rtl::Reason::FileChanged, "file_changed"},
+    ReasonWords{rtl::Reason::Range, "range"},
+    ReasonWords{rtl::Reason::Overflow, "overflow"},
+    ReasonWords{rtl::Reason::WriteOut, "write_out"},
+    ReasonWords{rtl::Reason::NotCold, "not_cold"},
+    ReasonWords{rtl::Reason::OutOfMemory, "out_of_memory"},
+    ReasonWords{rtl::Reason::Other, "other"},
+};
+
 // Ratios from this size on are shown as grouped whole numbers; beyond the
 // second, where whole numbers lose their digits, in powers of ten.
 constexpr double kLargeRatio = 1e4;
@@ -113,9 +131,9 @@ std::string InPowersOfTen(double units, int exponent, const Numbers& numbers) {
   return text + tail;
 }
 
-// Value at Precision: decimals after the point, or significant digits in
-// powers of ten; grouped whole numbers have none.
-Shown Show(double value, int precision, Rounding rounding, const Numbers& numbers) {
+// Value at Precision significant digits in powers of ten, or at Decimals
+// after the point; grouped whole numbers have none.
+Shown Show(double value, int precision, int decimals, Rounding rounding, const Numbers& numbers) {
   switch (StyleOf(value)) {
     case Style::Grouped: {
       const double whole = WholeUnits(value, 0, rounding);
@@ -130,8 +148,16 @@ Shown Show(double value, int precision, Rounding rounding, const Numbers& number
     case Style::Decimals:
       break;
   }
-  const double units = WholeUnits(value, -precision, rounding);
-  return {Scaled(static_cast<long long>(units), precision, numbers), Times10(units, -precision)};
+  const double units = WholeUnits(value, -decimals, rounding);
+  return {Scaled(static_cast<long long>(units), decimals, numbers), Times10(units, -decimals)};
+}
+
+// The decimals a figure below 1 needs beyond Precision to show Precision
+// significant digits: 1 for 0.022, 2 for 0.0022; none from 0.1 on.
+constexpr int kMostExtraDecimals = 2;
+int ExtraDecimals(double value) {
+  if (StyleOf(value) != Style::Decimals || !(value > 0) || value >= 0.1) return 0;
+  return -1 - static_cast<int>(std::floor(std::log10(value)));
 }
 
 // Whether the bounds as shown keep what the exact ones say.
@@ -162,6 +188,34 @@ std::optional<stats::Verdict> VerdictOfToken(std::string_view token) {
   for (const VerdictWords& words : kVerdicts)
     if (words.token == token) return words.verdict;
   return std::nullopt;
+}
+
+std::string VerdictTokens() {
+  std::string tokens;
+  for (const VerdictWords& words : kVerdicts)
+    tokens += (tokens.empty() ? "" : ", ") + std::string(words.token);
+  return tokens;
+}
+
+std::string_view ReasonToken(rtl::Reason reason) {
+  for (const ReasonWords& words : kReasons)
+    if (words.reason == reason) return words.token;
+  return "other";
+}
+
+std::optional<rtl::Reason> ReasonOfToken(std::string_view token) {
+  for (const ReasonWords& words : kReasons)
+    if (words.token == token) return words.reason;
+  return std::nullopt;
+}
+
+std::string ReasonTokensInWords() {
+  std::string text;
+  for (std::size_t i = 0; i < kReasons.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += kReasons[i].token;
+  }
+  return text;
 }
 
 std::string ConfidenceText(double confidence) {
@@ -213,15 +267,23 @@ std::string SignedBytes(std::int64_t bytes, const Numbers& numbers) {
 
 RatioText RatioWithInterval(double ratio, double low, double high, const Numbers& numbers) {
   for (int precision = kLeastDecimals; precision <= kMostDecimals; ++precision) {
-    const Shown shownLow = Show(low, precision, Rounding::Down, numbers);
-    const Shown shownHigh = Show(high, precision, Rounding::Up, numbers);
+    const Shown shownLow =
+        Show(low, precision, precision + ExtraDecimals(low), Rounding::Down, numbers);
+    const Shown shownHigh =
+        Show(high, precision, precision + ExtraDecimals(high), Rounding::Up, numbers);
     if (!Faithful(low, high, shownLow, shownHigh)) continue;
-    // The ratio takes the bounds' decimals where they have them, so that it
-    // shows inside them; else its own three.
+    // The ratio takes the bounds' precision where they have decimals, else
+    // its own three significant digits; and more where fewer would show it
+    // outside them.
     const bool boundDecimals = StyleOf(low) == Style::Decimals || StyleOf(high) == Style::Decimals;
     const int ratioPrecision = boundDecimals ? precision : kLeastDecimals;
-    return {Show(ratio, ratioPrecision, Rounding::Nearest, numbers).text, shownLow.text,
-            shownHigh.text};
+    int decimals = ratioPrecision + ExtraDecimals(ratio);
+    Shown shown = Show(ratio, ratioPrecision, decimals, Rounding::Nearest, numbers);
+    const bool inside = ratio >= low && ratio <= high;
+    while (inside && (shown.value < shownLow.value || shown.value > shownHigh.value) &&
+           decimals < kMostDecimals + kMostExtraDecimals)
+      shown = Show(ratio, ratioPrecision, ++decimals, Rounding::Nearest, numbers);
+    return {shown.text, shownLow.text, shownHigh.text};
   }
   return Exact(ratio, low, high, numbers);
 }

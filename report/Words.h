@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Failure.h"
 #include "Stats.h"
 #include "Units.h"
 
@@ -24,6 +25,14 @@ struct Numbers {
 // The token machine-readable outputs give a verdict ("a_faster"...), and back.
 std::string_view VerdictToken(stats::Verdict verdict);
 std::optional<stats::Verdict> VerdictOfToken(std::string_view token);
+// Every verdict's token, listed: "a_faster, b_faster, no_difference".
+std::string VerdictTokens();
+
+// The token of a failure's reason ("file_changed"), and back; every
+// reason's token, listed ("no_data_file, file_in_use, ..., other").
+std::string_view ReasonToken(rtl::Reason reason);
+std::optional<rtl::Reason> ReasonOfToken(std::string_view token);
+std::string ReasonTokensInWords();
 
 // "95%".
 std::string ConfidenceText(double confidence);
@@ -48,7 +57,8 @@ std::string Throughput(double mebibytesPerSecond, const Numbers& numbers);
 std::string SignedBytes(std::int64_t bytes, const Numbers& numbers);
 
 // A ratio and its interval as text. The bounds are rounded outwards (the low
-// one down, the high one up) at the fewest decimals, from three, that keep a
+// one down, the high one up) at the fewest decimals, from three (below 0.1,
+// from three significant digits), that keep a
 // bound that excludes 1 from showing as 1 and an interval of some width from
 // showing none; so the printed interval always agrees with the verdict drawn
 // from the exact one. Large ratios are grouped whole numbers.
@@ -56,7 +66,8 @@ struct RatioText {
   std::string ratio, low, high;
 };
 RatioText RatioWithInterval(double ratio, double low, double high, const Numbers& numbers);
-// A ratio alone, at three decimals, or as RatioWithInterval gives large ones.
+// A ratio alone, at three decimals or three significant digits, whichever
+// is more, or as RatioWithInterval gives large ones.
 std::string Ratio(double ratio, const Numbers& numbers);
 
 // How long B took against A, with the interval, the p-value, Detail (what was

@@ -1,421 +1,195 @@
 #include "SavedLine.h"
 
-#include <simdjson.h>
-
+#include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdint>
-#include <limits>
 
 #include "Actions.h"
-#include "Cells.h"
+#include "LineFields.h"
+#include "Units.h"
 #include "Words.h"
 
 namespace saved {
 namespace {
 
-using simdjson::dom::element;
+using namespace line;
 using simdjson::dom::element_type;
 using simdjson::dom::object;
 
 static_assert(kLinePadding >= simdjson::SIMDJSON_PADDING);
 
-// The longest time a 64-bit count of nanoseconds holds, in microseconds: a
-// figure past it is no run's, and would overflow what is made of it.
-constexpr double kLongestUs = 9223372036854775.807;
-// The shortest time above none: runs are timed in whole nanoseconds.
-constexpr double kShortestUs = 0.001;
-constexpr const char* kTimeRange = "0, or a time from 0.001 to 9.2e15 µs";
-constexpr std::int64_t kMostWhole = std::numeric_limits<std::int64_t>::max();
-
-std::string NumberText(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+// Each of Keys where the line has it: a count from 0, a time, a proportion.
+void CheckCounts(const Fields& fields, std::initializer_list<Key> keys) {
+  for (const Key key : keys)
+    if (fields.Has(key)) fields.Whole(key, 0, kMostWhole, "from 0 to 2^63 - 1");
 }
-
-std::string Described(element value) {
-  switch (value.type()) {
-    case element_type::NULL_VALUE:
-      return "null";
-    case element_type::BOOL:
-      return value.get_bool().value_unsafe() ? "true" : "false";
-    case element_type::INT64:
-      return "the number " + std::to_string(value.get_int64().value_unsafe());
-    case element_type::UINT64:
-      return "the number " + std::to_string(value.get_uint64().value_unsafe());
-    case element_type::DOUBLE:
-      return "the number " + NumberText(value.get_double().value_unsafe());
-    case element_type::STRING:
-      return "a string";
-    case element_type::ARRAY:
-      return "an array";
-    case element_type::OBJECT:
-      break;
-  }
-  return "an object";
+void CheckTimes(const Fields& fields, std::initializer_list<Key> keys) {
+  for (const Key key : keys)
+    if (fields.Has(key))
+      fields.Number(key, 0, kLongestUs, kTimeRange, "a number of microseconds or null");
 }
-
-bool IsNumber(element value) {
-  const element_type type = value.type();
-  return type == element_type::INT64 || type == element_type::UINT64 ||
-         type == element_type::DOUBLE;
+void CheckProportion(const Fields& fields, Key key) {
+  if (fields.Has(key)) fields.Number(key, 0, 1, "from 0 to 1", "a number from 0 to 1");
 }
-
-// The members a line's object may have that the reader looks at.
-enum class Key {
-  Version,
-  Summary,
-  Comparison,
-  Base,
-  New,
-  Action,
-  Ok,
-  ElapsedUs,
-  HeapGrowth,
-  Cold,
-  DataFile,
-  FileSize,
-  Warmup,
-  Round,
-  A,
-  B,
-  Verdict,
-  Ratio,
-  CiLow,
-  CiHigh,
-  TailSize,
-  Model,
-  Crossover,
-  Parting,
-  FixedUs,
-  PerMibUs,
-  LeastTail,
-  MostTail,
-  CrossoverBytes,
-  CrossoverLow,
-  CrossoverHigh,
-  Crosses,
-  Run,
-  Runs,
-  TimeText,
-  HeapText,
-  BytesRead,
-  Lines,
-  LineLength,
-  Error,
-  Reason,
-  ErrorNumber,
-  N,
-  Method,
-  Confidence,
-  PValue,
-  NNeeded,
-  HeapDifference,
-  Text,
-  Context,
-  ProgramVersion,
-  Started,
-  Host,
-  System,
-  Kernel,
-  Architecture,
-  CpuModel,
-  Cpus,
-  MemoryBytes,
-  PageSize,
-  FsType,
-  FsDevice,
-  Options,
-  Count
-};
-// Named as the writers name them.
-constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kKeyNames{
-    report::ColumnName(report::kVersion),
-    report::ColumnName(report::kSummary),
-    report::ColumnName(report::kComparison),
-    report::ColumnName(report::kBase),
-    report::ColumnName(report::kNew),
-    report::ColumnName(report::kAction),
-    report::ColumnName(report::kOk),
-    report::ColumnName(report::kElapsedUs),
-    report::ColumnName(report::kHeapGrowthBytes),
-    report::ColumnName(report::kCold),
-    report::ColumnName(report::kDataFile),
-    report::ColumnName(report::kFileSize),
-    report::ColumnName(report::kWarmup),
-    report::ColumnName(report::kRound),
-    report::ComparisonKey(report::kAction),
-    report::ColumnName(report::kB),
-    report::ColumnName(report::kVerdict),
-    report::ColumnName(report::kRatio),
-    report::ColumnName(report::kCiLow),
-    report::ColumnName(report::kCiHigh),
-    report::ColumnName(report::kTailSize),
-    report::ColumnName(report::kModel),
-    report::ColumnName(report::kCrossover),
-    report::ColumnName(report::kParting),
-    report::ColumnName(report::kFixedUs),
-    report::ColumnName(report::kPerMibUs),
-    report::ColumnName(report::kLeastTailSize),
-    report::ColumnName(report::kMostTailSize),
-    report::ColumnName(report::kCrossoverBytes),
-    report::ColumnName(report::kCrossoverCiLow),
-    report::ColumnName(report::kCrossoverCiHigh),
-    report::ColumnName(report::kCrosses),
-    report::ColumnName(report::kRun),
-    report::ColumnName(report::kRuns),
-    report::ColumnName(report::kTimeText),
-    report::ColumnName(report::kHeapText),
-    report::ColumnName(report::kBytesRead),
-    report::ColumnName(report::kLines),
-    report::ColumnName(report::kLineLength),
-    report::ColumnName(report::kError),
-    report::ColumnName(report::kReason),
-    report::ColumnName(report::kErrorNumber),
-    report::ComparisonKey(report::kRuns),
-    report::ColumnName(report::kMethod),
-    report::ColumnName(report::kConfidence),
-    report::ColumnName(report::kPValue),
-    report::ColumnName(report::kNeeded),
-    report::ColumnName(report::kHeapDifferenceBytes),
-    report::ColumnName(report::kText),
-    report::ColumnName(report::kContext),
-    report::ColumnName(report::kProgramVersion),
-    report::ColumnName(report::kStarted),
-    report::ColumnName(report::kHost),
-    report::ColumnName(report::kSystem),
-    report::ColumnName(report::kKernel),
-    report::ColumnName(report::kArchitecture),
-    report::ColumnName(report::kCpuModel),
-    report::ColumnName(report::kCpus),
-    report::ColumnName(report::kMemoryBytes),
-    report::ColumnName(report::kPageSize),
-    report::ColumnName(report::kFsType),
-    report::ColumnName(report::kFsDevice),
-    report::ColumnName(report::kOptions)};
-
-// Where a member's name may be in kKeyNames: a hash without collisions
-// among those names, so that one comparison tells a member's key.
-constexpr std::size_t Slot(std::string_view name) {
-  const auto byte = [&](std::size_t i) {
-    return i < name.size() ? std::size_t{static_cast<unsigned char>(name[i])} : 0u;
-  };
-  return (2u * name.size() + 13u * byte(0) + 2u * byte(1) + 15u * byte(name.size() - 1)) & 255;
+void CheckHeap(const Fields& fields, Key key) {
+  if (fields.Has(key))
+    fields.Whole(key, std::numeric_limits<std::int64_t>::min(), kMostWhole,
+                 "a whole number of bytes");
 }
-constexpr std::array<int, 256> kSlots = [] {
-  std::array<int, 256> slots{};
-  slots.fill(-1);
-  for (std::size_t i = 0; i < kKeyNames.size(); ++i)
-    slots[Slot(kKeyNames[i])] = static_cast<int>(i);
-  return slots;
-}();
-static_assert(std::count_if(kSlots.begin(), kSlots.end(), [](int i) { return i >= 0; }) ==
-              kKeyNames.size());
-
-// The fields of one line's object, each checked as it is taken. The object
-// is walked once: a look-up by name a field would cost more than the parse.
-class Fields {
- public:
-  Fields(const SavedLine& line, std::size_t number, object fields) : line_(line), number_(number) {
-    for (const simdjson::dom::key_value_pair member : fields) {
-      if (member.key.empty()) continue;
-      const int i = kSlots[Slot(member.key)];
-      // The first of two members of one name counts, as a look-up would find it.
-      if (i >= 0 && !found_[i] && kKeyNames[i] == member.key) {
-        values_[i] = member.value;
-        found_[i] = true;
-      }
-    }
-  }
-
-  [[noreturn]] void Fail(InputFault fault, const std::string& what) const {
-    line_.Fail(fault, number_, what);
-  }
-
-  bool Has(Key key) const { return found_[Index(key)]; }
-
-  // The flag that marks a line's kind: absent is false, and anything but
-  // true or false is no line tailbench wrote.
-  bool Flag(Key key) const { return Has(key) && Bool(key); }
-
-  element Field(Key key) const {
-    if (!Has(key)) Fail(InputFault::MissingField, "no \"" + std::string(Name(key)) + "\" field");
-    return values_[Index(key)];
-  }
-
-  [[noreturn]] void WrongType(Key key, element value, const char* expected) const {
-    Fail(InputFault::WrongType,
-         "\"" + std::string(Name(key)) + "\" is " + Described(value) + ", not " + expected);
-  }
-
-  [[noreturn]] void OutOfRange(Key key, element value, const char* range) const {
-    Fail(InputFault::OutOfRange, "\"" + std::string(Name(key)) + "\" is " + Described(value) +
-                                     ", out of range (" + range + ")");
-  }
-
-  bool Bool(Key key) const {
-    const element value = Field(key);
-    if (value.type() != element_type::BOOL) WrongType(key, value, "true or false");
-    return value.get_bool().value_unsafe();
-  }
-
-  std::string_view String(Key key) const {
-    const element value = Field(key);
-    if (value.type() != element_type::STRING) WrongType(key, value, "a string");
-    return value.get_string().value_unsafe();
-  }
-
-  std::optional<std::string_view> StringOrNull(Key key) const {
-    const element value = Field(key);
-    if (value.type() == element_type::NULL_VALUE) return std::nullopt;
-    if (value.type() != element_type::STRING) WrongType(key, value, "a string or null");
-    return value.get_string().value_unsafe();
-  }
-
-  // A whole number from Least to Most, or null; a whole double counts.
-  std::optional<std::int64_t> Whole(Key key, std::int64_t least, std::int64_t most,
-                                    const char* range) const {
-    const element value = Field(key);
-    switch (value.type()) {
-      case element_type::NULL_VALUE:
-        return std::nullopt;
-      case element_type::INT64: {
-        const std::int64_t whole = value.get_int64().value_unsafe();
-        if (whole < least || whole > most) OutOfRange(key, value, range);
-        return whole;
-      }
-      case element_type::UINT64:
-        OutOfRange(key, value, range);
-      case element_type::DOUBLE: {
-        const double number = value.get_double().value_unsafe();
-        if (number != std::floor(number)) WrongType(key, value, "a whole number");
-        // 2^63 itself is past every int64_t, though it compares equal to most.
-        if (number < static_cast<double>(least) || number > static_cast<double>(most) ||
-            number >= 9223372036854775808.0)
-          OutOfRange(key, value, range);
-        return static_cast<std::int64_t>(number);
-      }
-      default:
-        WrongType(key, value, "a whole number");
-    }
-  }
-
-  // A number from Least to Most, or null.
-  std::optional<double> Number(Key key, double least, double most, const char* range,
-                               const char* expected) const {
-    const element value = Field(key);
-    if (value.type() == element_type::NULL_VALUE) return std::nullopt;
-    if (!IsNumber(value)) WrongType(key, value, expected);
-    const double number = value.get_double().value_unsafe();
-    if (!(number >= least && number <= most)) OutOfRange(key, value, range);
-    return number;
-  }
-
-  double Ratio(Key key) const {
-    const element value = Field(key);
-    if (!IsNumber(value)) WrongType(key, value, "a number");
-    const double number = value.get_double().value_unsafe();
-    if (!(number > 0)) OutOfRange(key, value, "a ratio above 0");
-    return number;
-  }
-
- private:
-  static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
-  static std::string_view Name(Key key) { return kKeyNames[Index(key)]; }
-
-  const SavedLine& line_;
-  std::size_t number_;
-  std::array<element, kKeyNames.size()> values_;
-  std::array<bool, kKeyNames.size()> found_{};
-};
 
 // The tail a line's reads sought; outputs from before the size was a knob
 // have none.
 std::optional<std::int64_t> TailSize(const Fields& fields) {
-  if (!fields.Has(Key::TailSize)) return std::nullopt;
-  return fields.Whole(Key::TailSize, 0, kMostWhole, "a size from 0 to 2^63 - 1 bytes");
+  if (!fields.Has(report::kTailSize)) return std::nullopt;
+  return fields.Whole(report::kTailSize, 0, kMostWhole, "a size from 0 to 2^63 - 1 bytes");
 }
 
 std::string_view ActionOf(const Fields& fields, Key key) {
   const std::string_view action = fields.String(key);
   if (!session::ActionNamed(action))
-    fields.Fail(InputFault::WrongType,
-                "\"" + std::string(kKeyNames[static_cast<std::size_t>(key)]) + "\" is \"" +
-                    std::string(action) + "\", not " + session::ActionNamesInWords());
+    fields.Fail(InputFault::WrongType, "\"" + std::string(KeyName(key)) + "\" is \"" +
+                                           std::string(action) + "\", not " +
+                                           session::ActionNamesInWords());
   return action;
 }
 
+bool IsVerdict(std::string_view token) { return report::VerdictOfToken(token).has_value(); }
+std::string Verdicts() { return "null or one of " + report::VerdictTokens(); }
+
+void CheckVerdicts(const Fields& fields, std::initializer_list<Key> keys) {
+  for (const Key key : keys)
+    if (fields.Has(key)) fields.TokenOrNull(key, IsVerdict, Verdicts);
+}
+
+// A sweep's method, the one a fit names.
+void CheckFitMethod(const Fields& fields) {
+  fields.TokenOrNull(
+      report::kMethod, [](std::string_view token) { return token == report::kFitMethodToken; },
+      [] { return std::string(report::kFitMethodToken); });
+}
+
 void ReadModel(const Fields& fields, SavedModel& model) {
-  model.action = ActionOf(fields, Key::Action);
+  using namespace report;
+  fields.Require(Era::First,
+                 {kAction, kMethod, kFixedUs, kFixedCiLow, kFixedCiHigh, kPerMibUs, kPerMibCiLow,
+                  kPerMibCiHigh, kConfidence, kSizes, kLeastTailSize, kMostTailSize});
+  model.action = ActionOf(fields, kAction);
+  CheckFitMethod(fields);
   const auto figure = [&](Key key) {
-    const auto value = fields.Number(key, -kLongestUs, kLongestUs, "from -9.2e15 to 9.2e15 µs",
-                                     "a number of microseconds");
-    if (!value) fields.Fail(InputFault::MissingField, "a model without its figures");
-    return *value;
+    return fields.Number(key, -kLongestUs, kLongestUs, "from -9.2e15 to 9.2e15 µs",
+                         "a number of microseconds");
   };
-  model.fixedUs = figure(Key::FixedUs);
-  model.perMibUs = figure(Key::PerMibUs);
+  const auto fixed = figure(kFixedUs), perMib = figure(kPerMibUs);
+  if (!fixed || !perMib) fields.Fail(InputFault::MissingField, "a model without its figures");
+  model.fixedUs = *fixed;
+  model.perMibUs = *perMib;
+  for (const Key key : {kFixedCiLow, kFixedCiHigh, kPerMibCiLow, kPerMibCiHigh}) figure(key);
+  CheckProportion(fields, kConfidence);
+  CheckCounts(fields, {kSizes});
   const auto size = [&](Key key) {
     const auto value = fields.Whole(key, 1, kMostWhole, "a size from 1 to 2^63 - 1 bytes");
     if (!value) fields.Fail(InputFault::MissingField, "a model without the sizes it fits");
     return *value;
   };
-  model.leastTail = size(Key::LeastTail);
-  model.mostTail = size(Key::MostTail);
+  model.leastTail = size(kLeastTailSize);
+  model.mostTail = size(kMostTailSize);
 }
 
 void ReadCrossover(const Fields& fields, SavedCrossover& crossover) {
-  crossover.a = ActionOf(fields, Key::A);
-  crossover.b = ActionOf(fields, Key::B);
-  crossover.crosses = fields.Bool(Key::Crosses);
+  using namespace report;
+  fields.Require(Era::First,
+                 {kA, kB, kMethod, kCrosses, kCrossoverBytes, kCrossoverCiLow, kCrossoverCiHigh,
+                  kConfidence, kBelow, kAbove, kSizes, kLeastTailSize, kMostTailSize, kText});
+  crossover.a = ActionOf(fields, kA);
+  crossover.b = ActionOf(fields, kB);
+  CheckFitMethod(fields);
+  crossover.crosses = fields.Bool(kCrosses);
   const auto bytes = [&](Key key) {
     return fields.Number(key, -1e300, 1e300, "a finite number of bytes", "a number of bytes");
   };
-  crossover.at = bytes(Key::CrossoverBytes);
-  crossover.low = bytes(Key::CrossoverLow);
-  crossover.high = bytes(Key::CrossoverHigh);
+  crossover.at = bytes(kCrossoverBytes);
+  crossover.low = bytes(kCrossoverCiLow);
+  crossover.high = bytes(kCrossoverCiHigh);
+  CheckProportion(fields, kConfidence);
+  CheckVerdicts(fields, {kBelow, kAbove});
+  CheckCounts(fields, {kSizes, kLeastTailSize, kMostTailSize});
+  fields.StringOrNull(kText);
 }
 
-// What a read found and why a run failed came after the first outputs: a
-// line without them is older, a line with them has them right.
+// Where a sweep's verdict changes: nothing compare or plot take, checked
+// all the same.
+void CheckParting(const Fields& fields) {
+  using namespace report;
+  fields.Require(Era::First, {kA, kB, kBelowTailSize, kBelowVerdict, kTailSize, kVerdict});
+  ActionOf(fields, kA);
+  ActionOf(fields, kB);
+  CheckCounts(fields, {kBelowTailSize, kTailSize});
+  CheckVerdicts(fields, {kBelowVerdict, kVerdict});
+}
+
+// A summary: nothing compare or plot take but its being there, checked all
+// the same.
+void CheckSummary(const Fields& fields) {
+  using namespace report;
+  fields.Require(Era::First, {kAction});
+  fields.Require(Era::Current,
+                 {kTailSize, kRuns, kOkRuns, kWarmupRuns, kMinUs, kMedianUs, kMeanUs, kMaxUs,
+                  kStddevUs, kP90Us, kP99Us, kOutliersMild, kOutliersSevere, kFirstRunUs,
+                  kHeapGrowthBytes, kMinHeapBytes, kMaxHeapBytes, kMibPerS, kCold});
+  ActionOf(fields, kAction);
+  TailSize(fields);
+  CheckCounts(fields, {kRuns, kOkRuns, kWarmupRuns, kOutliersMild, kOutliersSevere});
+  CheckTimes(fields, {kMinUs, kMedianUs, kMeanUs, kMaxUs, kStddevUs, kP90Us, kP99Us, kFirstRunUs});
+  for (const Key key : {kHeapGrowthBytes, kMinHeapBytes, kMaxHeapBytes}) CheckHeap(fields, key);
+  if (fields.Has(kMibPerS))
+    fields.Number(kMibPerS, 0, std::numeric_limits<double>::max(), "from 0",
+                  "a number of MiB/s or null");
+  if (fields.Has(kCold)) fields.Bool(kCold);
+}
+
+bool IsReason(std::string_view token) { return report::ReasonOfToken(token).has_value(); }
+
+// What a read found and why a run failed came after the first outputs.
 void CheckLaterRunFields(const Fields& fields) {
-  for (const Key key : {Key::BytesRead, Key::Lines, Key::LineLength})
-    if (fields.Has(key)) fields.Whole(key, 0, kMostWhole, "from 0 to 2^63 - 1");
-  if (fields.Has(Key::Reason)) fields.StringOrNull(Key::Reason);
-  if (fields.Has(Key::ErrorNumber))
-    fields.Whole(Key::ErrorNumber, std::numeric_limits<std::int64_t>::min(), kMostWhole,
+  using namespace report;
+  CheckCounts(fields, {kBytesRead, kLines, kLineLength});
+  if (fields.Has(kReason))
+    fields.TokenOrNull(kReason, IsReason,
+                       [] { return "null or one of " + report::ReasonTokensInWords(); });
+  if (fields.Has(kErrorNumber))
+    fields.Whole(kErrorNumber, std::numeric_limits<std::int64_t>::min(), kMostWhole,
                  "a whole number");
 }
 
 void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
+  using namespace report;
+  fields.Require(Era::First, {kAction, kRun, kRuns, kOk, kTimeText, kHeapText, kElapsedUs,
+                              kHeapGrowthBytes, kCold, kDataFile, kFileSize, kError});
+  fields.Require(Era::Second, {kRound, kWarmup});
+  fields.Require(Era::Current, {kTailSize, kLineLength, kBytesRead, kLines, kReason, kErrorNumber});
   run = SavedRun{};
   run.line = number;
-  run.action = ActionOf(fields, Key::Action);
-  if (!fields.Whole(Key::Run, 1, kMostWhole, "from 1 to 2^63 - 1"))
+  run.action = ActionOf(fields, kAction);
+  if (!fields.Whole(kRun, 1, kMostWhole, "from 1 to 2^63 - 1"))
     fields.Fail(InputFault::MissingField, "a run without its number (\"run\" is null)");
   // Runs until a time is up have no count to go.
-  fields.Whole(Key::Runs, 1, kMostWhole, "from 1 to 2^63 - 1");
-  fields.String(Key::TimeText);
-  fields.StringOrNull(Key::HeapText);
-  fields.StringOrNull(Key::Error);
-  run.ok = fields.Bool(Key::Ok);
-  run.elapsedUs =
-      fields.Number(Key::ElapsedUs, 0, kLongestUs, kTimeRange, "a number of microseconds");
+  fields.Whole(kRuns, 1, kMostWhole, "from 1 to 2^63 - 1");
+  fields.String(kTimeText);
+  fields.StringOrNull(kHeapText);
+  fields.StringOrNull(kError);
+  run.ok = fields.Bool(kOk);
+  run.elapsedUs = fields.Number(kElapsedUs, 0, kLongestUs, kTimeRange, "a number of microseconds");
   if (run.elapsedUs && *run.elapsedUs > 0 && *run.elapsedUs < kShortestUs)
-    fields.OutOfRange(Key::ElapsedUs, fields.Field(Key::ElapsedUs), kTimeRange);
+    fields.OutOfRange(kElapsedUs, fields.Field(kElapsedUs), kTimeRange);
   const auto heap =
-      fields.Whole(Key::HeapGrowth, std::numeric_limits<std::int32_t>::min(),
+      fields.Whole(kHeapGrowthBytes, std::numeric_limits<std::int32_t>::min(),
                    std::numeric_limits<std::int32_t>::max(), "from -2^31 to 2^31 - 1 bytes");
   if (heap) run.heapGrowth = static_cast<std::int32_t>(*heap);
-  run.cold = fields.Bool(Key::Cold);
-  run.dataFile = fields.String(Key::DataFile);
-  run.fileSize = fields.Whole(Key::FileSize, 0, kMostWhole, "a size from 0 to 2^63 - 1 bytes");
+  run.cold = fields.Bool(kCold);
+  run.dataFile = fields.String(kDataFile);
+  run.fileSize = fields.Whole(kFileSize, 0, kMostWhole, "a size from 0 to 2^63 - 1 bytes");
   // Outputs made before rounds and warm-up runs existed have neither.
-  if (fields.Has(Key::Warmup)) run.warmup = fields.Bool(Key::Warmup);
-  if (fields.Has(Key::Round))
-    run.round = fields.Whole(Key::Round, 0, kMostWhole, "from 0 to 2^63 - 1");
+  if (fields.Has(kWarmup)) run.warmup = fields.Bool(kWarmup);
+  if (fields.Has(kRound)) run.round = fields.Whole(kRound, 0, kMostWhole, "from 0 to 2^63 - 1");
   if (run.ok && !run.elapsedUs)
     fields.Fail(InputFault::MissingField, "a run that ended well has no \"elapsed_us\"");
   run.tailSize = TailSize(fields);
@@ -440,51 +214,64 @@ void CheckInterval(const Fields& fields, const SavedComparison& comparison) {
   }
 }
 
+bool IsMethod(std::string_view token) {
+  return token == words::MethodToken(true) || token == words::MethodToken(false);
+}
+bool IsComparisonReason(std::string_view token) { return token == report::kTooFewRunsToken; }
+
 // The figures of a comparison that compare does not take, checked all the
-// same: a line with one of them wrong is no line tailbench wrote. Older
-// outputs lack some.
+// same: a line with one of them wrong is no line tailbench wrote.
 void CheckComparisonFigures(const Fields& fields) {
-  if (fields.Has(Key::N)) fields.Whole(Key::N, 0, kMostWhole, "from 0 to 2^63 - 1");
-  if (fields.Has(Key::NNeeded)) fields.Whole(Key::NNeeded, 0, kMostWhole, "from 0 to 2^63 - 1");
-  if (fields.Has(Key::HeapDifference))
-    fields.Whole(Key::HeapDifference, std::numeric_limits<std::int64_t>::min(), kMostWhole,
-                 "a whole number of bytes");
-  if (fields.Has(Key::Method)) fields.String(Key::Method);
-  if (fields.Has(Key::Confidence))
-    fields.Number(Key::Confidence, 0, 1, "from 0 to 1", "a number from 0 to 1");
-  if (fields.Has(Key::PValue))
-    fields.Number(Key::PValue, 0, 1, "from 0 to 1", "a number from 0 to 1");
-  for (const Key key : {Key::Reason, Key::Text})
-    if (fields.Has(key)) fields.StringOrNull(key);
+  using namespace report;
+  if (fields.Has(kN)) fields.Whole(kN, 0, kMostWhole, "from 0 to 2^63 - 1");
+  CheckCounts(fields, {kNeeded});
+  CheckHeap(fields, kHeapDifferenceBytes);
+  if (fields.Has(kMethod))
+    fields.TokenOrNull(kMethod, IsMethod, [] {
+      return std::string(words::MethodToken(true)) + " or " +
+             std::string(words::MethodToken(false));
+    });
+  CheckProportion(fields, kConfidence);
+  CheckProportion(fields, kPValue);
+  if (fields.Has(kReason))
+    fields.TokenOrNull(kReason, IsComparisonReason,
+                       [] { return "null or " + std::string(kTooFewRunsToken); });
+  if (fields.Has(kText)) fields.StringOrNull(kText);
 }
 
 void ReadComparison(const Fields& fields, SavedComparison& comparison) {
-  comparison.a = ActionOf(fields, Key::A);
-  comparison.b = ActionOf(fields, Key::B);
+  using namespace report;
+  fields.Require(Era::First, {kA, kB, kRatio, kCiLow, kCiHigh, kVerdict});
+  fields.Require(Era::Second,
+                 {kN, kMethod, kConfidence, kPValue, kHeapDifferenceBytes, kCold, kText});
+  fields.Require(Era::Current, {kReason, kNeeded, kTailSize});
+  comparison.a = ActionOf(fields, kA);
+  comparison.b = ActionOf(fields, kB);
   CheckComparisonFigures(fields);
   // Too few rounds for an interval: neither it nor a verdict.
   const auto absent = [&](Key key) { return fields.Field(key).type() == element_type::NULL_VALUE; };
   comparison.verdict.clear();
-  if (!absent(Key::Verdict)) {
-    const std::string_view verdict = fields.String(Key::Verdict);
+  if (!absent(kVerdict)) {
+    const std::string_view verdict = fields.String(kVerdict);
     if (!report::VerdictOfToken(verdict))
       fields.Fail(InputFault::WrongType, "\"verdict\" is \"" + std::string(verdict) +
-                                             "\", not a_faster, b_faster or no_difference");
+                                             "\", not one of " + report::VerdictTokens());
     comparison.verdict = verdict;
   }
-  comparison.ratio = fields.Ratio(Key::Ratio);
+  comparison.ratio = fields.Ratio(kRatio);
   comparison.ciLow.reset();
   comparison.ciHigh.reset();
-  if (!absent(Key::CiLow)) comparison.ciLow = fields.Ratio(Key::CiLow);
-  if (!absent(Key::CiHigh)) comparison.ciHigh = fields.Ratio(Key::CiHigh);
+  if (!absent(kCiLow)) comparison.ciLow = fields.Ratio(kCiLow);
+  if (!absent(kCiHigh)) comparison.ciHigh = fields.Ratio(kCiHigh);
   CheckInterval(fields, comparison);
   comparison.cold.reset();
-  if (fields.Has(Key::Cold)) comparison.cold = fields.Bool(Key::Cold);
+  if (fields.Has(kCold)) comparison.cold = fields.Bool(kCold);
   comparison.tailSize = TailSize(fields);
 }
 
 // Every fact is there, null when the run could not have it.
 void ReadContext(const Fields& fields, SavedContext& context) {
+  using namespace report;
   const auto text = [&](Key key) -> std::optional<std::string> {
     if (const auto value = fields.StringOrNull(key)) return std::string(*value);
     return std::nullopt;
@@ -493,29 +280,84 @@ void ReadContext(const Fields& fields, SavedContext& context) {
     return fields.Whole(key, 1, kMostWhole, "from 1 to 2^63 - 1");
   };
   context = SavedContext{};
-  context.version = text(Key::ProgramVersion);
-  context.started = text(Key::Started);
-  context.host = text(Key::Host);
-  context.system = text(Key::System);
-  context.kernel = text(Key::Kernel);
-  context.architecture = text(Key::Architecture);
-  context.cpuModel = text(Key::CpuModel);
-  context.cpus = count(Key::Cpus);
-  context.memoryBytes = count(Key::MemoryBytes);
-  context.pageSize = count(Key::PageSize);
-  context.dataFile = text(Key::DataFile);
-  context.fileSystem = text(Key::FsType);
-  context.device = text(Key::FsDevice);
-  context.options = text(Key::Options);
+  context.version = text(kProgramVersion);
+  context.started = text(kStarted);
+  context.host = text(kHost);
+  context.system = text(kSystem);
+  context.kernel = text(kKernel);
+  context.architecture = text(kArchitecture);
+  context.cpuModel = text(kCpuModel);
+  context.cpus = count(kCpus);
+  context.memoryBytes = count(kMemoryBytes);
+  context.pageSize = count(kPageSize);
+  context.dataFile = text(kDataFile);
+  context.fileSystem = text(kFsType);
+  context.device = text(kFsDevice);
+  context.options = text(kOptions);
 }
 
+// A line of a later format than this reader's is refused before anything
+// else is made of it.
 void CheckVersion(const Fields& fields) {
-  if (!fields.Has(Key::Version)) return;
-  const std::int64_t version = *fields.Whole(Key::Version, 1, kMostWhole, "from 1");
+  if (!fields.Has(report::kVersion)) return;
+  const std::int64_t version = *fields.Whole(report::kVersion, 1, kMostWhole, "from 1");
   if (version > report::kFormatVersion)
     fields.Fail(InputFault::NewerFormat, "written in format " + std::to_string(version) +
                                              " by a newer tailbench; this one reads formats 1 to " +
                                              std::to_string(report::kFormatVersion));
+}
+
+// The line's format: from 2 on it says so; a line without it is of the
+// first, unless a context came before it, after which every line says it.
+Era EraOf(const Fields& fields, bool context) {
+  if (!fields.Has(report::kVersion)) {
+    if (context)
+      fields.Fail(InputFault::MissingField,
+                  "no \"format_version\" field, which every line has in an output with a "
+                  "context");
+    return Era::First;
+  }
+  if (context) return Era::Current;
+  return *fields.Whole(report::kVersion, 1, kMostWhole, "from 1") >= 2 ? Era::Second : Era::First;
+}
+
+// The keys a run's line has, none of which a kind's flag can be.
+bool RunKey(std::string_view name) {
+  static constexpr std::array kRunKeys = {
+      report::kAction,          report::kRun,         report::kRuns,
+      report::kRound,           report::kWarmup,      report::kOk,
+      report::kTimeText,        report::kHeapText,    report::kElapsedUs,
+      report::kHeapGrowthBytes, report::kCold,        report::kDataFile,
+      report::kFileSize,        report::kTailSize,    report::kLineLength,
+      report::kBytesRead,       report::kLines,       report::kError,
+      report::kReason,          report::kErrorNumber, report::kVersion};
+  return std::ranges::any_of(kRunKeys,
+                             [&](Column column) { return report::ColumnName(column) == name; });
+}
+
+// A line of a kind this reader does not know, which it skips: it begins
+// with its kind's flag, as every line but a run does, a name no run's field
+// has set true, and says its format, as every line has since kinds other
+// than runs, summaries and comparisons came.
+bool OfAnotherKind(const Fields& fields) {
+  return fields.FirstIsTrue() && !RunKey(fields.First()) && fields.Has(report::kVersion);
+}
+
+// A line's kind by its flag; a line with none is a run, and must have the
+// action every run has.
+LineKind KindOf(const Fields& fields) {
+  using namespace report;
+  if (fields.Flag(kSummary)) return LineKind::Summary;
+  if (fields.Flag(kComparison)) return LineKind::Comparison;
+  if (fields.Flag(kModel)) return LineKind::Model;
+  if (fields.Flag(kCrossover)) return LineKind::Crossover;
+  if (fields.Flag(kParting)) return LineKind::Parting;
+  if (OfAnotherKind(fields)) return LineKind::Other;
+  if (!fields.Has(kAction))
+    fields.Fail(InputFault::MissingField,
+                "no \"action\" field, so not a run, and no flag of another kind first (such as "
+                "\"summary\": true); not a line tailbench writes");
+  return LineKind::Run;
 }
 
 bool Blank(std::string_view text) { return text.find_first_not_of(" \t\r") == text.npos; }
@@ -552,33 +394,42 @@ LineKind SavedLine::Parse(std::string_view text, std::size_t number, bool unende
   object fields;
   if (document.get_object().get(fields))
     Fail(InputFault::NotObject, number, "not a JSON object; tailbench writes one a line");
-  const Fields checked(*this, number, fields);
+  Fields checked(*this, number, fields);
+  using namespace report;
   CheckVersion(checked);
-  if (checked.Flag(Key::Context)) {
+  if (checked.Flag(kContext)) {
+    checked.era = EraOf(checked, true);
     ReadContext(checked, sweep.context);
+    context_ = true;
     return LineKind::Context;
   }
-  if (checked.Flag(Key::Summary)) return LineKind::Summary;
-  if (checked.Flag(Key::Comparison)) {
-    if (checked.Has(Key::Base) || checked.Has(Key::New))
-      Fail(InputFault::CompareOutput, number,
-           "a line of tailbench compare's output, not of a measuring run; compare and plot read "
-           "what --format json writes");
-    ReadComparison(checked, comparison);
-    return LineKind::Comparison;
+  const LineKind kind = KindOf(checked);
+  if (kind == LineKind::Other) return kind;
+  checked.era = EraOf(checked, context_);
+  switch (kind) {
+    case LineKind::Summary:
+      CheckSummary(checked);
+      break;
+    case LineKind::Comparison:
+      if (checked.Has(kBase) || checked.Has(kNew))
+        Fail(InputFault::CompareOutput, number,
+             "a line of tailbench compare's output, not of a measuring run; compare and plot "
+             "read what --format json writes");
+      ReadComparison(checked, comparison);
+      break;
+    case LineKind::Model:
+      ReadModel(checked, sweep.model);
+      break;
+    case LineKind::Crossover:
+      ReadCrossover(checked, sweep.crossover);
+      break;
+    case LineKind::Parting:
+      CheckParting(checked);
+      break;
+    default:
+      ReadRun(checked, number, run);
   }
-  if (checked.Flag(Key::Model)) {
-    ReadModel(checked, sweep.model);
-    return LineKind::Model;
-  }
-  if (checked.Flag(Key::Crossover)) {
-    ReadCrossover(checked, sweep.crossover);
-    return LineKind::Crossover;
-  }
-  // Lines of other kinds (where a sweep's verdict changes) are not runs.
-  if (checked.Flag(Key::Parting) || !checked.Has(Key::Action)) return LineKind::Other;
-  ReadRun(checked, number, run);
-  return LineKind::Run;
+  return kind;
 }
 
 }  // namespace saved

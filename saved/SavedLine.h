@@ -18,7 +18,9 @@ namespace saved {
 // The bytes the parser may read past a line's end (its SIMD blocks).
 inline constexpr std::size_t kLinePadding = 64;
 
-enum class LineKind { Context, Run, Comparison, Summary, Model, Crossover, Other };
+// Other: a parting (where a sweep's verdict changes), which nothing reads,
+// or a line of a kind this reader does not know.
+enum class LineKind { Context, Run, Comparison, Summary, Model, Crossover, Parting, Other };
 
 // The lines other than runs and comparisons, as Parse fills them.
 struct SavedSweepLine {
@@ -45,6 +47,8 @@ class SavedLine {
  private:
   std::string name_;
   std::unique_ptr<simdjson::dom::parser> parser_;
+  // Whether a context came: the lines after it have every field.
+  bool context_ = false;
 };
 
 // The first number in Text that is good JSON but too large for any figure

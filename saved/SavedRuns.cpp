@@ -110,6 +110,7 @@ class SavedRunsReader::Impl {
       case LineKind::Crossover:
         visitor_.Crossover(sweep_.crossover);
         break;
+      case LineKind::Parting:
       case LineKind::Other:
         break;
     }

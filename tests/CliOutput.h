@@ -78,6 +78,23 @@ inline QJsonArray CsvRowsAsPythonReadsThem(const std::string& csv, const std::st
   return QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(jsonFile))).array();
 }
 
+// A run's line as an output with a context has it: Run with every field it
+// leaves out that the runs of today write (and the reader then needs).
+inline QJsonObject WithEveryRunField(QJsonObject run) {
+  const std::pair<QString, QJsonValue> later[] = {{"format_version", 2},
+                                                  {"round", 1},
+                                                  {"warmup", false},
+                                                  {"tail_size", 1048576},
+                                                  {"line_length", QJsonValue::Null},
+                                                  {"bytes_read", 1048576},
+                                                  {"lines", 1024},
+                                                  {"reason", QJsonValue::Null},
+                                                  {"error_number", QJsonValue::Null}};
+  for (const auto& [key, value] : later)
+    if (!run.contains(key)) run[key] = value;
+  return run;
+}
+
 // The line a measuring run begins its JSON with, Changes applied to the
 // facts of one machine.
 inline std::string SavedContextLine(

@@ -289,26 +289,44 @@ TEST(CommandLineCsv, APathWithACommaAndAQuoteRoundTrips) {
               MatchesRegex("1,0[0-9][0-9] kbyte"));
 }
 
+// Warm or cold, a read that fails every time shows dashes, and its summary
+// counts no completed run and calls none cold.
 TEST(CommandLineFailures, AFailedReadShowsDashesAndSaysWhyOncePerAction) {
   TempDir dir;
   const std::string file = dir.Path("big.txt");
   MakeSparse(file, (std::int64_t{2} << 30) + (1 << 20));
-  const ProgramResult result =
-      RunProgram({"--data-file", file, "stream", "record", "--repeat", "2", "--format", "json"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "tailbench: stream: " + file + ": Range check error.\ntailbench: record: " +
-                            file + ": Range check error.\n");
-  const std::vector<QJsonObject> objects = JsonObjectsAfterContext(result.out);
-  ASSERT_EQ(objects.size(), 6u);
-  for (const QJsonObject& run : {objects[0], objects[1], objects[2], objects[3]}) {
-    EXPECT_FALSE(run["ok"].toBool());
-    EXPECT_EQ(run["time_text"].toString(), "---");
-    EXPECT_TRUE(run["heap_text"].isNull());
-    EXPECT_TRUE(run["elapsed_us"].isNull());
-    EXPECT_EQ(run["error"].toString(), "Range check error.");
+  const std::vector<std::vector<std::string>> kinds = {{}, {"--cold"}};
+  for (const std::vector<std::string>& kind : kinds) {
+    SCOPED_TRACE(kind.empty() ? "warm" : "cold");
+    std::vector<std::string> args = {"--data-file", file, "stream", "record", "--repeat", "2"};
+    args.insert(args.end(), kind.begin(), kind.end());
+    std::vector<std::string> json = args;
+    json.insert(json.end(), {"--format", "json"});
+    const ProgramResult result = RunProgram(json);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tailbench: stream: " + file +
+                              ": Range check error.\ntailbench: record: " + file +
+                              ": Range check error.\n");
+    const std::vector<QJsonObject> objects = JsonObjectsAfterContext(result.out);
+    ASSERT_EQ(objects.size(), 6u);
+    for (const QJsonObject& run : {objects[0], objects[1], objects[2], objects[3]}) {
+      EXPECT_FALSE(run["ok"].toBool());
+      EXPECT_EQ(run["time_text"].toString(), "---");
+      EXPECT_TRUE(run["heap_text"].isNull());
+      EXPECT_TRUE(run["elapsed_us"].isNull());
+      EXPECT_EQ(run["error"].toString(), "Range check error.");
+    }
+    for (const QJsonObject& summary : {objects[4], objects[5]}) {
+      EXPECT_EQ(summary["ok_runs"].toInt(), 0);
+      EXPECT_TRUE(summary["min_us"].isNull());
+      EXPECT_EQ(summary["cold"], QJsonValue(false));
+    }
+    const ProgramResult text = RunProgram(args);
+    EXPECT_EQ(text.status, 1);
+    const std::vector<std::string> lines = OutputLines(text.out);
+    EXPECT_THAT(lines, ::testing::Contains("stream  2 runs, 0 completed"));
+    EXPECT_THAT(lines, ::testing::Contains("record  2 runs, 0 completed"));
   }
-  EXPECT_EQ(objects[4]["ok_runs"].toInt(), 0);
-  EXPECT_TRUE(objects[4]["min_us"].isNull());
 }
 
 // clean removes the data file named, says so, and meets nothing there as its
@@ -333,7 +351,13 @@ TEST(CommandLineClean, RemovesTheDataFileOrSaysWhyNot) {
        },
        0, "Removed the data file PATH\n", "", false},
       {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, 1, "",
-       "tailbench: cannot remove the data file PATH: File access denied.\n", true},
+       "tailbench: not removing PATH: it is a folder, not a data file\n", true},
+      {"a folder with a file in it",
+       [](const std::string& p) {
+         std::filesystem::create_directory(p);
+         textutil::MakeTextFile(p + "/inside.txt", 1);
+       },
+       1, "", "tailbench: not removing PATH: it is a folder, not a data file\n", true},
   };
   for (const Case& c : cases) {
     TempDir dir;

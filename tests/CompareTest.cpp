@@ -54,7 +54,10 @@ std::string Line(const RunLine& r) {
                      {"data_file", QString::fromStdString(r.dataFile)},
                      {"file_size", 52428800},
                      {"error", QJsonValue(QJsonValue::Null)}};
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  return QJsonDocument(testing_support::WithEveryRunField(object))
+             .toJson(QJsonDocument::Compact)
+             .toStdString() +
+         "\n";
 }
 
 const std::vector<double> kTimes{150, 152, 155, 149, 160, 151, 158, 153, 170, 148};
@@ -333,7 +336,8 @@ TEST(CompareText, RatiosAreReadableAtAnySize) {
     const char* text;
   } cases[] = {{0.642, "0.642"},    {1, "1.000"},        {999.9994, "999.999"},
                {1000, "1,000.000"}, {12345.6, "12,346"}, {1e12, "1,000,000,000,000"},
-               {1e15, "1e+15"},     {0.001, "0.001"},    {0.0001, "1e-04"}};
+               {1e15, "1e+15"},     {0.001, "0.00100"},  {0.0001, "1e-04"},
+               {0.022, "0.0220"}};
   for (const auto& c : cases)
     EXPECT_EQ(report::Ratio(c.ratio, report::Numbers{}), c.text) << c.ratio;
 }

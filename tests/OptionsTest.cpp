@@ -148,20 +148,38 @@ TEST(ParseCommands, CompareAndPlotTakeTheirOwnOptions) {
   EXPECT_EQ(Parsed({"plot", "-v"}).kind, Request::Kind::Version);
 }
 
-// The outputs' context gives the arguments so that a shell runs them again.
+// The outputs' context gives the arguments so that the system's shell runs
+// them again: a POSIX shell, or on Windows cmd.exe and the program's parser.
 TEST(ParseMeasuring, GivenArgumentsAreQuotedAsAShellReadsThem) {
+  using cli::Quoting;
   const struct {
+    Quoting quoting;
     std::vector<std::string> args;
     const char* given;
   } cases[] = {
-      {{"tailbench"}, ""},
-      {{"tailbench", "--repeat", "5", "stream", "--tail-size=4K,1M"},
+      {Quoting::Posix, {"tailbench"}, ""},
+      {Quoting::Posix,
+       {"tailbench", "--repeat", "5", "stream", "--tail-size=4K,1M"},
        "--repeat 5 stream --tail-size=4K,1M"},
-      {{"tailbench", "--data-file", "/a b/it's.txt", "stream"},
+      {Quoting::Posix,
+       {"tailbench", "--data-file", "/a b/it's.txt", "stream"},
        "--data-file '/a b/it'\\''s.txt' stream"},
-      {{"tailbench", "", "$HOME", "a*", "x\ny"}, "'' '$HOME' 'a*' 'x\ny'"},
+      {Quoting::Posix, {"tailbench", "", "$HOME", "a*", "x\ny"}, "'' '$HOME' 'a*' 'x\ny'"},
+      {Quoting::Windows, {"tailbench"}, ""},
+      {Quoting::Windows,
+       {"tailbench", "--data-file", "Z:\\tmp\\tb\\data.txt", "--repeat", "5", "stream"},
+       "--data-file Z:\\tmp\\tb\\data.txt --repeat 5 stream"},
+      {Quoting::Windows,
+       {"tailbench", "--data-file", "C:\\Program Files\\it's.txt"},
+       "--data-file \"C:\\Program Files\\it's.txt\""},
+      // Backslashes before a quote, or before the closing one, are doubled.
+      {Quoting::Windows, {"tailbench", "C:\\a b\\"}, "\"C:\\a b\\\\\""},
+      {Quoting::Windows, {"tailbench", "say \"hi\\\""}, "\"say \\\"hi\\\\\\\"\""},
+      {Quoting::Windows,
+       {"tailbench", "", "a&b", "x|y", "$HOME", "a*"},
+       "\"\" \"a&b\" \"x|y\" $HOME a*"},
   };
-  for (const auto& c : cases) EXPECT_EQ(cli::GivenArguments(c.args), c.given);
+  for (const auto& c : cases) EXPECT_EQ(cli::GivenArguments(c.args, c.quoting), c.given);
   EXPECT_EQ(Parsed({"--repeat", "2", "stream"}).options.given, "--repeat 2 stream");
 }
 

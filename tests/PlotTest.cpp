@@ -42,7 +42,10 @@ std::string RunLine(const std::string& action, double us, bool cold, bool warmup
                      {"warmup", warmup},
                      {"data_file", "/data/tailbench.txt"},
                      {"file_size", 52428800}};
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  return QJsonDocument(testing_support::WithEveryRunField(object))
+             .toJson(QJsonDocument::Compact)
+             .toStdString() +
+         "\n";
 }
 
 // Runs: stream 7 warm + 2 warm-up, record 5 cold, with a wide spread.

@@ -26,11 +26,22 @@ const std::string kContext =
     R"("memory_bytes":8589934592,"page_size":4096,"data_file":"/data/tailbench.txt",)"
     R"("fs_type":"ext4","fs_device":"/dev/sda1","options":"--repeat 3 stream","format_version":2})";
 const std::string kSummary = R"({"action":"stream","summary":true,"runs":3,"ok_runs":3})";
+// A summary as the runs of today write it.
+const std::string kFullSummary =
+    R"({"summary":true,"action":"stream","tail_size":4096,"runs":6,"ok_runs":6,"warmup_runs":0,)"
+    R"("min_us":2.864,"median_us":3.516,"mean_us":3.335,"max_us":3.755,"stddev_us":0.381,)"
+    R"("p90_us":3.667,"p99_us":3.746,"outliers_mild":0,"outliers_severe":0,"first_run_us":13.320,)"
+    R"("heap_growth_bytes":4280,"min_heap_bytes":4280,"max_heap_bytes":4280,)"
+    R"("mib_per_s":1110.99,"cold":false,"format_version":2})";
+const std::string kParting =
+    R"({"parting":true,"a":"stream","b":"record","below_tail_size":4096,"below_verdict":null,)"
+    R"("tail_size":8192,"verdict":"no_difference","format_version":2})";
 const std::string kComparison =
     R"({"comparison":true,"a":"stream","b":"record","n":3,"method":"paired","ratio":1.25,)"
     R"("ci_low":1.125,"ci_high":1.5,"verdict":"a_faster","cold":true,"tail_size":1048576,)"
     R"("confidence":0.95,"p_value":0.01,"reason":null,"n_needed":null,)"
     R"("heap_difference_bytes":4104,"text":"record took 1.25× as long as stream"})";
+const std::string kComparison2 = R"({"format_version":2,)" + kComparison.substr(1);
 
 std::string Replaced(std::string line, const std::string& from, const std::string& to) {
   const std::size_t at = line.find(from);
@@ -79,6 +90,22 @@ Read ReadText(const std::string& text, std::size_t piece = 0) {
   return recorder.read;
 }
 
+// Line with the member Key's value replaced by Value, or the member left
+// out when Value is empty.
+std::string WithMember(const std::string& line, const std::string& key, const std::string& value) {
+  const std::size_t at = line.find("\"" + key + "\":");
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return line;
+  const std::size_t from = at + key.size() + 3;
+  std::size_t end = from;
+  if (line[from] == '"') end = line.find('"', from + 1) + 1;
+  end = line.find_first_of(",}", end);
+  if (!value.empty()) return line.substr(0, from) + value + line.substr(end);
+  const bool last = line[end] == '}';
+  return last ? line.substr(0, at - 1) + line.substr(end)
+              : line.substr(0, at) + line.substr(end + 1);
+}
+
 }  // namespace
 
 TEST(SavedRunsReader, TakesWhatEveryVersionWrote) {
@@ -88,6 +115,7 @@ TEST(SavedRunsReader, TakesWhatEveryVersionWrote) {
     double elapsedUs;
     std::optional<std::int32_t> heap;
     std::optional<std::int64_t> fileSize;
+    std::size_t line = 1;
   } cases[] = {
       {"nanosecond timing", kRun + "\n", 150.125, 1089560, 52428800},
       {"whole microseconds, no version",
@@ -106,6 +134,32 @@ TEST(SavedRunsReader, TakesWhatEveryVersionWrote) {
       {"no size", RunWith("52428800", "null") + "\n", 150.125, 1089560, std::nullopt},
       {"CRLF line ends", kRun + "\r\n", 150.125, 1089560, 52428800},
       {"no line break after the last line", kRun, 150.125, 1089560, 52428800},
+      // Format 1 had no rounds, warm-up runs, sizes or reasons yet.
+      {"format 1 without the later fields",
+       std::string(R"({"action":"stream","run":1,"runs":3,"ok":true,"time_text":"0 msec",)"
+                   R"("heap_text":"1,064 kbyte","elapsed_us":150,"heap_growth_bytes":1089560,)"
+                   R"("cold":false,"data_file":"/data/tailbench.txt","file_size":52428800,)"
+                   R"("error":null})") +
+           "\n",
+       150, 1089560, 52428800},
+      // Format 2 outputs from before the context had no sizes or reasons yet.
+      {"format 2 before the sizes",
+       WithMember(WithMember(WithMember(WithMember(WithMember(WithMember(kRun, "tail_size", ""),
+                                                              "line_length", ""),
+                                                   "bytes_read", ""),
+                                        "lines", ""),
+                             "reason", ""),
+                  "error_number", "") +
+           "\n",
+       150.125, 1089560, 52428800},
+      {"after a context", kContext + "\n" + kRun + "\n" + kFullSummary + "\n" + kParting + "\n",
+       150.125, 1089560, 52428800, 2},
+      // A later kind of line begins with its flag and says its format.
+      {"a kind this reader does not know",
+       R"({"histogram":true,"action":"stream","format_version":2,"bins":[1,2]})"
+       "\n" +
+           kRun,
+       150.125, 1089560, 52428800, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,14 +169,15 @@ TEST(SavedRunsReader, TakesWhatEveryVersionWrote) {
     EXPECT_EQ(read.runs[0].elapsedUs, c.elapsedUs);
     EXPECT_EQ(read.runs[0].heapGrowth, c.heap);
     EXPECT_EQ(read.runs[0].fileSize, c.fileSize);
-    EXPECT_EQ(read.runs[0].line, 1u);
+    EXPECT_EQ(read.runs[0].line, c.line);
   }
 }
 
 TEST(SavedRunsReader, HandsOnRunsAndComparisonsAndSkipsSummaries) {
   const std::string text = kRun + "\n" + RunWith("\"warmup\":false", "\"warmup\":true") + "\n" +
                            RunWith("\"ok\":true", "\"ok\":false") + "\n" + kSummary + "\n" +
-                           kComparison + "\n" + R"({"other":1})" + "\n";
+                           kComparison + "\n" +
+                           R"({"histogram":true,"action":"stream","format_version":2})" + "\n";
   const Read read = ReadText(text);
   ASSERT_EQ(read.runs.size(), 3u);
   EXPECT_TRUE(read.runs[1].warmup);
@@ -235,7 +290,7 @@ TEST(SavedRunsReader, NamesEachKindOfBadLine) {
        saved::InputFault::OutOfRange, ":1: \"format_version\" is the number 0, out of range"},
       {"an unknown verdict", kRun + "\n" + Replaced(kComparison, "a_faster", "faster") + "\n",
        saved::InputFault::WrongType,
-       ":2: \"verdict\" is \"faster\", not a_faster, b_faster or no_difference"},
+       ":2: \"verdict\" is \"faster\", not one of a_faster, b_faster, no_difference"},
       {"a ratio of 0", kRun + "\n" + Replaced(kComparison, "1.25", "0") + "\n",
        saved::InputFault::OutOfRange,
        ":2: \"ratio\" is the number 0, out of range (a ratio above 0)"},
@@ -261,8 +316,75 @@ TEST(SavedRunsReader, NamesEachKindOfBadLine) {
       {"--summary-only", kSummary + "\n" + kComparison + "\n", saved::InputFault::SummaryOnly,
        ": summaries and no runs, an output of --summary-only; compare and plot need every run: "
        "save them without --summary-only"},
-      {"other JSON", "{\"name\":\"x\"}\n", saved::InputFault::NoRuns,
-       ": no runs in it; not an output of tailbench --format json"},
+      // A line of no kind, or of a kind it does not say it has all of.
+      {"no kind at all", kRun + "\n{}\n", saved::InputFault::MissingField,
+       ":2: no \"action\" field, so not a run, and no flag of another kind first"},
+      {"a run's figures without its action", kRun + "\n" + R"({"elapsed_us":5,"run":3})" + "\n",
+       saved::InputFault::MissingField, ":2: no \"action\" field, so not a run"},
+      {"a run without its action", WithMember(kRun, "action", "") + "\n",
+       saved::InputFault::MissingField, ":1: no \"action\" field, so not a run"},
+      {"a run's flag first is no kind's",
+       kRun + "\n" + R"({"cold":true,"format_version":2,"run":1})" + "\n",
+       saved::InputFault::MissingField, ":2: no \"action\" field, so not a run"},
+      {"a kind's flag without a format", kRun + "\n" + R"({"histogram":true})" + "\n",
+       saved::InputFault::MissingField, ":2: no \"action\" field, so not a run"},
+      {"a parting line of nothing", kRun + "\n" + R"({"action":"stream","parting":true})" + "\n",
+       saved::InputFault::MissingField, ":2: no \"a\" field"},
+      {"a parting's unknown verdict",
+       kRun + "\n" + WithMember(kParting, "verdict", "\"faster\"") + "\n",
+       saved::InputFault::WrongType,
+       ":2: \"verdict\" is \"faster\", not null or one of a_faster, b_faster, no_difference"},
+      // What a line must have follows the format it says, not what it has.
+      {"format 2 without its round", WithMember(kRun, "round", "") + "\n",
+       saved::InputFault::MissingField,
+       ":1: no \"round\" field, which every line of its kind has from format 2 on"},
+      {"format 2 without its warm-up flag", WithMember(kRun, "warmup", "") + "\n",
+       saved::InputFault::MissingField, ":1: no \"warmup\" field, which every line"},
+      {"after a context, no format",
+       kContext + "\n" + WithMember(kRun, "format_version", "") + "\n",
+       saved::InputFault::MissingField,
+       ":2: no \"format_version\" field, which every line has in an output with a context"},
+      {"after a context, no tail size", kContext + "\n" + WithMember(kRun, "tail_size", "") + "\n",
+       saved::InputFault::MissingField,
+       ":2: no \"tail_size\" field, which every line of its kind has in an output with a context"},
+      {"after a context, no bytes read",
+       kContext + "\n" + WithMember(kRun, "bytes_read", "") + "\n", saved::InputFault::MissingField,
+       ":2: no \"bytes_read\" field, which every line"},
+      {"after a context, no lines", kContext + "\n" + WithMember(kRun, "lines", "") + "\n",
+       saved::InputFault::MissingField, ":2: no \"lines\" field, which every line"},
+      {"format 2 comparison without n", kRun + "\n" + WithMember(kComparison2, "n", "") + "\n",
+       saved::InputFault::MissingField,
+       ":2: no \"n\" field, which every line of its kind has from format 2 on"},
+      {"format 2 comparison without its method",
+       kRun + "\n" + WithMember(kComparison2, "method", "") + "\n", saved::InputFault::MissingField,
+       ":2: no \"method\" field, which every line"},
+      {"format 2 comparison without its confidence",
+       kRun + "\n" + WithMember(kComparison2, "confidence", "") + "\n",
+       saved::InputFault::MissingField, ":2: no \"confidence\" field, which every line"},
+      {"format 2 comparison without its p-value",
+       kRun + "\n" + WithMember(kComparison2, "p_value", "") + "\n",
+       saved::InputFault::MissingField, ":2: no \"p_value\" field, which every line"},
+      {"after a context, a comparison without n_needed",
+       kContext + "\n" + kRun + "\n" + WithMember(kComparison2, "n_needed", "") + "\n",
+       saved::InputFault::MissingField, ":3: no \"n_needed\" field, which every line"},
+      {"after a context, a summary without its median",
+       kContext + "\n" + kRun + "\n" + WithMember(kFullSummary, "median_us", "") + "\n",
+       saved::InputFault::MissingField, ":3: no \"median_us\" field, which every line"},
+      {"a summary's median as text",
+       kRun + "\n" + WithMember(kFullSummary, "median_us", "\"3\"") + "\n",
+       saved::InputFault::WrongType,
+       ":2: \"median_us\" is a string, not a number of microseconds or null"},
+      // Tokens come from their tables.
+      {"an unknown reason", RunWith("\"reason\":null", "\"reason\":\"nonsense\"") + "\n",
+       saved::InputFault::WrongType,
+       ":1: \"reason\" is \"nonsense\", not null or one of no_data_file, file_in_use, io, "},
+      {"a comparison's unknown reason",
+       kRun + "\n" + WithMember(kComparison2, "reason", "\"nonsense\"") + "\n",
+       saved::InputFault::WrongType, ":2: \"reason\" is \"nonsense\", not null or too_few_runs"},
+      {"an unknown method", kRun + "\n" + WithMember(kComparison2, "method", "\"rank\"") + "\n",
+       saved::InputFault::WrongType, ":2: \"method\" is \"rank\", not paired or unpaired"},
+      {"no runs", std::string(R"({"histogram":true,"format_version":2})") + "\n",
+       saved::InputFault::NoRuns, ": no runs in it; not an output of tailbench --format json"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -275,22 +397,6 @@ TEST(SavedRunsReader, NamesEachKindOfBadLine) {
       EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
     }
   }
-}
-
-// Line with the member Key's value replaced by Value, or the member left
-// out when Value is empty.
-std::string WithMember(const std::string& line, const std::string& key, const std::string& value) {
-  const std::size_t at = line.find("\"" + key + "\":");
-  EXPECT_NE(at, std::string::npos) << key;
-  if (at == std::string::npos) return line;
-  const std::size_t from = at + key.size() + 3;
-  std::size_t end = from;
-  if (line[from] == '"') end = line.find('"', from + 1) + 1;
-  end = line.find_first_of(",}", end);
-  if (!value.empty()) return line.substr(0, from) + value + line.substr(end);
-  const bool last = line[end] == '}';
-  return last ? line.substr(0, at - 1) + line.substr(end)
-              : line.substr(0, at) + line.substr(end + 1);
 }
 
 // Every member a run or comparison line has: a wrong type or a missing one

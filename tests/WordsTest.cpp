@@ -57,7 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "1.0000000000000002 1.0000000000000002–1.0000000000000004"},
         // The ratio keeps its own decimals beside large bounds.
         IntervalCase{"HalfBesideLarge", 0.5, 0.3, 20000, "0.500 0.300–20,000"},
-        IntervalCase{"ThreeTenthsExactly", 0.3, 0.3, 0.3, "0.300 0.300–0.300"}),
+        IntervalCase{"ThreeTenthsExactly", 0.3, 0.3, 0.3, "0.300 0.300–0.300"},
+        // Below 0.1, as many decimals as three significant digits need.
+        IntervalCase{"ThousandthsKeepThreeDigits", 0.002198, 0.002196, 0.002202,
+                     "0.00220 0.00219–0.00221"},
+        IntervalCase{"HundredthsKeepThreeDigits", 0.022011, 0.021989, 0.022028,
+                     "0.0220 0.0219–0.0221"},
+        IntervalCase{"HundredthsNarrow", 0.0220112, 0.0220111, 0.0220113, "0.0220 0.0220–0.0221"},
+        IntervalCase{"JustAboveAThousandth", 0.00105, 0.001001, 0.0011, "0.00105 0.00100–0.00110"},
+        IntervalCase{"TenthsAndHundredths", 0.05, 0.0451, 0.31, "0.0500 0.0451–0.310"},
+        IntervalCase{"BelowAThousandth", 9.49e-4, 9.4e-4, 9.6e-4, "9.49e-04 9.4e-04–9.6e-04"},
+        IntervalCase{"SmallLowLargeHigh", 0.05, 0.0123, 20000, "0.0500 0.0123–20,000"}),
     [](const ::testing::TestParamInfo<IntervalCase>& info) {
       return std::string(info.param.name);
     });

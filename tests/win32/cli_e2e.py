@@ -68,7 +68,12 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(context["data_file"], self.dataFile)
         self.assertTrue(context["fs_device"].endswith("\\"), context["fs_device"])
         self.assertTrue(context["fs_type"])
-        self.assertEqual(context["options"], "--data-file '" + self.dataFile + "' make --format json")
+        # Quoted as cmd.exe and a Windows program read the line back: a path
+        # without blanks bare, backslashes as typed.
+        dataFile = self.dataFile
+        if any(c in dataFile for c in ' \t"&|<>^'):
+            dataFile = '"' + dataFile + '"'
+        self.assertEqual(context["options"], "--data-file " + dataFile + " make --format json")
         self.assertRegex(context["started"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
         done = tailbench("--data-file", self.dataFile, "stream")
         self.assertEqual(done.returncode, 0, done.stderr)
