@@ -56,13 +56,20 @@ class Started {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    std::wstring commandLine =
+    const std::wstring line =
         L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" ") + arguments;
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &process)) {
+    // Under Wine a program just ended has been seen to refuse a new start
+    // of itself for a moment: a start is tried a few times before it fails.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::wstring commandLine = line;
+      if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &process))
+        break;
       error_ = ::GetLastError();
-      return;
+      ::Sleep(400);
     }
+    if (!process.hProcess) return;
+    error_ = 0;
     ::CloseHandle(process.hThread);
     process_ = process.hProcess;
   }
@@ -445,7 +452,8 @@ void CheckDataFileOption(const std::wstring& program) {
   const std::string dataFile = folder.Path("named data.txt");
   Started process(program, L"--data-file \"" + rtl::Utf16(dataFile) + L"\"");
   if (!process) {
-    Check(false, "the program starts with --data-file");
+    Check(false,
+          "the program starts with --data-file (error " + std::to_string(process.Error()) + ")");
     return;
   }
   const HWND form = WaitForForm();
@@ -464,7 +472,8 @@ void CheckDataFileOption(const std::wstring& program) {
 void CheckActionGivenToTheWindow(const std::wstring& program) {
   Started process(program, L"stream");
   if (!process) {
-    Check(false, "the program starts with an action");
+    Check(false,
+          "the program starts with an action (error " + std::to_string(process.Error()) + ")");
     return;
   }
   const HWND box = WaitFor([] { return ::FindWindowW(L"#32770", L"tailbench"); }, 30);
