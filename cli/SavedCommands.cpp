@@ -11,11 +11,11 @@
 #include "Console.h"
 #include "Escape.h"
 #include "Failure.h"
-#include "Module.h"
 #include "Platform.h"
 #include "PlotCommand.h"
 #include "SavedRuns.h"
-#include "SignalHandling.h"
+#include "posix/Module.h"
+#include "posix/SignalHandling.h"
 
 namespace cli {
 namespace {
