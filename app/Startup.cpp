@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "Sys.h"
 #include "Title.h"
+#include "posix/Sys.h"
 
 namespace {
 

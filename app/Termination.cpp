@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "SignalHandling.h"
+#include "posix/SignalHandling.h"
 
 namespace {
 

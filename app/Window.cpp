@@ -4,11 +4,11 @@
 #include <QFile>
 #include <exception>
 
-#include "SignalHandling.h"
 #include "Startup.h"
 #include "SysUtils.h"
 #include "Termination.h"
 #include "Unit1.h"
+#include "posix/SignalHandling.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "Locale.h"
-#include "Module.h"
 #include "SavedCommands.h"
+#include "posix/Module.h"
 
 namespace cli {
 

@@ -4,16 +4,18 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
+#include <variant>
 
 #include "Console.h"
 #include "Escape.h"
 #include "Failure.h"
-#include "Module.h"
 #include "Platform.h"
 #include "PlotCommand.h"
 #include "SavedRuns.h"
-#include "SignalHandling.h"
+#include "posix/Module.h"
+#include "posix/SignalHandling.h"
 
 namespace cli {
 namespace {
@@ -43,9 +45,9 @@ std::string PictureName(const std::string& output) {
   return output == plot::kStandardOutput ? "standard output" : output;
 }
 
-}  // namespace
-
-int PlotMain(const PlotOptions& options) {
+// Why -o cannot take the picture, said on stderr, as the exit status; none
+// when it can.
+std::optional<int> OutputRefused(const PlotOptions& options) {
   if (!NamesPicture(options.output))
     return UsageError("plot", "-o " + options.output + ": the name must end in .svg or .png");
   const saved::OutputCheck check = saved::InputAtOutput(options.files, options.output);
@@ -62,6 +64,13 @@ int PlotMain(const PlotOptions& options) {
                        ": " + std::strerror(check.error) + "; nothing was drawn");
       return kExitFailed;
   }
+  return std::nullopt;
+}
+
+// What the picture shows of the saved outputs, which are freed before it is
+// drawn; or the exit status when one cannot be read or has nothing to draw,
+// said on stderr.
+std::variant<plot::PlotInput, int> ReadInput(const PlotOptions& options) {
   std::vector<SavedGroups> outputs;
   try {
     for (const std::string& path : options.files) {
@@ -74,24 +83,44 @@ int PlotMain(const PlotOptions& options) {
   } catch (const InputError& error) {
     return InputFailure("plot", error.what());
   }
-  const plot::PlotInput input = saved::PlotInputOf(outputs, options.labels);
-  outputs.clear();
-  // A reader that left and a file past its size limit are failed writes
-  // with their cause, not an end with no word.
-  IgnoreBrokenPipe();
-  rtl::IgnoreFileSizeLimitSignal();
+  return saved::PlotInputOf(outputs, options.labels);
+}
+
+// The picture written by the drawing module; none when it was written.
+std::optional<plot::WriteFailure> WritePicture(const plot::PlotInput& input,
+                                               const std::string& output) {
   plot::WriteFailure failure;
   try {
     const auto write = reinterpret_cast<plot::WritePlotFunction>(
         rtl::LoadModuleSymbol("tailbench-plot", plot::kWritePlotSymbol));
-    if (write(input, options.output, failure)) return kExitOk;
+    if (write(input, output, failure)) return std::nullopt;
   } catch (const std::exception& e) {
-    failure = {plot::WriteReason::Drawing, 0, e.what()};
+    return plot::WriteFailure{plot::WriteReason::Drawing, 0, e.what()};
   }
-  if (failure.reason == plot::WriteReason::Write && failure.errorNumber == EPIPE)
+  return failure;
+}
+
+// Draws Input into Output; a failure is said with its cause.
+int Draw(const plot::PlotInput& input, const std::string& output) {
+  // A reader that left and a file past its size limit are failed writes
+  // with their cause, not an end with no word.
+  IgnoreBrokenPipe();
+  rtl::IgnoreFileSizeLimitSignal();
+  const std::optional<plot::WriteFailure> failure = WritePicture(input, output);
+  if (!failure) return kExitOk;
+  if (failure->reason == plot::WriteReason::Write && failure->errorNumber == EPIPE)
     return kExitBrokenPipe;
-  Note("plot", rtl::ReportText(failure.message));
+  Note("plot", rtl::ReportText(failure->message));
   return kExitFailed;
+}
+
+}  // namespace
+
+int PlotMain(const PlotOptions& options) {
+  if (const std::optional<int> refused = OutputRefused(options)) return *refused;
+  const std::variant<plot::PlotInput, int> input = ReadInput(options);
+  if (const int* status = std::get_if<int>(&input)) return *status;
+  return Draw(std::get<plot::PlotInput>(input), options.output);
 }
 
 }  // namespace cli

@@ -8,12 +8,12 @@
 #include "Console.h"
 #include "Failure.h"
 #include "Heap.h"
-#include "Module.h"
 #include "Options.h"
 #include "Platform.h"
-#include "StandardDescriptors.h"
 #include "SysUtils.h"
 #include "Window.h"
+#include "posix/Module.h"
+#include "posix/StandardDescriptors.h"
 
 namespace {
 

@@ -14,6 +14,9 @@ class Exception : public std::runtime_error {
   explicit Exception(const std::string& message) : Exception(Reason::Other, message) {}
   Exception(Reason reason, const std::string& message, int errorCode = 0)
       : std::runtime_error(message), reason_(reason), errorCode_(errorCode) {}
+  // The exception that stands for Failure.
+  explicit Exception(const Failure& failure)
+      : Exception(failure.reason, failure.words, failure.error) {}
   // The operating system's error code, 0 when there is none.
   int ErrorCode() const noexcept { return errorCode_; }
   // What the exception stands for, as a value that can be handed on.
@@ -27,16 +30,16 @@ class Exception : public std::runtime_error {
 // A failed operation on a file, carrying the operating system's error code.
 class EInOutError : public Exception {
  public:
-  explicit EInOutError(int errorCode);
+  explicit EInOutError(int errorCode) : Exception(IoFailure(errorCode)) {}
 
  protected:
-  EInOutError(Reason reason, int errorCode, const std::string& message);
+  explicit EInOutError(const Failure& failure) : Exception(failure) {}
 };
 
 // A file another process holds open without sharing it the way asked for.
 class EFileInUse : public EInOutError {
  public:
-  EFileInUse();
+  EFileInUse() : EInOutError(FailureOf(Reason::FileInUse)) {}
 };
 
 // A file stream that could not open its file.
@@ -47,25 +50,29 @@ class EFOpenError : public Exception {
 
 class EIntOverflow : public Exception {
  public:
-  EIntOverflow() : Exception(Reason::Overflow, "Integer overflow") {}
+  EIntOverflow() : Exception(FailureOf(Reason::Overflow)) {}
 };
 
 // A file the record method found empty: there is nothing to read.
 class EFileEmpty : public Exception {
  public:
-  EFileEmpty() : Exception(Reason::FileEmpty, "File is empty") {}
+  EFileEmpty() : Exception(FailureOf(Reason::FileEmpty)) {}
 };
 
 // A file that changed while it was read: what was read is not its tail.
 class EFileChanged : public Exception {
  public:
-  EFileChanged() : Exception(Reason::FileChanged, "The data file changed during the read") {}
+  EFileChanged() : Exception(FailureOf(Reason::FileChanged)) {}
 };
 
 class ERangeError : public Exception {
  public:
-  ERangeError() : Exception(Reason::Range, "Range check error") {}
+  ERangeError() : Exception(FailureOf(Reason::Range)) {}
 };
+
+// The system's error number a file held without sharing comes with
+// (EWOULDBLOCK, ERROR_SHARING_VIOLATION).
+extern const int kFileInUseError;
 
 // The short text the run-time library gives for an operating system error code:
 // its own words, or "I/O error N" for a code it has none for.

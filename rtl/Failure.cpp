@@ -21,11 +21,11 @@ Failure CaughtFailure() {
   } catch (const Exception& e) {
     return e.AsFailure();
   } catch (const std::bad_alloc&) {
-    return {Reason::OutOfMemory, 0, "Out of memory"};
+    return FailureOf(Reason::OutOfMemory);
   } catch (const std::exception& e) {
     return {Reason::Other, 0, e.what()};
   } catch (...) {
-    return {Reason::Other, 0, "Unknown exception"};
+    return FailureOf(Reason::Other);
   }
 }
 

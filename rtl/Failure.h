@@ -39,6 +39,19 @@ struct Failure {
 // the message's last character sorts after the full stop.
 std::string ReportText(std::string message);
 
+// The failure of a system call that gave Code, in the run-time library's
+// words for it: "File not found", or "I/O error 29" for a code it has none
+// for. EInOutError carries the same.
+Failure IoFailure(int code);
+
+// The failure Reason stands for alone, with the words the exception of that
+// reason carries: for NoDataFile ("No data file"), FileInUse (with the
+// system's error number for a file held without sharing), FileEmpty,
+// FileChanged, Range, Overflow, OutOfMemory and Other ("Unknown exception").
+// Io, WriteOut and NotCold take their words from their cause (IoFailure, or
+// a Failure made where the cause is known); for them this gives Other's.
+Failure FailureOf(Reason reason);
+
 // The failure the exception being handled stands for; call it only inside a
 // catch block.
 Failure CaughtFailure();

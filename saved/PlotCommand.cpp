@@ -11,9 +11,9 @@
 
 #include "Escape.h"
 #include "Sweep.h"
-#include "Sys.h"
 #include "Units.h"
 #include "Words.h"
+#include "posix/Sys.h"
 
 namespace saved {
 namespace {

@@ -13,10 +13,10 @@
 #include <variant>
 #include <vector>
 
-#include "Descriptor.h"
 #include "Exceptions.h"
 #include "Mapping.h"
-#include "Sys.h"
+#include "posix/Descriptor.h"
+#include "posix/Sys.h"
 
 namespace session {
 namespace {

@@ -1,6 +1,6 @@
 #include "Runs.h"
 
-#include "Exceptions.h"
+#include "Failure.h"
 #include "HeldCaption.h"
 #include "TextUtil.h"
 
@@ -44,7 +44,7 @@ Run FromProbe(Action action, const probe::Probe& probe, std::string timeText, st
     run.heapText = std::move(heapText);
     run.elapsedNs = figures->elapsedNs;
     run.heapGrowth = figures->heapGrowth;
-    if (run.Ok() && Changed(notes)) run.failure = rtl::EFileChanged().AsFailure();
+    if (run.Ok() && Changed(notes)) run.failure = rtl::FailureOf(rtl::Reason::FileChanged);
   }
   return run;
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "Exceptions.h"
+#include "Failure.h"
 #include "Figures.h"
 #include "PageCache.h"
 #include "Progress.h"
@@ -32,8 +32,10 @@ bool Stopped() { return StopSignal() != 0; }
 std::optional<Failure> NoFile(const std::string& path) {
   const int why = rtl::FileLookup(path);
   if (why == 0) return std::nullopt;
-  if (rtl::NoFileThere(why)) return Failure{Reason::NoDataFile, why, "No data file"};
-  return Failure{Reason::Io, why, rtl::SysErrorText(why)};
+  if (!rtl::NoFileThere(why)) return rtl::IoFailure(why);
+  Failure failure = rtl::FailureOf(Reason::NoDataFile);
+  failure.error = why;
+  return failure;
 }
 
 std::string Name(Action action) { return std::string(NameOf(action)); }

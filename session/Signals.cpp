@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "SignalHandling.h"
+#include "posix/SignalHandling.h"
 
 namespace session {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace session {
 namespace {
@@ -27,6 +28,76 @@ bool Comparable(std::span<const double> a, std::span<const double> b) {
            std::all_of(times.begin(), times.end(), [](double t) { return t > 0; });
   };
   return enough(a) && enough(b);
+}
+
+// What B against A says beside its statistics, paired or not.
+TallyComparison Framed(const Tally& a, const Tally& b, bool paired) {
+  TallyComparison comparison;
+  comparison.a = a.action();
+  comparison.b = b.action();
+  comparison.tailSize = a.tailSize();
+  comparison.paired = paired;
+  comparison.cold = a.ColdRuns() > 0 && a.ColdRuns() == a.Runs() && b.ColdRuns() == b.Runs();
+  if (a.MinHeap() && b.MinHeap())
+    comparison.heapDifference = std::int64_t{*b.MinHeap()} - std::int64_t{*a.MinHeap()};
+  return comparison;
+}
+
+bool Missing(double time) { return std::isnan(time); }
+
+// The rounds both sides completed, as two samples in round order.
+std::pair<std::vector<double>, std::vector<double>> CompletedPairs(std::span<const double> first,
+                                                                   std::span<const double> second) {
+  std::pair<std::vector<double>, std::vector<double>> kept;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (Missing(first[i]) || Missing(second[i])) continue;
+    kept.first.push_back(first[i]);
+    kept.second.push_back(second[i]);
+  }
+  return kept;
+}
+
+// The rounds both completed, paired up, without the first when it was set
+// apart on either side; an interruption may have ended the last round half
+// way.
+std::optional<TallyComparison> ComparePaired(const Tally& a, const Tally& b,
+                                             TallyComparison comparison) {
+  const std::size_t skip = comparison.firstApart ? 1 : 0;
+  const std::size_t rounds = std::min(a.Runs(), b.Runs());
+  if (rounds <= skip) return std::nullopt;
+  std::span<const double> first = a.Times().subspan(skip, rounds - skip),
+                          second = b.Times().subspan(skip, rounds - skip);
+  std::pair<std::vector<double>, std::vector<double>> kept;
+  if (std::any_of(first.begin(), first.end(), Missing) ||
+      std::any_of(second.begin(), second.end(), Missing)) {
+    kept = CompletedPairs(first, second);
+    first = kept.first;
+    second = kept.second;
+  }
+  if (!Comparable(first, second)) return std::nullopt;
+  comparison.runsA = comparison.runsB = first.size();
+  comparison.result = stats::ComparePaired(first, second, comparison.confidence);
+  return comparison;
+}
+
+// One side of an unpaired comparison: its tally and whether its first run
+// is set apart.
+struct Side {
+  const Tally& tally;
+  bool firstApart;
+};
+
+// The completed runs of each side as two samples, each without a first run
+// set apart.
+std::optional<TallyComparison> CompareUnpaired(Side a, Side b, TallyComparison comparison) {
+  const std::vector<double> timesA = a.tally.OkTimes(), timesB = b.tally.OkTimes();
+  const auto sampleA = std::span(timesA).subspan(a.firstApart ? 1 : 0);
+  const auto sampleB = std::span(timesB).subspan(b.firstApart ? 1 : 0);
+  if (!Comparable(sampleA, sampleB)) return std::nullopt;
+  comparison.runsA = sampleA.size();
+  comparison.runsB = sampleB.size();
+  comparison.result = stats::CompareUnpaired(sampleA, sampleB, comparison.confidence);
+  return comparison;
 }
 
 }  // namespace
@@ -114,50 +185,12 @@ bool ManyOutliers(const TallySummary& summary) {
 }
 
 std::optional<TallyComparison> Compare(const Tally& a, const Tally& b, bool paired) {
-  TallyComparison comparison;
-  comparison.a = a.action();
-  comparison.b = b.action();
-  comparison.tailSize = a.tailSize();
-  comparison.paired = paired;
-  comparison.cold = a.ColdRuns() > 0 && a.ColdRuns() == a.Runs() && b.ColdRuns() == b.Runs();
-  if (a.MinHeap() && b.MinHeap())
-    comparison.heapDifference = std::int64_t{*b.MinHeap()} - std::int64_t{*a.MinHeap()};
   // A first run the summaries set apart is left out here too.
   const bool apartA = FirstRunApart(a), apartB = FirstRunApart(b);
+  TallyComparison comparison = Framed(a, b, paired);
   comparison.firstApart = apartA || apartB;
-  if (!paired) {
-    const std::vector<double> timesA = a.OkTimes(), timesB = b.OkTimes();
-    const auto sampleA = std::span(timesA).subspan(apartA ? 1 : 0);
-    const auto sampleB = std::span(timesB).subspan(apartB ? 1 : 0);
-    if (!Comparable(sampleA, sampleB)) return std::nullopt;
-    comparison.runsA = sampleA.size();
-    comparison.runsB = sampleB.size();
-    comparison.result = stats::CompareUnpaired(sampleA, sampleB, comparison.confidence);
-    return comparison;
-  }
-  // Only the rounds both completed pair up; an interruption may have
-  // ended the last round half way.
-  const std::size_t skip = apartA || apartB ? 1 : 0;
-  const std::size_t rounds = std::min(a.Runs(), b.Runs());
-  if (rounds <= skip) return std::nullopt;
-  std::span<const double> first = a.Times().subspan(skip, rounds - skip),
-                          second = b.Times().subspan(skip, rounds - skip);
-  std::vector<double> keptA, keptB;
-  const auto missing = [](double t) { return std::isnan(t); };
-  if (std::any_of(first.begin(), first.end(), missing) ||
-      std::any_of(second.begin(), second.end(), missing)) {
-    for (std::size_t i = 0; i < first.size(); ++i) {
-      if (missing(first[i]) || missing(second[i])) continue;
-      keptA.push_back(first[i]);
-      keptB.push_back(second[i]);
-    }
-    first = keptA;
-    second = keptB;
-  }
-  if (!Comparable(first, second)) return std::nullopt;
-  comparison.runsA = comparison.runsB = first.size();
-  comparison.result = stats::ComparePaired(first, second, comparison.confidence);
-  return comparison;
+  if (paired) return ComparePaired(a, b, std::move(comparison));
+  return CompareUnpaired({a, apartA}, {b, apartB}, std::move(comparison));
 }
 
 }  // namespace session

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Checked.h"
-#include "Exceptions.h"
+#include "Failure.h"
 #include "FileStream.h"
 #include "ReadLock.h"
 #include "RecordFile.h"
@@ -83,14 +83,14 @@ Outcome RecordRead(const std::string& path, std::int64_t tailSize, probe::Probe&
   // before the timed work, which it does not lengthen.
   const rtl::ReadLock hold(path);
   probe.Start();
-  if (hold.WriterHolds()) return rtl::EFileInUse().AsFailure();
-  if (hold.Error() != 0) return rtl::EInOutError(hold.Error()).AsFailure();
+  if (hold.WriterHolds()) return rtl::FailureOf(rtl::Reason::FileInUse);
+  if (hold.Error() != 0) return rtl::IoFailure(hold.Error());
   rtl::TSearchRec entry;
   const int found = rtl::FindFirst(path, rtl::faAnyFile, entry);
-  if (found != 0) return rtl::EInOutError(found).AsFailure();
+  if (found != 0) return rtl::IoFailure(found);
   probe.Notes().fileSize = entry.Size;
   const auto size = rtl::RangeChecked<std::uint32_t>(entry.Size);
-  if (size == 0) return rtl::EFileEmpty().AsFailure();
+  if (size == 0) return rtl::FailureOf(rtl::Reason::FileEmpty);
   return Swallowed([&] { RecordWork(path, size, tailSize, probe, sink); });
 }
 

@@ -10,7 +10,7 @@
 
 #include "CliOutput.h"
 #include "Escape.h"
-#include "Exceptions.h"
+#include "Failure.h"
 #include "HeldCaption.h"
 #include "Program.h"
 #include "Runs.h"
@@ -178,7 +178,7 @@ TEST(EndingsRuns, ARunWithAnErrorIsNotOk) {
   probe.Notes().fileSize = 123;
   probe.Finish();
   const session::Run run = session::FromProbe(session::Action::Record, probe, "0 msec",
-                                              "2,048 kbyte", rtl::EInOutError(5).AsFailure(), "x");
+                                              "2,048 kbyte", rtl::IoFailure(5), "x");
   ASSERT_FALSE(run.Ok());
   EXPECT_EQ(run.failure->reason, session::Reason::Io);
   EXPECT_EQ(run.failure->error, 5);

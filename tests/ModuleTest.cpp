@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ModuleSeam.h"
 #include "Program.h"
 #include "Support.h"
 #include "TextUtil.h"
+#include "posix/ModuleSeam.h"
 
 using namespace testing_support;
 using namespace std::chrono_literals;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "StandardDescriptors.h"
 #include "Startup.h"
 #include "SysFault.h"
+#include "posix/StandardDescriptors.h"
 
 using rtl::sys::Call;
 using ::testing::HasSubstr;

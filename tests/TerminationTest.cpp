@@ -15,11 +15,11 @@
 #include "DataFile.h"
 #include "FormDriver.h"
 #include "Program.h"
-#include "SignalHandling.h"
 #include "Support.h"
 #include "SysFault.h"
 #include "SysUtils.h"
 #include "Termination.h"
+#include "posix/SignalHandling.h"
 
 using namespace testing_support;
 using namespace std::chrono_literals;

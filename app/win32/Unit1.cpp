@@ -238,22 +238,63 @@ LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPA
   return form->Dispatch(message, wParam, lParam);
 }
 
+// WM_CREATE fails, and CreateWindowExW with it, when a control cannot be
+// made; the constructor raises what made it fail.
+LRESULT TForm1::OnCreate() {
+  try {
+    CreateControls();
+    return 0;
+  } catch (...) {
+    createFailure_ = std::current_exception();
+    return -1;
+  }
+}
+
+// The copy keys' command comes from no control; the buttons' come with
+// their handle.
+void TForm1::OnCommand(int id, int notification, HWND control) {
+  if (id == kCopyCommand && !control) return CopyReport();
+  ButtonCommand(id, notification, control);
+}
+
+// The dialog manager (IsDialogMessageW) asks the form which button is the
+// default one when Tab moves the focus, and draws that one so and gives it
+// Enter: the focused one, as the platform's dialogs do.
+LRESULT TForm1::DefaultButtonId() const {
+  return focused_ ? MAKELRESULT(::GetDlgCtrlID(focused_), DC_HASDEFID) : 0;
+}
+
+void TForm1::SetDefaultButton(int id) {
+  if (const HWND button = ::GetDlgItem(window_, id)) focused_ = button;
+}
+
+// The form's minimize box minimizes the application, whose taskbar button
+// brings it back: an owned window minimized on its own would lie on the
+// desktop with no button. False when the system is to handle the command.
+bool TForm1::MinimizeApplication(WPARAM command) {
+  if ((command & 0xFFF0) != SC_MINIMIZE) return false;
+  const HWND owner = ::GetWindow(window_, GW_OWNER);
+  if (!owner) return false;
+  ::ShowWindow(owner, SW_MINIMIZE);
+  return true;
+}
+
+void TForm1::OnActivate(WORD state) {
+  if (state != WA_INACTIVE && focused_) ::SetFocus(focused_);
+}
+
+// The window is going: no later message reaches the form.
+void TForm1::Detach() {
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  window_ = nullptr;
+}
+
 LRESULT TForm1::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      try {
-        CreateControls();
-        return 0;
-      } catch (...) {
-        createFailure_ = std::current_exception();
-        return -1;  // CreateWindowExW fails, and the constructor raises this
-      }
+      return OnCreate();
     case WM_COMMAND:
-      if (LOWORD(wParam) == kCopyCommand && lParam == 0) {
-        CopyReport();
-        return 0;
-      }
-      ButtonCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_DPICHANGED:
       DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
@@ -262,31 +303,19 @@ LRESULT TForm1::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       *reinterpret_cast<SIZE*>(lParam) =
           FrameAt(static_cast<UINT>(wParam), static_cast<UINT>(wParam));
       return TRUE;
-    // The dialog manager (IsDialogMessageW) asks the form which button is
-    // the default one when Tab moves the focus, and draws that one so and
-    // gives it Enter: the focused one, as the platform's dialogs do.
     case DM_GETDEFID:
-      return focused_ ? MAKELRESULT(::GetDlgCtrlID(focused_), DC_HASDEFID) : 0;
+      return DefaultButtonId();
     case DM_SETDEFID:
-      if (const HWND button = ::GetDlgItem(window_, static_cast<int>(wParam))) focused_ = button;
+      SetDefaultButton(static_cast<int>(wParam));
       return TRUE;
-    // The form's minimize box minimizes the application, whose taskbar
-    // button brings it back: an owned window minimized on its own would
-    // lie on the desktop with no button.
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-        if (const HWND owner = ::GetWindow(window_, GW_OWNER)) {
-          ::ShowWindow(owner, SW_MINIMIZE);
-          return 0;
-        }
-      }
+      if (MinimizeApplication(wParam)) return 0;
       break;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && focused_) ::SetFocus(focused_);
+      OnActivate(LOWORD(wParam));
       return 0;
     case WM_NCDESTROY:
-      ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-      window_ = nullptr;
+      Detach();
       break;
     case WM_DESTROY:
       ::PostQuitMessage(0);

@@ -32,7 +32,15 @@ class TForm1 {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // One message to the handler below that takes it.
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnCreate();
+  void OnCommand(int id, int notification, HWND control);
+  LRESULT DefaultButtonId() const;
+  void SetDefaultButton(int id);
+  bool MinimizeApplication(WPARAM command);
+  void OnActivate(WORD state);
+  void Detach();
   void CreateControls();
   // Places the controls, sizes the client area and makes the font for Dpi.
   void Scale(UINT dpi);

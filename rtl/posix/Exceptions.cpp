@@ -32,7 +32,6 @@ const char* KnownErrorText(int errorCode) noexcept {
 
 std::string SystemWords(int errorCode) { return std::strerror(errorCode); }
 
-EFileInUse::EFileInUse()
-    : EInOutError(Reason::FileInUse, EWOULDBLOCK, "File in use by another process") {}
+const int kFileInUseError = EWOULDBLOCK;
 
 }  // namespace rtl

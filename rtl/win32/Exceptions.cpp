@@ -68,8 +68,6 @@ void RaiseLastOSError(std::string_view doing) {
   throw Exception(message);
 }
 
-EFileInUse::EFileInUse()
-    : EInOutError(Reason::FileInUse, ERROR_SHARING_VIOLATION,
-                  SysErrorText(ERROR_SHARING_VIOLATION)) {}
+const int kFileInUseError = ERROR_SHARING_VIOLATION;
 
 }  // namespace rtl
