@@ -314,9 +314,12 @@ LRESULT TForm1::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam));
       return 0;
-    case WM_NCDESTROY:
+    case WM_NCDESTROY: {
+      // The window's last message still goes to the system, with its handle.
+      const HWND window = window_;
       Detach();
-      break;
+      return ::DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;
