@@ -29,7 +29,7 @@ int CompareMain(const CompareOptions& options) {
     std::vector<saved::NamedComparison> rows;
     std::string differences, out;
     std::vector<std::string> slower;
-    bool first = true;
+    bool first = true, compared = false;
     // An output of several sessions is said to be one, by its first context.
     for (std::size_t i = 0; i < result.sets.size(); ++i)
       if (const std::string note = saved::ContextsText(result.names[i], result.sets[i], numbers);
@@ -42,12 +42,14 @@ int CompareMain(const CompareOptions& options) {
       const std::string prefix = several ? result.names[i] + ": " : std::string();
       for (const saved::SkippedKind& skipped : comparisons.skipped)
         Note("compare", prefix + saved::SkippedText(skipped, numbers));
+      // A NEW with nothing to compare is said and the others compared.
       if (comparisons.compared.empty()) {
-        return InputFailure("compare", "nothing to compare: " +
-                                           saved::NothingComparedText(saved::InputName(base.path),
-                                                                      saved::InputName(next.path),
-                                                                      base, next, numbers));
+        Note("compare", "nothing to compare: " + saved::NothingComparedText(result.names.front(),
+                                                                            result.names[i], base,
+                                                                            next, numbers));
+        continue;
       }
+      compared = true;
       const auto differ = saved::ContextDifferences(base, next, numbers);
       if (differ) differences += saved::DifferencesText(several ? result.names[i] : "NEW", *differ);
       for (const saved::ActionComparison& c : comparisons.compared) {
@@ -66,6 +68,7 @@ int CompareMain(const CompareOptions& options) {
           slower.push_back(prefix + saved::SlowerText(c, *options.failIfSlowerPercent, numbers));
       }
     }
+    if (!compared) return kExitUsage;  // each NEW's line said why
     if (!rows.empty()) out += saved::ComparisonTable(result.names.front(), rows, numbers);
     // One NEW: the names above what is said of BASE and NEW, as the table has BASE's.
     if (text && !several)

@@ -596,8 +596,50 @@ TEST_F(CompareFiles, ComparesWhatItCanAndFailsOnlyWhenNothingCan) {
               ElementsAre("tailbench compare: stream warm: skipped, only BASE has warm stream runs",
                           "tailbench compare: record warm: skipped, only BASE has warm record runs",
                           "tailbench compare: stream cold: skipped, only NEW has cold stream runs",
-                          "tailbench compare: nothing to compare: " + both + " and " + cold +
-                              " have no read action of one kind with enough runs in both"));
+                          "tailbench compare: nothing to compare: both.json and cold.json have "
+                          "no read action of one kind with enough runs in both"));
+
+  // Each NEW is compared with what it shares with BASE; one that shares
+  // nothing is said by its label, and fails the command only when none can.
+  const std::string fast = Write("fast.json", Runs("stream", kTimes, 0.5) + Runs("record", kTimes));
+  ProgramSetup setup;
+  setup.args = {"compare", both,   fast,      cold,   "--label",          "base",
+                "--label", "new1", "--label", "new2", "--fail-if-slower", "10"};
+  const ProgramResult several = RunProgram(setup);
+  EXPECT_EQ(several.status, 0) << several.err;
+  EXPECT_THAT(testing_support::OutputLines(several.out),
+              ElementsAre("BASE: base", MatchesRegex("kind +NEW .*"),
+                          MatchesRegex("stream warm +new1 .* +NEW is faster"),
+                          MatchesRegex("record warm +new1 .* +no difference at 95%")));
+  EXPECT_THAT(testing_support::OutputLines(several.err),
+              ElementsAre("tailbench compare: new2: stream warm: skipped, only BASE has warm "
+                          "stream runs",
+                          "tailbench compare: new2: record warm: skipped, only BASE has warm "
+                          "record runs",
+                          "tailbench compare: new2: stream cold: skipped, only NEW has cold "
+                          "stream runs",
+                          "tailbench compare: nothing to compare: base and new2 have no read "
+                          "action of one kind with enough runs in both"));
+  setup.args = {"compare", "--format", "json", both, cold, fast};
+  const ProgramResult json = RunProgram(setup);
+  EXPECT_EQ(json.status, 0) << json.err;
+  ASSERT_EQ(JsonObjects(json.out).size(), 2u);
+  EXPECT_EQ(JsonObjects(json.out)[0]["new_label"].toString(), "fast.json");
+  const std::string cold2 = Write("cold2.json", Runs("record", kTimes, 1, true));
+  setup.args = {"compare", both, cold, cold2};
+  const ProgramResult neither = RunProgram(setup);
+  EXPECT_EQ(neither.status, 2);
+  EXPECT_EQ(neither.out, "");
+  EXPECT_THAT(testing_support::OutputLines(neither.err),
+              ElementsAre(HasSubstr("cold.json: stream warm: skipped"),
+                          HasSubstr("cold.json: record warm: skipped"),
+                          HasSubstr("cold.json: stream cold: skipped"),
+                          HasSubstr("nothing to compare: both.json and cold.json"),
+                          HasSubstr("cold2.json: stream warm: skipped"),
+                          HasSubstr("cold2.json: record warm: skipped"),
+                          HasSubstr("cold2.json: record cold: skipped"),
+                          HasSubstr("nothing to compare: both.json and cold2.json")));
+
 
   const std::string zeros = Write("zeros.json", Runs("stream", kTimes) + Runs("stream", {0, 0}));
   const ProgramResult zero = Compare(both, zeros);
