@@ -9,6 +9,7 @@
 #include "Cells.h"
 #include "Escape.h"
 #include "InputFile.h"
+#include "Lists.h"
 #include "Names.h"
 #include "Tally.h"
 #include "Text.h"
@@ -100,10 +101,25 @@ std::string Label(const std::string& action, bool cold, std::int64_t tail, bool 
 
 // "4 KiB", "4 KiB and 64 KiB", "4 KiB, 64 KiB and 1 MiB".
 std::string SizesText(const std::vector<std::int64_t>& tails, const report::Numbers& numbers) {
-  std::string text;
-  for (std::size_t i = 0; i < tails.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == tails.size() ? " and " : ", ") + Size(tails[i], numbers);
-  return text;
+  std::vector<std::string> sizes;
+  for (const std::int64_t tail : tails) sizes.push_back(Size(tail, numbers));
+  return words::Listed(sizes);
+}
+
+// "a 4 KiB", "an 8 KiB", "an 11 MiB", "an 18.5 KiB", "a 110 KiB": the
+// article as the figure is said, eight, eleven and eighteen (of thousands
+// too) beginning with a vowel.
+std::string WithArticle(const std::string& figure) {
+  const std::size_t digits = figure.find_first_not_of("0123456789");
+  const std::string_view lead = std::string_view(figure).substr(0, digits);
+  const bool vowel = lead.starts_with('8') ||
+                     (lead.size() % 3 == 2 && (lead.starts_with("11") || lead.starts_with("18")));
+  return (vowel ? "an " : "a ") + figure;
+}
+
+// "a tail of 1 MiB", "tails of 4 KiB and 64 KiB".
+std::string TailsText(const std::vector<std::int64_t>& tails, const report::Numbers& numbers) {
+  return (tails.size() == 1 ? "a tail of " : "tails of ") + SizesText(tails, numbers);
 }
 
 // The tails Groups read of Like's action and kind, other than Like's, smallest first.
@@ -221,13 +237,13 @@ std::string NothingComparedText(const std::string& baseName, const std::string& 
 std::string SkippedText(const SkippedKind& s, const report::Numbers& numbers) {
   std::string text = Label(s.action, s.cold, s.tailSize, s.tailShown, numbers) + ": skipped, ";
   const std::string tail = s.tailShown || s.tailSize != tailread::kTailSize
-                               ? " of a " + Size(s.tailSize, numbers) + " tail"
+                               ? " of " + WithArticle(Size(s.tailSize, numbers)) + " tail"
                                : std::string();
   const auto only = [&](const char* side, const char* other) {
     const std::string runs = KindName(s.cold) + " " + s.action + " runs";
     if (s.otherTails.empty()) return text + "only " + side + " has " + runs + tail;
-    return text + "the tails differ: " + side + " has " + runs + tail + ", " + other +
-           " only of tails of " + SizesText(s.otherTails, numbers);
+    return text + "the tails differ: " + side + " has " + runs + tail + ", " + other + " only of " +
+           TailsText(s.otherTails, numbers);
   };
   switch (s.reason) {
     case SkippedKind::Reason::OnlyInBase:

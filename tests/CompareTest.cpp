@@ -217,19 +217,40 @@ TEST(CompareGroups, ComparesWhatItCanAndSaysWhatItSkipped) {
       // Each side has stream runs, of another tail: the message says the tails differ.
       {"the tails differ",
        Times("stream", kTimes),
-       OfTail(Times("stream", kTimes), 65536) + OfTail(Times("stream", kTimes), 4096),
+       OfTail(Times("stream", kTimes), 65536) + OfTail(Times("stream", kTimes), 4096) +
+           OfTail(Times("stream", kTimes), 262144),
        {},
        {"stream warm, tail 1 MiB: skipped, the tails differ: BASE has warm stream runs of a 1 "
-        "MiB tail, NEW only of tails of 4 KiB and 64 KiB",
+        "MiB tail, NEW only of tails of 4 KiB, 64 KiB and 256 KiB",
         "stream warm, tail 64 KiB: skipped, the tails differ: NEW has warm stream runs of a 64 "
-        "KiB tail, BASE only of tails of 1 MiB",
+        "KiB tail, BASE only of a tail of 1 MiB",
         "stream warm, tail 4 KiB: skipped, the tails differ: NEW has warm stream runs of a 4 KiB "
-        "tail, BASE only of tails of 1 MiB"}},
+        "tail, BASE only of a tail of 1 MiB",
+        "stream warm, tail 256 KiB: skipped, the tails differ: NEW has warm stream runs of a 256 "
+        "KiB tail, BASE only of a tail of 1 MiB"}},
+      {"two tails against one",
+       OfTail(Times("stream", kTimes), 65536) + OfTail(Times("stream", kTimes), 4096),
+       Times("stream", kTimes),
+       {},
+       {"stream warm, tail 64 KiB: skipped, the tails differ: BASE has warm stream runs of a 64 "
+        "KiB tail, NEW only of a tail of 1 MiB",
+        "stream warm, tail 4 KiB: skipped, the tails differ: BASE has warm stream runs of a 4 KiB "
+        "tail, NEW only of a tail of 1 MiB",
+        "stream warm, tail 1 MiB: skipped, the tails differ: NEW has warm stream runs of a 1 MiB "
+        "tail, BASE only of tails of 4 KiB and 64 KiB"}},
       {"a sweep's 1 MiB against another's",
        Times("stream", kTimes) + OfTail(Times("record", kTimes), 4096),
        Times("stream", kTimes, 2),
        {"stream"},
        {"record warm, tail 4 KiB: skipped, only BASE has warm record runs of a 4 KiB tail"}},
+      {"the article as the size is said",
+       Times("stream", kTimes) + OfTail(Times("record", kTimes), 8192) +
+           OfTail(Times("record", kTimes), 11264) + OfTail(Times("record", kTimes), 112640),
+       Times("stream", kTimes),
+       {"stream"},
+       {"record warm, tail 8 KiB: skipped, only BASE has warm record runs of an 8 KiB tail",
+        "record warm, tail 11 KiB: skipped, only BASE has warm record runs of an 11 KiB tail",
+        "record warm, tail 110 KiB: skipped, only BASE has warm record runs of a 110 KiB tail"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -639,7 +660,6 @@ TEST_F(CompareFiles, ComparesWhatItCanAndFailsOnlyWhenNothingCan) {
                           HasSubstr("cold2.json: record warm: skipped"),
                           HasSubstr("cold2.json: record cold: skipped"),
                           HasSubstr("nothing to compare: both.json and cold2.json")));
-
 
   const std::string zeros = Write("zeros.json", Runs("stream", kTimes) + Runs("stream", {0, 0}));
   const ProgramResult zero = Compare(both, zeros);
