@@ -1,5 +1,7 @@
 #include "Choices.h"
 
+#include "Lists.h"
+
 namespace cli {
 namespace {
 
@@ -14,13 +16,6 @@ constexpr std::array kOrders = {
 
 std::span<const OrderInfo> Orders() { return kOrders; }
 
-std::string Listed(const std::vector<std::string>& texts) {
-  std::string listed;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) listed += i + 1 == texts.size() ? " or " : ", ";
-    listed += texts[i];
-  }
-  return listed;
-}
+std::string Listed(const std::vector<std::string>& texts) { return words::Listed(texts, "or"); }
 
 }  // namespace cli

@@ -75,25 +75,28 @@ void SayComparison(const Comparing& c, std::size_t i, const saved::ActionCompari
     said.slower.push_back(c.Prefix(i) + saved::SlowerText(comparison, *limit, c.numbers));
 }
 
-// BASE against NEW I, after the notes of what was skipped; when nothing
-// could be compared, why.
-std::optional<std::string> CompareSet(const Comparing& c, std::size_t i, Said& said) {
+// BASE against NEW I, after the notes of what was skipped; false when
+// nothing could be compared, which its own line says, so that the other
+// NEWs are compared all the same.
+bool CompareSet(const Comparing& c, std::size_t i, Said& said) {
   const saved::SavedGroups& base = c.result.sets.front();
   const saved::SavedGroups& next = c.result.sets[i];
   const saved::Comparisons& comparisons = c.result.comparisons[i - 1];
   for (const saved::SkippedKind& skipped : comparisons.skipped)
     Note("compare", c.Prefix(i) + saved::SkippedText(skipped, c.numbers));
-  if (comparisons.compared.empty())
-    return "nothing to compare: " + saved::NothingComparedText(saved::InputName(base.path),
-                                                               saved::InputName(next.path), base,
-                                                               next, c.numbers);
+  if (comparisons.compared.empty()) {
+    Note("compare", "nothing to compare: " + saved::NothingComparedText(c.result.names.front(),
+                                                                        c.result.names[i], base,
+                                                                        next, c.numbers));
+    return false;
+  }
   const auto differ = saved::ContextDifferences(base, next, c.numbers);
   if (differ)
     said.differences += saved::DifferencesText(c.Several() ? c.result.names[i] : "NEW", *differ);
   const saved::Sides sides{base, next, c.result.names.front(), c.result.names[i], differ};
   for (const saved::ActionComparison& comparison : comparisons.compared)
     SayComparison(c, i, comparison, sides, said);
-  return std::nullopt;
+  return true;
 }
 
 // All compare writes on standard output, in its order.
@@ -126,9 +129,10 @@ int CompareMain(const CompareOptions& options) {
     const Comparing comparing{options, result, numbers, *format};
     NoteContexts(comparing);
     Said said;
+    bool compared = false;
     for (std::size_t i = 1; i < result.sets.size(); ++i)
-      if (const auto nothing = CompareSet(comparing, i, said))
-        return InputFailure("compare", *nothing);
+      compared = CompareSet(comparing, i, said) || compared;
+    if (!compared) return kExitUsage;  // each NEW's line said why
     return Finish(comparing, said);
   } catch (const saved::InputError& error) {
     return InputFailure("compare", error.what());

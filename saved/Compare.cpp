@@ -9,6 +9,7 @@
 #include "Cells.h"
 #include "Escape.h"
 #include "InputFile.h"
+#include "Lists.h"
 #include "Names.h"
 #include "Tally.h"
 #include "Text.h"
@@ -39,6 +40,15 @@ void SavedGroups::Run(const SavedRun& run) {
     group->measuredUs.push_back(*run.elapsedUs);
     if (run.heapGrowth)
       group->leastHeap = std::min(group->leastHeap.value_or(*run.heapGrowth), *run.heapGrowth);
+    if (run.fileSize) {
+      if (group->fileSize && *group->fileSize != *run.fileSize) group->manyFileSizes = true;
+      group->fileSize = run.fileSize;
+    }
+    // A tail longer than the file reads the whole file.
+    if (run.bytesRead)
+      ++group->readBytes[*run.bytesRead];
+    else if (run.fileSize)
+      ++group->readBytes[std::min(tail, *run.fileSize)];
   }
 }
 
@@ -100,10 +110,44 @@ std::string Label(const std::string& action, bool cold, std::int64_t tail, bool 
 
 // "4 KiB", "4 KiB and 64 KiB", "4 KiB, 64 KiB and 1 MiB".
 std::string SizesText(const std::vector<std::int64_t>& tails, const report::Numbers& numbers) {
-  std::string text;
-  for (std::size_t i = 0; i < tails.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == tails.size() ? " and " : ", ") + Size(tails[i], numbers);
-  return text;
+  std::vector<std::string> sizes;
+  for (const std::int64_t tail : tails) sizes.push_back(Size(tail, numbers));
+  return words::Listed(sizes);
+}
+
+// "a 4 KiB", "an 8 KiB", "an 11 MiB", "an 18.5 KiB", "a 110 KiB": the
+// article as the figure is said, eight, eleven and eighteen (of thousands
+// too) beginning with a vowel.
+std::string WithArticle(const std::string& figure) {
+  const std::size_t digits = figure.find_first_not_of("0123456789");
+  const std::string_view lead = std::string_view(figure).substr(0, digits);
+  const bool vowel = lead.starts_with('8') ||
+                     (lead.size() % 3 == 2 && (lead.starts_with("11") || lead.starts_with("18")));
+  return (vowel ? "an " : "a ") + figure;
+}
+
+// "a tail of 1 MiB", "tails of 4 KiB and 64 KiB".
+std::string TailsText(const std::vector<std::int64_t>& tails, const report::Numbers& numbers) {
+  return (tails.size() == 1 ? "a tail of " : "tails of ") + SizesText(tails, numbers);
+}
+
+// The median of what a group's runs read; none when they do not say.
+std::optional<std::int64_t> MedianRead(const RunGroup& group) {
+  std::size_t runs = 0;
+  for (const auto& [bytes, count] : group.readBytes) runs += count;
+  std::size_t seen = 0;
+  for (const auto& [bytes, count] : group.readBytes) {
+    seen += count;
+    if (2 * seen >= runs) return bytes;
+  }
+  return std::nullopt;
+}
+
+// Whether two groups' runs read different amounts, as a size in words tells
+// them apart: a few bytes of a line's end are the same read.
+bool ReadsDiffer(const RunGroup& base, const RunGroup& next) {
+  const auto baseRead = MedianRead(base), newRead = MedianRead(next);
+  return baseRead && newRead && Size(*baseRead, {}) != Size(*newRead, {});
 }
 
 // The tails Groups read of Like's action and kind, other than Like's, smallest first.
@@ -126,8 +170,10 @@ std::vector<std::int64_t> Tails(const SavedGroups& output) {
   return tails;
 }
 
-RunGroup* Find(std::vector<RunGroup>& groups, const RunGroup& like) {
-  for (RunGroup& group : groups)
+// The group of Groups of Like's action, kind and tail; none when there is none.
+template <typename Groups>
+auto Find(Groups& groups, const RunGroup& like) -> decltype(&groups.front()) {
+  for (auto& group : groups)
     if (group.action == like.action && group.cold == like.cold && group.tailSize == like.tailSize)
       return &group;
   return nullptr;
@@ -187,6 +233,21 @@ Comparisons CompareGroups(SavedGroups& base, SavedGroups& next) {
       result.skipped.push_back({group.action, group.cold, group.tailSize,
                                 SkippedKind::Reason::OnlyInBase, group.measuredUs.size(), 0,
                                 tailShown, OtherTails(next.groups, group)});
+    } else if (ReadsDiffer(group, *other)) {
+      const auto fileOf = [](const RunGroup& g) {
+        return g.manyFileSizes ? std::nullopt : g.fileSize;
+      };
+      SkippedKind skip{group.action,
+                       group.cold,
+                       group.tailSize,
+                       SkippedKind::Reason::ReadsDiffer,
+                       group.measuredUs.size(),
+                       other->measuredUs.size()};
+      skip.baseRead = *MedianRead(group);
+      skip.newRead = *MedianRead(*other);
+      skip.baseFileSize = fileOf(group);
+      skip.newFileSize = fileOf(*other);
+      result.skipped.push_back(std::move(skip));
     } else if (auto compared = CompareKind(group, *other, result.skipped)) {
       result.compared.push_back(std::move(*compared));
     }
@@ -214,26 +275,39 @@ std::string NothingComparedText(const std::string& baseName, const std::string& 
            SizesText(baseTails, numbers) + ", " + nextName + " of " +
            SizesText(nextTails, numbers) + "; only runs of the same tail compare";
   }
+  const bool readsDiffer = std::any_of(base.groups.begin(), base.groups.end(), [&](auto& group) {
+    const RunGroup* other = Find(next.groups, group);
+    return other && ReadsDiffer(group, *other);
+  });
   return baseName + " and " + nextName +
-         " have no read action of one kind with enough runs in both";
+         " have no read action of one kind with enough runs in both" +
+         (readsDiffer ? " that read the same amount" : "");
 }
 
 std::string SkippedText(const SkippedKind& s, const report::Numbers& numbers) {
   std::string text = Label(s.action, s.cold, s.tailSize, s.tailShown, numbers) + ": skipped, ";
   const std::string tail = s.tailShown || s.tailSize != tailread::kTailSize
-                               ? " of a " + Size(s.tailSize, numbers) + " tail"
+                               ? " of " + WithArticle(Size(s.tailSize, numbers)) + " tail"
                                : std::string();
   const auto only = [&](const char* side, const char* other) {
     const std::string runs = KindName(s.cold) + " " + s.action + " runs";
     if (s.otherTails.empty()) return text + "only " + side + " has " + runs + tail;
-    return text + "the tails differ: " + side + " has " + runs + tail + ", " + other +
-           " only of tails of " + SizesText(s.otherTails, numbers);
+    return text + "the tails differ: " + side + " has " + runs + tail + ", " + other + " only of " +
+           TailsText(s.otherTails, numbers);
+  };
+  // "8 MiB (of a file of 8 MiB)"
+  const auto read = [&](std::int64_t bytes, const std::optional<std::int64_t>& file) {
+    return Size(bytes, numbers) + (file ? " (of a file of " + Size(*file, numbers) + ")" : "");
   };
   switch (s.reason) {
     case SkippedKind::Reason::OnlyInBase:
       return only("BASE", "NEW");
     case SkippedKind::Reason::OnlyInNew:
       return only("NEW", "BASE");
+    case SkippedKind::Reason::ReadsDiffer:
+      return text + "the amounts read differ: BASE's runs read " +
+             read(s.baseRead, s.baseFileSize) + ", NEW's " + read(s.newRead, s.newFileSize) +
+             "; only runs that read the same amount compare";
     case SkippedKind::Reason::TooFewRuns:
       break;
   }

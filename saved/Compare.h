@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ struct RunGroup {
   std::vector<double> warmupUs;                 // ok warm-up runs, kept only when asked for
   std::size_t failedRuns = 0;                   // runs that did not end well, warm-up or not
   std::optional<std::int32_t> leastHeap;        // of the ok measured runs
+  // What the ok measured runs that say read, a count of runs each amount: a
+  // run's bytes_read, or else its tail or the whole file where that is shorter.
+  std::map<std::int64_t, std::size_t> readBytes;
+  std::optional<std::int64_t> fileSize;  // the data file's, when every run gave the same
+  bool manyFileSizes = false;
   // The first measured run of each session, where its summary set it apart
   // (session::FirstApart): out of MeasuredUs, as out of the summary's figures.
   std::vector<double> firstApartUs;
@@ -93,7 +99,7 @@ struct ActionComparison {
 
 // An action and kind that could not be compared, and why.
 struct SkippedKind {
-  enum class Reason { OnlyInBase, OnlyInNew, TooFewRuns };
+  enum class Reason { OnlyInBase, OnlyInNew, TooFewRuns, ReadsDiffer };
   std::string action;
   bool cold = false;
   std::int64_t tailSize = tailread::kTailSize;
@@ -102,6 +108,9 @@ struct SkippedKind {
   bool tailShown = false;
   // OnlyInBase, OnlyInNew: the tails the other output read of this action and kind.
   std::vector<std::int64_t> otherTails;
+  // ReadsDiffer: what each side's runs read (their median) and of what file.
+  std::int64_t baseRead = 0, newRead = 0;
+  std::optional<std::int64_t> baseFileSize, newFileSize;
 };
 
 struct Comparisons {
@@ -112,11 +121,16 @@ struct Comparisons {
 // Every read action, kind and tail size in either output, warm with warm,
 // cold with cold and a tail with the same tail, in BASE's order and then NEW's: compared when both
 // have at least kLeastRunsToCompare ok runs that took more than 0 µs (a time of 0 has no logarithm,
-// so such runs stay out of the ratio), else skipped. Sorts the groups' measured times.
+// so such runs stay out of the ratio) and their runs read as much, else skipped. Runs read as much
+// unless both sides say what they read and their medians differ in words (a tail of 16 MiB read
+// whole from an 8 MiB file against one of 16 MiB from a larger file). Sorts the groups' measured
+// times.
 Comparisons CompareGroups(SavedGroups& base, SavedGroups& next);
 
 // Why two outputs had nothing to compare: "no read action of one kind with
-// enough runs in both", or that the tails they read differ and which.
+// enough runs in both" (and that read the same amount, where some did not),
+// or that the tails they read differ and which. The names are the outputs'
+// labels.
 std::string NothingComparedText(const std::string& baseName, const std::string& nextName,
                                 const SavedGroups& base, const SavedGroups& next,
                                 const report::Numbers& numbers);

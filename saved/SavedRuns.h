@@ -70,7 +70,8 @@ struct SavedRun {
   std::optional<std::int64_t> round;
   std::string_view dataFile;
   std::optional<std::int64_t> fileSize;
-  std::optional<std::int64_t> tailSize;  // outputs from before the knob have none: 1 MiB
+  std::optional<std::int64_t> tailSize;   // outputs from before the knob have none: 1 MiB
+  std::optional<std::int64_t> bytesRead;  // what the read got; none where the line does not say
   std::size_t line = 0;
 };
 

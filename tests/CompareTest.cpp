@@ -37,6 +37,7 @@ struct RunLine {
   bool ok = true;
   long heap = 1089536;
   std::string dataFile = "/data/tailbench.txt";
+  qint64 tail = 1048576, fileSize = 52428800, bytesRead = 1048576;
 };
 
 std::string Line(const RunLine& r) {
@@ -52,7 +53,9 @@ std::string Line(const RunLine& r) {
                      {"heap_growth_bytes", static_cast<qint64>(r.heap)},
                      {"cold", r.cold},
                      {"data_file", QString::fromStdString(r.dataFile)},
-                     {"file_size", 52428800},
+                     {"file_size", r.fileSize},
+                     {"tail_size", r.tail},
+                     {"bytes_read", r.bytesRead},
                      {"error", QJsonValue(QJsonValue::Null)}};
   return QJsonDocument(testing_support::WithEveryRunField(object))
              .toJson(QJsonDocument::Compact)
@@ -67,6 +70,21 @@ std::string Runs(const std::string& action, const std::vector<double>& times, do
                  bool cold = false, long heap = 1089536) {
   std::string text;
   for (const double t : times) text += Line({action, t * factor, cold, true, heap});
+  return text;
+}
+
+// Runs of a Tail of a data file of FileSize, each reading what a tail read
+// does: the tail, or the whole file where that is shorter.
+std::string TailRuns(qint64 tail, qint64 fileSize, double factor = 1) {
+  std::string text;
+  for (const double t : kTimes) {
+    RunLine line;
+    line.us = t * factor;
+    line.tail = tail;
+    line.fileSize = fileSize;
+    line.bytesRead = std::min(tail, fileSize);
+    text += Line(line);
+  }
   return text;
 }
 
@@ -103,6 +121,16 @@ std::vector<saved::SavedRun> Times(const char* action, const std::vector<double>
 // Runs of a tail other than the default.
 std::vector<saved::SavedRun> OfTail(std::vector<saved::SavedRun> runs, std::int64_t tail) {
   for (saved::SavedRun& run : runs) run.tailSize = tail;
+  return runs;
+}
+
+// Runs of a data file of Bytes; or, with BytesRead, runs that say what they read.
+std::vector<saved::SavedRun> OfFile(std::vector<saved::SavedRun> runs, std::int64_t bytes) {
+  for (saved::SavedRun& run : runs) run.fileSize = bytes;
+  return runs;
+}
+std::vector<saved::SavedRun> Reading(std::vector<saved::SavedRun> runs, std::int64_t bytesRead) {
+  for (saved::SavedRun& run : runs) run.bytesRead = bytesRead;
   return runs;
 }
 
@@ -179,6 +207,10 @@ TEST(CompareGroups, ComparesWhatItCanAndSaysWhatItSkipped) {
   const auto four = Times("stream", {100, 101, 102, 103}) +
                     std::vector{SavedRunOf("stream", 0, false, false, false)};
   const auto zeros = Times("stream", {100, 101, 102, 103, 0, 0, 0, 0, 0, 0});
+  constexpr std::int64_t kMib = 1 << 20;
+  const auto tail16 = [&](double factor = 1) {
+    return OfTail(Times("stream", kTimes, factor), 16 * kMib);
+  };
   const struct {
     const char* name;
     std::vector<saved::SavedRun> base, next;
@@ -217,19 +249,74 @@ TEST(CompareGroups, ComparesWhatItCanAndSaysWhatItSkipped) {
       // Each side has stream runs, of another tail: the message says the tails differ.
       {"the tails differ",
        Times("stream", kTimes),
-       OfTail(Times("stream", kTimes), 65536) + OfTail(Times("stream", kTimes), 4096),
+       OfTail(Times("stream", kTimes), 65536) + OfTail(Times("stream", kTimes), 4096) +
+           OfTail(Times("stream", kTimes), 262144),
        {},
        {"stream warm, tail 1 MiB: skipped, the tails differ: BASE has warm stream runs of a 1 "
-        "MiB tail, NEW only of tails of 4 KiB and 64 KiB",
+        "MiB tail, NEW only of tails of 4 KiB, 64 KiB and 256 KiB",
         "stream warm, tail 64 KiB: skipped, the tails differ: NEW has warm stream runs of a 64 "
-        "KiB tail, BASE only of tails of 1 MiB",
+        "KiB tail, BASE only of a tail of 1 MiB",
         "stream warm, tail 4 KiB: skipped, the tails differ: NEW has warm stream runs of a 4 KiB "
-        "tail, BASE only of tails of 1 MiB"}},
+        "tail, BASE only of a tail of 1 MiB",
+        "stream warm, tail 256 KiB: skipped, the tails differ: NEW has warm stream runs of a 256 "
+        "KiB tail, BASE only of a tail of 1 MiB"}},
+      {"two tails against one",
+       OfTail(Times("stream", kTimes), 65536) + OfTail(Times("stream", kTimes), 4096),
+       Times("stream", kTimes),
+       {},
+       {"stream warm, tail 64 KiB: skipped, the tails differ: BASE has warm stream runs of a 64 "
+        "KiB tail, NEW only of a tail of 1 MiB",
+        "stream warm, tail 4 KiB: skipped, the tails differ: BASE has warm stream runs of a 4 KiB "
+        "tail, NEW only of a tail of 1 MiB",
+        "stream warm, tail 1 MiB: skipped, the tails differ: NEW has warm stream runs of a 1 MiB "
+        "tail, BASE only of tails of 4 KiB and 64 KiB"}},
+      // The same tail is like with like only where both read as much of it.
+      {"a tail read whole from a shorter file against a larger file's",
+       OfFile(tail16(), 8 * kMib) + Times("record", kTimes),
+       OfFile(tail16(3.13), 32 * kMib) + Times("record", kTimes),
+       {"record"},
+       {"stream warm, tail 16 MiB: skipped, the amounts read differ: BASE's runs read 8 MiB (of "
+        "a file of 8 MiB), NEW's 16 MiB (of a file of 32 MiB); only runs that read the same "
+        "amount compare"}},
+      {"what the runs say they read",
+       Reading(tail16(), 8 * kMib),
+       Reading(tail16(), 16 * kMib),
+       {},
+       {"stream warm, tail 16 MiB: skipped, the amounts read differ: BASE's runs read 8 MiB, "
+        "NEW's 16 MiB; only runs that read the same amount compare"}},
+      {"the median read counts, not a short one",
+       Reading(tail16(), 16 * kMib) + Reading(OfTail(Times("stream", {150}), 16 * kMib), 1024),
+       Reading(tail16(), 16 * kMib),
+       {"stream"},
+       {}},
+      {"a few bytes of a line's end apart",
+       Reading(tail16(), 16 * kMib - 80),
+       Reading(tail16(), 16 * kMib),
+       {"stream"},
+       {}},
+      {"files of other sizes, each longer than the tail",
+       OfFile(tail16(), 32 * kMib),
+       OfFile(tail16(), 50 * kMib),
+       {"stream"},
+       {}},
+      {"a side that does not say what it read compares as before",
+       OfFile(tail16(), 8 * kMib),
+       tail16(),
+       {"stream"},
+       {}},
       {"a sweep's 1 MiB against another's",
        Times("stream", kTimes) + OfTail(Times("record", kTimes), 4096),
        Times("stream", kTimes, 2),
        {"stream"},
        {"record warm, tail 4 KiB: skipped, only BASE has warm record runs of a 4 KiB tail"}},
+      {"the article as the size is said",
+       Times("stream", kTimes) + OfTail(Times("record", kTimes), 8192) +
+           OfTail(Times("record", kTimes), 11264) + OfTail(Times("record", kTimes), 112640),
+       Times("stream", kTimes),
+       {"stream"},
+       {"record warm, tail 8 KiB: skipped, only BASE has warm record runs of an 8 KiB tail",
+        "record warm, tail 11 KiB: skipped, only BASE has warm record runs of an 11 KiB tail",
+        "record warm, tail 110 KiB: skipped, only BASE has warm record runs of a 110 KiB tail"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -596,8 +683,71 @@ TEST_F(CompareFiles, ComparesWhatItCanAndFailsOnlyWhenNothingCan) {
               ElementsAre("tailbench compare: stream warm: skipped, only BASE has warm stream runs",
                           "tailbench compare: record warm: skipped, only BASE has warm record runs",
                           "tailbench compare: stream cold: skipped, only NEW has cold stream runs",
-                          "tailbench compare: nothing to compare: " + both + " and " + cold +
-                              " have no read action of one kind with enough runs in both"));
+                          "tailbench compare: nothing to compare: both.json and cold.json have "
+                          "no read action of one kind with enough runs in both"));
+
+  // Each NEW is compared with what it shares with BASE; one that shares
+  // nothing is said by its label, and fails the command only when none can.
+  const std::string fast = Write("fast.json", Runs("stream", kTimes, 0.5) + Runs("record", kTimes));
+  ProgramSetup setup;
+  setup.args = {"compare", both,   fast,      cold,   "--label",          "base",
+                "--label", "new1", "--label", "new2", "--fail-if-slower", "10"};
+  const ProgramResult several = RunProgram(setup);
+  EXPECT_EQ(several.status, 0) << several.err;
+  EXPECT_THAT(testing_support::OutputLines(several.out),
+              ElementsAre("BASE: base", MatchesRegex("kind +NEW .*"),
+                          MatchesRegex("stream warm +new1 .* +NEW is faster"),
+                          MatchesRegex("record warm +new1 .* +no difference at 95%")));
+  EXPECT_THAT(testing_support::OutputLines(several.err),
+              ElementsAre("tailbench compare: new2: stream warm: skipped, only BASE has warm "
+                          "stream runs",
+                          "tailbench compare: new2: record warm: skipped, only BASE has warm "
+                          "record runs",
+                          "tailbench compare: new2: stream cold: skipped, only NEW has cold "
+                          "stream runs",
+                          "tailbench compare: nothing to compare: base and new2 have no read "
+                          "action of one kind with enough runs in both"));
+  setup.args = {"compare", "--format", "json", both, cold, fast};
+  const ProgramResult json = RunProgram(setup);
+  EXPECT_EQ(json.status, 0) << json.err;
+  ASSERT_EQ(JsonObjects(json.out).size(), 2u);
+  EXPECT_EQ(JsonObjects(json.out)[0]["new_label"].toString(), "fast.json");
+  const std::string cold2 = Write("cold2.json", Runs("record", kTimes, 1, true));
+  setup.args = {"compare", both, cold, cold2};
+  const ProgramResult neither = RunProgram(setup);
+  EXPECT_EQ(neither.status, 2);
+  EXPECT_EQ(neither.out, "");
+  EXPECT_THAT(testing_support::OutputLines(neither.err),
+              ElementsAre(HasSubstr("cold.json: stream warm: skipped"),
+                          HasSubstr("cold.json: record warm: skipped"),
+                          HasSubstr("cold.json: stream cold: skipped"),
+                          HasSubstr("nothing to compare: both.json and cold.json"),
+                          HasSubstr("cold2.json: stream warm: skipped"),
+                          HasSubstr("cold2.json: record warm: skipped"),
+                          HasSubstr("cold2.json: record cold: skipped"),
+                          HasSubstr("nothing to compare: both.json and cold2.json")));
+
+  // A 16 MiB tail read whole from an 8 MiB file is no like of one read from
+  // a 32 MiB file: skipped, and the gate does not count it.
+  const std::string small =
+      Write("small.json", TailRuns(16 << 20, 8 << 20) + Runs("record", kTimes));
+  const std::string large =
+      Write("large.json", TailRuns(16 << 20, 32 << 20, 3.13) + Runs("record", kTimes));
+  const ProgramResult reads = Compare(small, large, {"--fail-if-slower", "10"});
+  EXPECT_EQ(reads.status, 0) << reads.err;
+  EXPECT_THAT(reads.out, Not(HasSubstr("stream")));
+  EXPECT_THAT(reads.out, HasSubstr("record warm, tail 1 MiB: NEW took 1.000×"));
+  EXPECT_EQ(reads.err,
+            "tailbench compare: stream warm, tail 16 MiB: skipped, the amounts read differ: BASE's "
+            "runs read 8 MiB (of a file of 8 MiB), NEW's 16 MiB (of a file of 32 MiB); only runs "
+            "that read the same amount compare\n");
+  const std::string smallOnly = Write("small-only.json", TailRuns(16 << 20, 8 << 20));
+  const std::string largeOnly = Write("large-only.json", TailRuns(16 << 20, 32 << 20, 3.13));
+  const ProgramResult only = Compare(smallOnly, largeOnly, {"--fail-if-slower", "10"});
+  EXPECT_EQ(only.status, 2);
+  EXPECT_THAT(only.err, HasSubstr("nothing to compare: small-only.json and large-only.json have no "
+                                  "read action of one kind with enough runs in both that read the "
+                                  "same amount\n"));
 
   const std::string zeros = Write("zeros.json", Runs("stream", kTimes) + Runs("stream", {0, 0}));
   const ProgramResult zero = Compare(both, zeros);

@@ -202,8 +202,9 @@ TEST_F(Sweep, CompareAndPlotReadItBack) {
   EXPECT_EQ(mixed.status, 0) << mixed.err;
   EXPECT_THAT(mixed.out, HasSubstr("stream warm, tail 8 KiB: NEW took"));
   // NEW has stream runs, of another tail: said so, not that it has none.
-  EXPECT_THAT(mixed.err, HasSubstr("stream warm, tail 4 KiB: skipped, the tails differ: BASE has "
-                                   "warm stream runs of a 4 KiB tail, NEW only of tails of 8 KiB"));
+  EXPECT_THAT(mixed.err,
+              HasSubstr("stream warm, tail 4 KiB: skipped, the tails differ: BASE has "
+                        "warm stream runs of a 4 KiB tail, NEW only of a tail of 8 KiB"));
   EXPECT_THAT(mixed.err, HasSubstr("record warm, tail 4 KiB: skipped, only BASE has warm record "
                                    "runs of a 4 KiB tail"));
   EXPECT_THAT(mixed.out, ::testing::Not(HasSubstr("tail 4 KiB: NEW")));

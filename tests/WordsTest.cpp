@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Formats.h"
+#include "Lists.h"
 #include "Stats.h"
 #include "Text.h"
 #include "Words.h"
@@ -203,3 +204,18 @@ TEST(Words, MicrosecondsFieldsAreExact) {
 }
 
 }  // namespace
+
+TEST(Words, ListsReadAsPeopleWriteThem) {
+  const struct {
+    std::vector<std::string> items;
+    const char* last;
+    const char* listed;
+  } cases[] = {
+      {{}, "and", ""},
+      {{"4 KiB"}, "and", "4 KiB"},
+      {{"4 KiB", "1 MiB"}, "and", "4 KiB and 1 MiB"},
+      {{"4 KiB", "64 KiB", "1 MiB"}, "and", "4 KiB, 64 KiB and 1 MiB"},
+      {{"text", "json", "csv"}, "or", "text, json or csv"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(words::Listed(c.items, c.last), c.listed);
+}
