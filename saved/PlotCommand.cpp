@@ -198,18 +198,24 @@ std::optional<plot::WholeFileRead> WholeFileOf(const SavedGroups& output, const 
 }
 
 // "runs.json: 16 MiB and 32 MiB are longer than the file: each read it
-// whole, 8,388,608 bytes, ..."
-std::string WholeFileLine(const plot::WholeFileRead& whole) {
+// whole, 8,388,608 bytes, ...", and how the fits took them where the
+// sweep's lines say (those from before did not fit them as the file).
+std::string WholeFileLine(const plot::WholeFileRead& whole, const SavedGroups& output) {
   std::string tails;
   for (std::size_t i = 0; i < whole.tails.size(); ++i)
     tails += (i == 0 ? "" : i + 1 == whole.tails.size() ? " and " : ", ") + Size(whole.tails[i]);
   const bool one = whole.tails.size() == 1;
-  return whole.file + ": " + tails + (one ? " is" : " are") +
-         " longer than the file: " + (one ? "it" : "each") + " read it whole, " +
-         report::Grouped(whole.bytes, kPictureNumbers) + " bytes, and " +
-         (one ? "is drawn at its tail" : "are drawn at their tails") +
-         " in the grey band past the file's size; the fits take " + (one ? "it" : "them") +
-         " once, as " + Size(whole.bytes);
+  const std::string line = whole.file + ": " + tails + (one ? " is" : " are") +
+                           " longer than the file: " + (one ? "it" : "each") + " read it whole, " +
+                           report::Grouped(whole.bytes, kPictureNumbers) + " bytes, and " +
+                           (one ? "is drawn at its tail" : "are drawn at their tails") +
+                           " in the grey band past the file's size";
+  const bool said = std::any_of(output.models.begin(), output.models.end(),
+                                [](const SavedModel& m) { return m.wholeFile.has_value(); }) ||
+                    std::any_of(output.crossovers.begin(), output.crossovers.end(),
+                                [](const SavedCrossover& x) { return x.wholeFile.has_value(); });
+  if (!said) return line;
+  return line + "; the fits take " + (one ? "it" : "them") + " once, as " + Size(whole.bytes);
 }
 
 // One output of a sweep: a series of medians and quartiles by size for each
@@ -224,7 +230,7 @@ void AddSweep(SavedGroups& output, const std::string& name, plot::PlotInput& inp
     series.points.push_back({static_cast<double>(group.tailSize), q.q1, q.median, q.q3});
   }
   if (const auto whole = WholeFileOf(output, name)) {
-    input.caption.push_back(WholeFileLine(*whole));
+    input.caption.push_back(WholeFileLine(*whole, output));
     input.wholeFiles.push_back(*whole);
   }
   for (const SavedModel& m : output.models) {

@@ -451,8 +451,7 @@ TEST(PlotInput, TailsLongerThanTheFileAreDrawnAsWholeFileReads) {
        8.0 * kMiB,
        {16.0 * kMiB, 64.0 * kMiB},
        "s.json: 16 MiB and 64 MiB are longer than the file: each read it whole, 8,388,608 bytes, "
-       "and are drawn at their tails in the grey band past the file's size; the fits take them "
-       "once, as 8 MiB"},
+       "and are drawn at their tails in the grey band past the file's size"},
       {"from the sweep's lines",
        std::nullopt,
        saved::SavedWholeFile{32 * kMiB, 64 * kMiB},
