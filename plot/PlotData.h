@@ -59,12 +59,21 @@ struct RatioSeries {
   std::optional<Crossover> crossover;
 };
 
+// Tails longer than one input file's data file, which read it whole: drawn
+// at their tails in a band past the file's size.
+struct WholeFileRead {
+  std::string file;
+  double bytes = 0;           // the file's size
+  std::vector<double> tails;  // those tails, smallest first
+};
+
 struct PlotInput {
   std::vector<Group> groups;
   std::vector<std::string> caption;  // lines under the axis
   // A sweep's input is drawn as cost against tail size instead of boxes.
   std::vector<Series> series;
   std::vector<RatioSeries> ratios;
+  std::vector<WholeFileRead> wholeFiles;
 
   bool Sweep() const { return !series.empty(); }
 };

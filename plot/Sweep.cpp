@@ -44,6 +44,11 @@ const std::array<QColor, 10> kSeriesColors = {
     QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
     QColor(188, 189, 34),  QColor(23, 190, 207)};
 
+// The band past a file's size, where tails longer than the file read it whole.
+const QColor kWholeFileShade(0, 0, 0, 16);
+const QColor kWholeFileEdge(110, 110, 110);
+constexpr double kWholeFileLabelGap = 4;
+
 QColor ColorOf(std::size_t index) { return kSeriesColors[index % kSeriesColors.size()]; }
 
 // Logarithmic from Low to High over the pixels From to To (To may be above From).
@@ -446,7 +451,34 @@ void DrawCrossovers(QPainter& painter, const PlotInput& input, const Frame& f,
   }
 }
 
+// Past each file's size, where a tail read the whole file: a grey band
+// with a line at the file's size, named in the cost panel where it fits:
+// at the foot, as the longest tails' times lie high.
+void DrawWholeFiles(QPainter& painter, const PlotInput& input, const Frame& f, const QRectF& panel,
+                    bool named) {
+  const QFontMetricsF metrics(painter.font());
+  for (const WholeFileRead& whole : input.wholeFiles) {
+    const double x = std::max(f.x.At(whole.bytes), panel.left());
+    if (x >= panel.right()) continue;
+    painter.fillRect(QRectF(x, panel.top(), panel.right() - x, panel.height()), kWholeFileShade);
+    painter.setPen(QPen(kWholeFileEdge, 1));
+    painter.drawLine(QPointF(x, panel.top()), QPointF(x, panel.bottom()));
+    if (!named) continue;
+    for (const QString& label :
+         {QStringLiteral("read the whole file"), QStringLiteral("whole file")}) {
+      const double width = metrics.horizontalAdvance(label);
+      if (width + 2 * kWholeFileLabelGap > panel.right() - x) continue;
+      painter.setPen(kWholeFileEdge);
+      painter.drawText(QPointF(panel.right() - kWholeFileLabelGap - width,
+                               panel.bottom() - kWholeFileLabelGap - metrics.descent()),
+                       label);
+      break;
+    }
+  }
+}
+
 void DrawCost(QPainter& painter, const PlotInput& input, const Frame& f) {
+  DrawWholeFiles(painter, input, f, f.cost, true);
   DrawCrossovers(painter, input, f, f.cost);
   painter.setClipRect(f.cost);
   for (std::size_t i = 0; i < input.series.size(); ++i) {
@@ -496,6 +528,7 @@ void DrawCost(QPainter& painter, const PlotInput& input, const Frame& f) {
 
 void DrawRatios(QPainter& painter, const PlotInput& input, const Frame& f) {
   if (input.ratios.empty()) return;
+  DrawWholeFiles(painter, input, f, f.ratio, false);
   DrawCrossovers(painter, input, f, f.ratio);
   painter.setClipRect(f.ratio);
   painter.setPen(QPen(kInk, 1));

@@ -194,6 +194,8 @@ std::vector<Cell> CrossoverCells(const session::PairSweep& pair,
     return Bytes(low ? c.interval->low : c.interval->high);
   };
   const auto fitted = [&](Value value) { return pair.difference ? value : Value(); };
+  // A zero at or below 0 bytes is no size at all: none.
+  const Value at = c.at && *c.at > 0 ? Bytes(*c.at) : Value();
   std::vector<Cell> cells = {
       {kAction, NameOf(pair.a)},
       {kB, NameOf(pair.b)},
@@ -205,7 +207,7 @@ std::vector<Cell> CrossoverCells(const session::PairSweep& pair,
   }
   for (Cell cell : std::initializer_list<Cell>{
            {kCrosses, pair.CrossesInside()},
-           {kCrossoverBytes, Bytes(c.at)},
+           {kCrossoverBytes, at},
            {kCrossoverCiLow, bounds(true)},
            {kCrossoverCiHigh, bounds(false)},
            {kConfidence, stats::kConfidence},

@@ -142,29 +142,15 @@ std::size_t SizesOf(const SavedGroups& output, const std::string& action) {
   return sizes;
 }
 
-// Which method the fitted lines put below the other over all the sizes
-// swept: "stream is faster throughout"; none where they cross or touch.
-std::string FasterThroughout(const SavedModel& a, const SavedModel& b) {
-  const auto at = [](const SavedModel& m, double bytes) {
-    return m.fixedUs + m.perMibUs * bytes / session::kBytesPerMebibyte;
-  };
-  const double least = static_cast<double>(std::max(a.leastTail, b.leastTail));
-  const double most = static_cast<double>(std::min(a.mostTail, b.mostTail));
-  const double below = at(b, least) - at(a, least), above = at(b, most) - at(a, most);
-  if (below > 0 && above > 0) return a.action + " is faster throughout";
-  if (below < 0 && above < 0) return b.action + " is faster throughout";
-  return {};
-}
-
-// What a sweep's crossover line says, in words: where the fitted lines
-// cross, with the interval or why there is none; that they do not cross and
-// which method is faster throughout; or that there were too few sizes to fit.
+// What a sweep's crossover line says: the run's own sentence where the
+// line has it; else, from its fields, where the fitted lines cross, with the
+// interval or why there is none, that they are not shown to cross and the
+// side the run named, or that there were too few sizes to fit.
 std::string CrossoverLine(const std::string& name, const SavedGroups& output,
                           const SavedCrossover& x) {
+  if (x.text) return name + ": " + *x.text;
   const std::string both = name + ": " + x.b + " and " + x.a;
-  const SavedModel* a = ModelOf(output, x.a);
-  const SavedModel* b = ModelOf(output, x.b);
-  if (!x.at && (!a || !b)) {
+  if (!x.at && (!ModelOf(output, x.a) || !ModelOf(output, x.b))) {
     const std::size_t sizes = std::min(SizesOf(output, x.a), SizesOf(output, x.b));
     if (sizes >= session::kLeastSizesForModel) return both + ": no fitted model of each";
     return both + ": too few sizes for a model (" + report::Count(sizes, kPictureNumbers) +
@@ -172,10 +158,12 @@ std::string CrossoverLine(const std::string& name, const SavedGroups& output,
            report::Count(session::kLeastSizesForModel, kPictureNumbers) + " or more needed)";
   }
   if (!x.crosses || !x.at) {
-    std::string line = both + " do not cross inside the sizes swept";
-    if (a && b)
-      if (const std::string faster = FasterThroughout(*a, *b); !faster.empty())
-        line += ": " + faster;
+    std::string line = both + " are not shown to cross inside the sizes swept";
+    if (x.below && x.below == x.above) {
+      if (const auto verdict = report::VerdictOfToken(*x.below);
+          verdict && *verdict != stats::Verdict::NoDifference)
+        line += ": " + (*verdict == stats::Verdict::AFaster ? x.a : x.b) + " is faster throughout";
+    }
     return line;
   }
   std::string line = both + " cross at " + Size(*x.at);
@@ -189,6 +177,47 @@ std::string CrossoverLine(const std::string& name, const SavedGroups& output,
   return line;
 }
 
+// The tails of Output longer than its file, which read it whole: the file's
+// size as the sweep's own lines give it, or else as its runs do.
+std::optional<plot::WholeFileRead> WholeFileOf(const SavedGroups& output, const std::string& name) {
+  std::optional<std::int64_t> bytes;
+  for (const SavedModel& m : output.models)
+    if (m.wholeFile) bytes = m.wholeFile->bytes;
+  for (const SavedCrossover& x : output.crossovers)
+    if (x.wholeFile) bytes = x.wholeFile->bytes;
+  if (!bytes && output.fileSize && !output.manyFileSizes) bytes = output.fileSize;
+  if (!bytes) return std::nullopt;
+  std::vector<double> tails;
+  for (const RunGroup& group : output.groups)
+    if (group.tailSize > *bytes && !group.measuredUs.empty())
+      tails.push_back(static_cast<double>(group.tailSize));
+  if (tails.empty()) return std::nullopt;
+  std::sort(tails.begin(), tails.end());
+  tails.erase(std::unique(tails.begin(), tails.end()), tails.end());
+  return plot::WholeFileRead{name, static_cast<double>(*bytes), tails};
+}
+
+// "runs.json: 16 MiB and 32 MiB are longer than the file: each read it
+// whole, 8,388,608 bytes, ...", and how the fits took them where the
+// sweep's lines say (those from before did not fit them as the file).
+std::string WholeFileLine(const plot::WholeFileRead& whole, const SavedGroups& output) {
+  std::string tails;
+  for (std::size_t i = 0; i < whole.tails.size(); ++i)
+    tails += (i == 0 ? "" : i + 1 == whole.tails.size() ? " and " : ", ") + Size(whole.tails[i]);
+  const bool one = whole.tails.size() == 1;
+  const std::string line = whole.file + ": " + tails + (one ? " is" : " are") +
+                           " longer than the file: " + (one ? "it" : "each") + " read it whole, " +
+                           report::Grouped(whole.bytes, kPictureNumbers) + " bytes, and " +
+                           (one ? "is drawn at its tail" : "are drawn at their tails") +
+                           " in the grey band past the file's size";
+  const bool said = std::any_of(output.models.begin(), output.models.end(),
+                                [](const SavedModel& m) { return m.wholeFile.has_value(); }) ||
+                    std::any_of(output.crossovers.begin(), output.crossovers.end(),
+                                [](const SavedCrossover& x) { return x.wholeFile.has_value(); });
+  if (!said) return line;
+  return line + "; the fits take " + (one ? "it" : "them") + " once, as " + Size(whole.bytes);
+}
+
 // One output of a sweep: a series of medians and quartiles by size for each
 // action and kind, the fitted lines, and the per-size ratios of the
 // comparisons the run printed.
@@ -199,6 +228,10 @@ void AddSweep(SavedGroups& output, const std::string& name, plot::PlotInput& inp
     std::sort(group.measuredUs.begin(), group.measuredUs.end());
     const stats::Quartiles q = stats::QuartilesOfSorted(group.measuredUs);
     series.points.push_back({static_cast<double>(group.tailSize), q.q1, q.median, q.q3});
+  }
+  if (const auto whole = WholeFileOf(output, name)) {
+    input.caption.push_back(WholeFileLine(*whole, output));
+    input.wholeFiles.push_back(*whole);
   }
   for (const SavedModel& m : output.models) {
     input.caption.push_back(ModelLine(name, m));

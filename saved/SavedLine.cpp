@@ -67,6 +67,33 @@ void CheckFitMethod(const Fields& fields) {
       [] { return std::string(report::kFitMethodToken); });
 }
 
+// The tails longer than the file, where the line says: both fields or
+// neither, the least such tail longer than the file it read whole.
+std::optional<SavedWholeFile> WholeFileOf(const Fields& fields) {
+  using namespace report;
+  if (!fields.Has(kWholeFileBytes) && !fields.Has(kWholeFileTailSize)) return std::nullopt;
+  const auto bytes =
+      fields.Whole(kWholeFileBytes, 0, kMostWhole, "a size from 0 to 2^63 - 1 bytes");
+  const auto tail =
+      fields.Whole(kWholeFileTailSize, 1, kMostWhole, "a size from 1 to 2^63 - 1 bytes");
+  if (bytes.has_value() != tail.has_value()) {
+    const std::string null(KeyName(bytes ? kWholeFileTailSize : kWholeFileBytes));
+    const std::string number(KeyName(bytes ? kWholeFileBytes : kWholeFileTailSize));
+    fields.Fail(InputFault::MissingField, "\"" + null + "\" is null beside a number in \"" +
+                                              number + "\": the two come together or not at all");
+  }
+  if (!bytes) return std::nullopt;
+  if (*tail <= *bytes)
+    fields.OutOfRange(kWholeFileTailSize, fields.Field(kWholeFileTailSize),
+                      "a tail longer than \"whole_file_bytes\", the file it read whole");
+  return SavedWholeFile{*bytes, *tail};
+}
+
+std::optional<std::string> VerdictOf(const Fields& fields, Key key) {
+  if (const auto token = fields.TokenOrNull(key, IsVerdict, Verdicts)) return std::string(*token);
+  return std::nullopt;
+}
+
 void ReadModel(const Fields& fields, SavedModel& model) {
   using namespace report;
   fields.Require(Era::First,
@@ -92,6 +119,7 @@ void ReadModel(const Fields& fields, SavedModel& model) {
   };
   model.leastTail = size(kLeastTailSize);
   model.mostTail = size(kMostTailSize);
+  model.wholeFile = WholeFileOf(fields);
 }
 
 void ReadCrossover(const Fields& fields, SavedCrossover& crossover) {
@@ -110,9 +138,12 @@ void ReadCrossover(const Fields& fields, SavedCrossover& crossover) {
   crossover.low = bytes(kCrossoverCiLow);
   crossover.high = bytes(kCrossoverCiHigh);
   CheckProportion(fields, kConfidence);
-  CheckVerdicts(fields, {kBelow, kAbove});
+  crossover.below = VerdictOf(fields, kBelow);
+  crossover.above = VerdictOf(fields, kAbove);
   CheckCounts(fields, {kSizes, kLeastTailSize, kMostTailSize});
-  fields.StringOrNull(kText);
+  crossover.wholeFile = WholeFileOf(fields);
+  crossover.text.reset();
+  if (const auto text = fields.StringOrNull(kText)) crossover.text = std::string(*text);
 }
 
 // Where a sweep's verdict changes: nothing compare or plot take, checked

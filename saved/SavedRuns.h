@@ -84,11 +84,18 @@ struct SavedComparison {
   std::optional<std::int64_t> tailSize;
 };
 
+// Tails longer than the file, which read it whole: the file's bytes and
+// the least such tail. Lines from before a sweep said so have none.
+struct SavedWholeFile {
+  std::int64_t bytes = 0, leastTail = 0;
+};
+
 // A sweep's cost model of one method: microseconds against mebibytes.
 struct SavedModel {
   std::string action;
   double fixedUs = 0, perMibUs = 0;
-  std::int64_t leastTail = 0, mostTail = 0;
+  std::int64_t leastTail = 0, mostTail = 0;  // the bytes read at the least and most size fitted
+  std::optional<SavedWholeFile> wholeFile;
 };
 
 // Where a sweep found two methods' fitted lines cross.
@@ -96,6 +103,12 @@ struct SavedCrossover {
   std::string a, b;
   bool crosses = false;                 // inside the sizes swept
   std::optional<double> at, low, high;  // bytes
+  // The run's own sentence; none where the line's text is null.
+  std::optional<std::string> text;
+  // The verdict tokens of the side named below the crossing and above it;
+  // none for a side the per-size verdicts do not bear out.
+  std::optional<std::string> below, above;
+  std::optional<SavedWholeFile> wholeFile;
 };
 
 // What a measuring run said it was made on; outputs from before it said so

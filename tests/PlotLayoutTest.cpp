@@ -243,7 +243,8 @@ namespace {
 
 // Sweeps of Files files, each of two methods over five sizes with their
 // fitted lines, the ratio at each size and a crossover, firm for every
-// other file and without an interval for the rest.
+// other file and without an interval for the rest; the first file's
+// largest tail longer than its file.
 plot::PlotInput Sweeps(int files) {
   plot::PlotInput input;
   for (int f = 0; f < files; ++f) {
@@ -264,6 +265,7 @@ plot::PlotInput Sweeps(int files) {
     input.ratios.push_back(std::move(ratios));
     input.caption.push_back(file +
                             ": stream costs 5 µs + 100 µs per MiB, fitted over 4 KiB to 1 MiB");
+    if (f == 0) input.wholeFiles.push_back({file, 262144, {1 << 20}});
   }
   return input;
 }
@@ -271,8 +273,8 @@ plot::PlotInput Sweeps(int files) {
 }  // namespace
 
 // One to eleven sweeps: no text on another, the ratios named in a legend
-// of their own and the crossovers' marks explained, and a note where
-// colours must repeat.
+// of their own and the crossovers' marks explained, the band of tails
+// longer than the file named, and a note where colours must repeat.
 TEST(PlotLayoutSweep, RatiosHaveTheirOwnLegendAndNoTextsOverlap) {
   for (const int files : {1, 3, 6, 11}) {
     SCOPED_TRACE(files);
@@ -303,6 +305,7 @@ TEST(PlotLayoutSweep, RatiosHaveTheirOwnLegendAndNoTextsOverlap) {
                                         "where the fitted lines cross (dashed), its band the 95% "
                                         "interval");
     EXPECT_THAT(texts, Contains(crossings));
+    EXPECT_THAT(texts, Contains(QStringLiteral("read the whole file")));
     const bool noted = std::any_of(texts.begin(), texts.end(), [](const QString& t) {
       return t.startsWith(QStringLiteral("colours repeat"));
     });

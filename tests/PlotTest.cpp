@@ -25,6 +25,7 @@ using namespace testing_support;
 using rtl::sys::Call;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -272,7 +273,8 @@ namespace {
 // slower, said to have run on Host on a file system of FsType.
 saved::SavedGroups Output(const std::string& path, const std::vector<std::int64_t>& tails,
                           double factor = 1, const std::string& host = "ci-7",
-                          const std::string& fsType = "ext4") {
+                          const std::string& fsType = "ext4",
+                          std::optional<std::int64_t> fileSize = std::nullopt) {
   saved::SavedGroups output(path, true);
   saved::SavedContext context;
   context.host = host;
@@ -285,6 +287,7 @@ saved::SavedGroups Output(const std::string& path, const std::vector<std::int64_
         run.action = action;
         run.ok = true;
         run.tailSize = tail;
+        run.fileSize = fileSize;
         run.elapsedUs = (100 + i + static_cast<double>(tail) / 1024) * factor;
         output.Run(run);
       }
@@ -359,11 +362,37 @@ TEST(PlotInput, ASweepsCrossoverIsDrawnAsItsLineSaysIt) {
        "s.json: record and stream: too few sizes for a model (2 sizes swept, 3 or more needed)",
        false,
        false},
-      {"apart throughout",
+      // The run's own sentence, whatever the two models would say.
+      {"not shown to cross, in the run's words",
        {stream, record},
-       {"stream", "record", false, -7e6, std::nullopt, std::nullopt},
-       "s.json: record and stream do not cross inside the sizes swept: stream is faster "
-       "throughout",
+       {"stream", "record", false, std::nullopt, std::nullopt, std::nullopt,
+        "record and stream are not shown to cross between 4 KiB and 1 MiB: their fitted "
+        "difference, record − stream, may be flat"},
+       "s.json: record and stream are not shown to cross between 4 KiB and 1 MiB: their fitted "
+       "difference, record − stream, may be flat",
+       false,
+       false},
+      {"a crossing in the run's words",
+       {stream, {"record", 7, 90, 4096, 1048576}},
+       {"stream", "record", true, 190000, 100000, 400000,
+        "record and stream cross at 0.181 MiB (95% CI 0.0954 MiB–0.381 MiB)"},
+       "s.json: record and stream cross at 0.181 MiB (95% CI 0.0954 MiB–0.381 MiB)",
+       true,
+       true},
+      // Lines without the sentence: the sides the run named, never the models' own.
+      {"apart throughout, without the sentence",
+       {stream, record},
+       {"stream", "record", false, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        "a_faster", "a_faster"},
+       "s.json: record and stream are not shown to cross inside the sizes swept: stream is "
+       "faster throughout",
+       false,
+       false},
+      {"no side named, without the sentence",
+       {stream, record},
+       {"stream", "record", false, -7e6, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        "a_faster"},
+       "s.json: record and stream are not shown to cross inside the sizes swept",
        false,
        false},
       {"a crossing with its interval",
@@ -399,6 +428,61 @@ TEST(PlotInput, ASweepsCrossoverIsDrawnAsItsLineSaysIt) {
     ASSERT_EQ(input.ratios.size(), 1u);
     EXPECT_EQ(input.ratios[0].crossover.has_value(), c.drawn);
     if (c.drawn) EXPECT_EQ(input.ratios[0].crossover->lowBytes.has_value(), c.firm);
+  }
+}
+
+// Tails longer than the file read it whole: drawn at their tails in a band
+// past the file's size, which the caption names, from the sweep's own lines
+// or else from its runs.
+TEST(PlotInput, TailsLongerThanTheFileAreDrawnAsWholeFileReads) {
+  constexpr std::int64_t kMiB = 1 << 20;
+  const std::vector<std::int64_t> tails{kMiB, 4 * kMiB, 16 * kMiB, 64 * kMiB};
+  const struct {
+    const char* name;
+    std::optional<std::int64_t> fileSize;             // every run's
+    std::optional<saved::SavedWholeFile> linesWhole;  // the crossover line's
+    std::optional<double> bytes;
+    std::vector<double> longer;
+    const char* line;
+  } cases[] = {
+      {"from the runs",
+       8 * kMiB,
+       std::nullopt,
+       8.0 * kMiB,
+       {16.0 * kMiB, 64.0 * kMiB},
+       "s.json: 16 MiB and 64 MiB are longer than the file: each read it whole, 8,388,608 bytes, "
+       "and are drawn at their tails in the grey band past the file's size"},
+      {"from the sweep's lines",
+       std::nullopt,
+       saved::SavedWholeFile{32 * kMiB, 64 * kMiB},
+       32.0 * kMiB,
+       {64.0 * kMiB},
+       "s.json: 64 MiB is longer than the file: it read it whole, 33,554,432 bytes, and is drawn "
+       "at its tail in the grey band past the file's size; the fits take it once, as 32 MiB"},
+      {"every tail in the file", 64 * kMiB, std::nullopt, std::nullopt, {}, nullptr},
+      {"a file of no known size", std::nullopt, std::nullopt, std::nullopt, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<saved::SavedGroups> outputs{Output("s.json", tails, 1, "ci-7", "ext4", c.fileSize)};
+    saved::SavedCrossover crossover{"stream",
+                                    "record",
+                                    false,
+                                    std::nullopt,
+                                    std::nullopt,
+                                    std::nullopt,
+                                    "record and stream are not shown to cross"};
+    crossover.wholeFile = c.linesWhole;
+    outputs[0].Crossover(crossover);
+    const plot::PlotInput input = saved::PlotInputOf(outputs);
+    ASSERT_EQ(input.wholeFiles.size(), c.bytes ? 1u : 0u);
+    if (c.bytes) {
+      EXPECT_EQ(input.wholeFiles[0].file, "s.json");
+      EXPECT_EQ(input.wholeFiles[0].bytes, *c.bytes);
+      EXPECT_EQ(input.wholeFiles[0].tails, c.longer);
+      EXPECT_THAT(input.caption, Contains(c.line));
+    }
+    if (!c.bytes) EXPECT_THAT(input.caption, Not(Contains(HasSubstr("longer than the file"))));
   }
 }
 

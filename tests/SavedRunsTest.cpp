@@ -42,6 +42,20 @@ const std::string kComparison =
     R"("confidence":0.95,"p_value":0.01,"reason":null,"n_needed":null,)"
     R"("heap_difference_bytes":4104,"text":"record took 1.25× as long as stream"})";
 const std::string kComparison2 = R"({"format_version":2,)" + kComparison.substr(1);
+// A sweep's model and crossover on an 8-MiB file swept to 16 MiB, as today's runs write them.
+const std::string kModel =
+    R"({"model":true,"action":"stream","method":"theil_sen","fixed_us":2.47,"fixed_ci_low":-2.58,)"
+    R"("fixed_ci_high":2.56,"per_mib_us":66.19,"per_mib_ci_low":60.4,"per_mib_ci_high":142.56,)"
+    R"("confidence":0.95,"sizes":7,"least_tail_size":4096,"most_tail_size":8388608,)"
+    R"("whole_file_bytes":8388608,"whole_file_tail_size":16777216,"format_version":2})";
+const std::string kCrossover =
+    R"({"crossover":true,"a":"stream","b":"record","method":"theil_sen","fixed_us":0.79,)"
+    R"("fixed_ci_low":0.53,"fixed_ci_high":0.83,"per_mib_us":0.12,"per_mib_ci_low":-0.75,)"
+    R"("per_mib_ci_high":1.25,"crosses":false,"crossover_bytes":null,"crossover_ci_low":null,)"
+    R"("crossover_ci_high":null,"confidence":0.95,"below":null,"above":"a_faster","sizes":7,)"
+    R"("least_tail_size":4096,"most_tail_size":8388608,"whole_file_bytes":8388608,)"
+    R"("whole_file_tail_size":16777216,"text":"record and stream are not shown to cross",)"
+    R"("format_version":2})";
 
 std::string Replaced(std::string line, const std::string& from, const std::string& to) {
   const std::size_t at = line.find(from);
@@ -67,6 +81,8 @@ struct Read {
   std::vector<Run> runs;
   std::vector<saved::SavedComparison> comparisons;
   std::vector<saved::SavedContext> contexts;
+  std::vector<saved::SavedModel> models;
+  std::vector<saved::SavedCrossover> crossovers;
 };
 
 class Recorder : public saved::SavedRunsVisitor {
@@ -77,6 +93,8 @@ class Recorder : public saved::SavedRunsVisitor {
   }
   void Comparison(const saved::SavedComparison& c) override { read.comparisons.push_back(c); }
   void Context(const saved::SavedContext& c) override { read.contexts.push_back(c); }
+  void Model(const saved::SavedModel& m) override { read.models.push_back(m); }
+  void Crossover(const saved::SavedCrossover& c) override { read.crossovers.push_back(c); }
   Read read;
 };
 
@@ -203,6 +221,57 @@ TEST(SavedRunsReader, HandsOnTheContextOfTheRuns) {
   EXPECT_EQ(c.options, "--repeat 3 stream");
   EXPECT_EQ(read.runs.size(), 1u);
   EXPECT_EQ(read.runs[0].line, 2u);
+}
+
+// A sweep's lines as each version wrote them: the run's own sentence, the
+// sides it named and the tails that read the whole file, where it says them.
+TEST(SavedRunsReader, HandsOnASweepsModelAndCrossoverAsTheyWereWritten) {
+  const auto both = [](const std::string& from, const std::string& to) {
+    return Replaced(kModel, from, to) + "\n" + Replaced(kCrossover, from, to) + "\n";
+  };
+  const std::string before = R"("whole_file_bytes":8388608,"whole_file_tail_size":16777216,)";
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<std::int64_t> wholeBytes, wholeTail;
+    std::optional<std::string> sentence, below, above;
+  } cases[] = {
+      {"today's", kModel + "\n" + kCrossover + "\n", 8388608, 16777216,
+       "record and stream are not shown to cross", std::nullopt, "a_faster"},
+      {"every tail in the file",
+       both(before, R"("whole_file_bytes":null,"whole_file_tail_size":null,)"), std::nullopt,
+       std::nullopt, "record and stream are not shown to cross", std::nullopt, "a_faster"},
+      {"from before the whole file was said", both(before, ""), std::nullopt, std::nullopt,
+       "record and stream are not shown to cross", std::nullopt, "a_faster"},
+      {"a null sentence and both sides",
+       kModel + "\n" +
+           Replaced(Replaced(kCrossover, R"("text":"record and stream are not shown to cross")",
+                             R"("text":null)"),
+                    R"("below":null)", R"("below":"b_faster")") +
+           "\n",
+       8388608, 16777216, std::nullopt, "b_faster", "a_faster"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read read = ReadText(kRun + "\n" + c.text);
+    ASSERT_EQ(read.models.size(), 1u);
+    ASSERT_EQ(read.crossovers.size(), 1u);
+    const saved::SavedModel& m = read.models[0];
+    const saved::SavedCrossover& x = read.crossovers[0];
+    EXPECT_EQ(m.mostTail, 8388608);
+    for (const auto& whole : {m.wholeFile, x.wholeFile}) {
+      EXPECT_EQ(whole.has_value(), c.wholeBytes.has_value());
+      if (whole && c.wholeBytes) {
+        EXPECT_EQ(whole->bytes, *c.wholeBytes);
+        EXPECT_EQ(whole->leastTail, *c.wholeTail);
+      }
+    }
+    EXPECT_FALSE(x.crosses);
+    EXPECT_FALSE(x.at);
+    EXPECT_EQ(x.text, c.sentence);
+    EXPECT_EQ(x.below, c.below);
+    EXPECT_EQ(x.above, c.above);
+  }
 }
 
 // A line may end anywhere in what one read brings: every split gives the same.
@@ -483,6 +552,26 @@ TEST(SavedRunsReader, RefusesEveryFieldOfTheWrongTypeOrMissing) {
        "\"cold\" is a string, not true or false"},
       {kComparison, "text", "1", saved::InputFault::WrongType,
        "\"text\" is the number 1, not a string or null"},
+      {kModel, "whole_file_bytes", "\"8M\"", saved::InputFault::WrongType,
+       "\"whole_file_bytes\" is a string, not a whole number"},
+      {kModel, "whole_file_tail_size", missing, saved::InputFault::MissingField,
+       "no \"whole_file_tail_size\" field"},
+      {kModel, "whole_file_tail_size", "null", saved::InputFault::MissingField,
+       "\"whole_file_tail_size\" is null beside a number in \"whole_file_bytes\""},
+      {kCrossover, "whole_file_bytes", "null", saved::InputFault::MissingField,
+       "\"whole_file_bytes\" is null beside a number in \"whole_file_tail_size\""},
+      {kCrossover, "whole_file_tail_size", "8388608", saved::InputFault::OutOfRange,
+       "\"whole_file_tail_size\" is the number 8388608, out of range (a tail longer than "
+       "\"whole_file_bytes\", the file it read whole)"},
+      {kCrossover, "whole_file_bytes", "-1", saved::InputFault::OutOfRange,
+       "\"whole_file_bytes\" is the number -1, out of range"},
+      {kCrossover, "below", "\"stream\"", saved::InputFault::WrongType,
+       "\"below\" is \"stream\", not null or one of "},
+      {kCrossover, "above", "true", saved::InputFault::WrongType,
+       "\"above\" is true, not a string or null"},
+      {kCrossover, "text", "7", saved::InputFault::WrongType,
+       "\"text\" is the number 7, not a string or null"},
+      {kCrossover, "text", missing, saved::InputFault::MissingField, "no \"text\" field"},
       {kContext, "context", "\"yes\"", saved::InputFault::WrongType,
        "\"context\" is a string, not true or false"},
       {kContext, "host", "7", saved::InputFault::WrongType,
@@ -518,6 +607,7 @@ TEST(SavedRunsReader, MutatedInputIsReadOrRefusedNeverMisread) {
   const std::vector<std::string> seeds{
       kRun + "\n" + kRun + "\n" + kSummary + "\n" + kComparison + "\n",
       RunWith("150.125", "0") + "\n" + RunWith("\"stream\"", "\"record\"") + "\n",
+      kRun + "\n" + kModel + "\n" + kCrossover + "\n",
   };
   const std::vector<std::string> tokens{"1e400",
                                         "-",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Cells.h"
 #include "CliOutput.h"
 #include "Program.h"
 #include "Progress.h"
@@ -258,6 +259,8 @@ struct SweepCase {
   session::Parted parted;
   std::optional<Verdict> below, above;
   std::vector<std::string> said, unsaid;
+  // The fitted difference is 0 at a positive size, which the JSON line gives.
+  bool zeroIsASize = true;
 };
 
 session::SweepResult Swept(const SweepCase& c) {
@@ -295,7 +298,8 @@ TEST(SweepParting, TheCrossoverClaimsNoMoreThanTheVerdicts) {
        std::nullopt,
        {"record and stream are not shown to cross between 4 KiB and 4 MiB: their fitted "
         "difference, record − stream, may be flat: its slope's 95% CI, "},
-       {"record is faster", "stream is faster"}},
+       {"record is faster", "stream is faster"},
+       false},
       {"three sizes: no interval for the difference",
        16,
        1 * kMiB,
@@ -350,7 +354,8 @@ TEST(SweepParting, TheCrossoverClaimsNoMoreThanTheVerdicts) {
        {"record and stream do not cross between 4 KiB and 64 MiB: their fitted difference, "
         "record − stream, is 0 at ",
         "; stream is faster throughout"},
-       {}},
+       {},
+       false},
       {"apart throughout by the fit, yet no verdict says so",
        4,
        64 * kMiB,
@@ -360,7 +365,8 @@ TEST(SweepParting, TheCrossoverClaimsNoMoreThanTheVerdicts) {
        std::nullopt,
        std::nullopt,
        {"; the per-size verdicts do not show which is faster"},
-       {"throughout"}},
+       {"throughout"},
+       false},
   };
   for (const SweepCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,6 +379,12 @@ TEST(SweepParting, TheCrossoverClaimsNoMoreThanTheVerdicts) {
     const std::string text = report::CrossoverSentence(pair, report::Numbers{});
     for (const std::string& said : c.said) EXPECT_THAT(text, HasSubstr(said));
     for (const std::string& unsaid : c.unsaid) EXPECT_THAT(text, Not(HasSubstr(unsaid)));
+    // A zero at no positive size is no crossover's bytes: null, not a negative figure.
+    for (const report::Cell& cell : report::CrossoverCells(pair, std::nullopt, text)) {
+      if (cell.column != report::kCrossoverBytes) continue;
+      EXPECT_EQ(std::holds_alternative<std::monostate>(cell.value), !c.zeroIsASize);
+      if (const double* bytes = std::get_if<double>(&cell.value)) EXPECT_GT(*bytes, 0);
+    }
   }
 }
 
