@@ -225,6 +225,9 @@ void ReadRun(const Fields& fields, std::size_t number, SavedRun& run) {
     fields.Fail(InputFault::MissingField, "a run that ended well has no \"elapsed_us\"");
   run.tailSize = TailSize(fields);
   CheckLaterRunFields(fields);
+  // What the run read: compare takes only runs that read the same amount.
+  if (fields.Has(kBytesRead))
+    run.bytesRead = fields.Whole(kBytesRead, 0, kMostWhole, "a size from 0 to 2^63 - 1 bytes");
 }
 
 // An interval is made around its ratio: one that does not hold it, or whose
