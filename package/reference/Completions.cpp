@@ -113,13 +113,13 @@ std::string ZshOption(const Option& option) {
     names = (excluded.empty() ? "" : Quoted(excluded)) + "{" + Joined(option.names, ",") +
             (option.value.empty() ? "" : "=") + "}";
   }
-  std::string spec = "[" + ZshHelp(option.help) + "]";
+  std::string described = "[" + ZshHelp(option.help) + "]";
   if (!option.value.empty()) {
-    spec += ":" + option.value + ":";
-    if (option.TakesPath()) spec += "_files";
-    if (!option.choices.empty()) spec += "(" + Joined(option.choices) + ")";
+    described += ":" + option.value + ":";
+    if (option.TakesPath()) described += "_files";
+    if (!option.choices.empty()) described += "(" + Joined(option.choices) + ")";
   }
-  return names + Quoted(spec);
+  return names + Quoted(described);
 }
 
 std::string ZshFunction(const Command& command, const std::vector<Command>& commands) {
