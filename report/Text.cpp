@@ -188,7 +188,8 @@ std::string TextSummary(const session::TallySummary& summary, const Numbers& num
   if (summary.firstApartNs)
     line += "  first " + Microseconds(*summary.firstApartNs, numbers) + ", then";
   if (s.n > 0) {
-    const auto g = [&](double ns) { return Grouped(ns / 1000, numbers); };
+    // Three significant digits: a 4 KiB tail's 3.22 µs is not "3".
+    const auto g = [&](double ns) { return Significant(ns / 1000, numbers); };
     line += "  min " + g(s.min) + "  median " + g(s.median) + "  p90 " + g(s.p90) + "  p99 " +
             g(s.p99) + "  max " + g(s.max) + "  mean " + g(s.mean) +
             // One run has no spread to show.
