@@ -114,7 +114,7 @@ class Text final : public LineFormat {
     return ComparisonSentence(comparison, numbers_) + "\n";
   }
   std::string TailHeading(std::int64_t tail) const override {
-    return "tail " + SizeText(static_cast<double>(tail), numbers_) + "\n";
+    return "tail " + ExactSizeText(tail, numbers_) + "\n";
   }
   std::string Sweep(const session::SweepResult& sweep) const override {
     return SweepText(sweep, numbers_);
@@ -139,7 +139,7 @@ std::string Text::Notes(const std::vector<session::TallySummary>& summaries) con
                    Count(summary.spread.n, numbers_) + " " + Name(summary.action) + " runs");
     // A sweep's summaries are told apart by their tails.
     if (summaries.front().tailSize != summaries.back().tailSize)
-      many.back() += " at " + SizeText(static_cast<double>(summary.tailSize), numbers_);
+      many.back() += " at " + ExactSizeText(summary.tailSize, numbers_);
   }
   if (firstApart) {
     notes +=
@@ -213,8 +213,15 @@ std::string ComparisonSentence(const session::TallyComparison& c, const Numbers&
 
 namespace {
 
+// A tail, exact: two tails never read alike.
 std::string Size(std::int64_t bytes, const Numbers& numbers) {
-  return SizeText(static_cast<double>(bytes), numbers);
+  return ExactSizeText(bytes, numbers);
+}
+
+// The bytes a fit's end read: a tail's, exact, or the whole file's, in the
+// words the note under the table gives it.
+std::string ReadSize(std::int64_t bytes, bool wholeFile, const Numbers& numbers) {
+  return wholeFile ? SizeText(static_cast<double>(bytes), numbers) : Size(bytes, numbers);
 }
 
 // A table's tail: marked with a * when it is longer than the file, which it
@@ -310,11 +317,18 @@ std::string Interval(const std::optional<stats::Interval>& interval, const Numbe
   return Significant(interval->low, numbers) + "–" + Significant(interval->high, numbers);
 }
 
-std::string ModelLine(const session::MethodModel& model, const Numbers& numbers) {
+std::string ModelLine(const session::MethodModel& model,
+                      const std::optional<session::WholeFile>& whole, const Numbers& numbers) {
+  const auto read = [&](std::int64_t bytes) {
+    return ReadSize(bytes, whole && whole->bytes == bytes, numbers);
+  };
   const stats::LineFit& fit = model.fit;
+  // A cost that falls with the tail reads "− 19,039 µs per MiB", not "+ -19,039".
+  const bool falls = fit.slope < 0;
   std::string line = Name(model.action) + " costs " +
-                     SignificantMicroseconds(fit.intercept, numbers) + " + " +
-                     SignificantMicroseconds(fit.slope, numbers) + " per MiB (";
+                     SignificantMicroseconds(fit.intercept, numbers) + (falls ? " − " : " + ") +
+                     SignificantMicroseconds(falls ? -fit.slope : fit.slope, numbers) +
+                     " per MiB (";
   if (fit.slopeInterval && fit.interceptInterval) {
     line += ConfidenceText(stats::kConfidence) + " CI " + Interval(fit.interceptInterval, numbers) +
             " µs and " + Interval(fit.slopeInterval, numbers) + " µs per MiB; ";
@@ -322,8 +336,8 @@ std::string ModelLine(const session::MethodModel& model, const Numbers& numbers)
     line += "too few sizes for a " + ConfidenceText(stats::kConfidence) +
             " interval: " + Count(stats::kLeastPointsForInterval, numbers) + " or more needed; ";
   }
-  return line + "Theil–Sen over " + Count(fit.n, numbers) + " sizes, " +
-         Size(model.least, numbers) + " to " + Size(model.most, numbers) + ")\n";
+  return line + "Theil–Sen over " + Count(fit.n, numbers) + " sizes, " + read(model.least) +
+         " to " + read(model.most) + ")\n";
 }
 
 std::string PartingLines(const session::PairSweep& pair, const Numbers& numbers) {
@@ -434,7 +448,7 @@ std::string WholeFileNote(const session::WholeFile& whole, const Numbers& number
   return std::string(kWholeFileMark) + " " + tails + (one ? " is" : " are") +
          " longer than the file: " + (one ? "it" : "each") + " read it whole, " +
          Grouped(static_cast<double>(whole.bytes), numbers) + " bytes, and the fits take " +
-         (one ? "it" : "them") + " once, as " + Size(whole.bytes, numbers) + "\n";
+         (one ? "it" : "them") + " once, as " + ReadSize(whole.bytes, true, numbers) + "\n";
 }
 
 }  // namespace
@@ -446,7 +460,8 @@ std::string SweepText(const session::SweepResult& sweep, const Numbers& numbers)
   if (sweep.pairs.empty())
     for (const auto& [action, rows] : sweep.methods) out += MethodTable(action, rows, numbers);
   if (sweep.wholeFile) out += WholeFileNote(*sweep.wholeFile, numbers);
-  for (const session::MethodModel& model : sweep.models) out += ModelLine(model, numbers);
+  for (const session::MethodModel& model : sweep.models)
+    out += ModelLine(model, sweep.wholeFile, numbers);
   for (const session::PairSweep& pair : sweep.pairs)
     out += CrossoverSentence(pair, numbers) + "\n" + PartingLines(pair, numbers);
   return out;

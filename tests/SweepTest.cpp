@@ -405,6 +405,24 @@ TEST(SweepParting, TailsLongerThanTheFileCountOnceAsTheFile) {
   EXPECT_THAT(text, HasSubstr("Theil–Sen over 4 sizes, 1 MiB to 8 MiB)"));
 }
 
+// Tails that round alike are written exactly, and a cost that falls with
+// the tail reads as a difference, not "+ -".
+TEST(SweepParting, TailsThatRoundAlikeAndFallingCostsReadTrue) {
+  std::vector<session::SizeOutcome> sizes;
+  for (const std::int64_t tail : {1023 << 10, 1 << 20, 1025 << 10}) {
+    const double mib = static_cast<double>(tail) / kMiB;
+    const double stream = 19128 - 19039 * mib;
+    sizes.push_back(Outcome(tail, tail, stream, stream + 1, Verdict::AFaster));
+  }
+  const std::string text = report::SweepText(session::SumUpSweep(sizes), report::Numbers{});
+  EXPECT_THAT(text, HasSubstr("stream costs 19,128 µs − 19,039 µs per MiB"));
+  EXPECT_THAT(text, Not(HasSubstr("+ -")));
+  EXPECT_THAT(text, HasSubstr("\n1,023 KiB "));
+  EXPECT_THAT(text, HasSubstr("\n    1 MiB "));
+  EXPECT_THAT(text, HasSubstr("\n1,025 KiB "));
+  EXPECT_THAT(text, HasSubstr("Theil–Sen over 3 sizes, 1,023 KiB to 1,025 KiB)"));
+}
+
 // A sweep's time left counts each size at its own pace: runs of larger
 // tails cost more, so the runs left are not all worth the runs done.
 TEST(SweepProgress, TimeLeftFollowsTheSizes) {
