@@ -345,8 +345,14 @@ std::string PartingLines(const session::PairSweep& pair, const Numbers& numbers)
   const double confidence = stats::kConfidence;
   if (pair.partings.empty()) {
     if (pair.rows.empty()) return {};
-    return names + "the verdict is the same at every size: " +
-           VerdictCell(pair, RowVerdict(pair.rows.front()), confidence) + "\n";
+    const auto first = RowVerdict(pair.rows.front());
+    const bool same =
+        std::all_of(pair.rows.begin(), pair.rows.end(),
+                    [&](const session::PairRow& r) { return RowVerdict(r) == first; });
+    // Tails longer than the file read it all alike; their verdicts may differ by chance.
+    if (!same) return names + "the verdict changes only between tails that read the same bytes\n";
+    return names +
+           "the verdict is the same at every size: " + VerdictCell(pair, first, confidence) + "\n";
   }
   std::string lines;
   for (const session::Parting& p : pair.partings) {
@@ -406,11 +412,18 @@ std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& num
     return both + ": too few sizes for a model: " + Count(session::kLeastSizesForModel, numbers) +
            " or more needed";
   }
-  const std::string between =
-      " between " + Size(pair.least, numbers) + " and " + Size(pair.most, numbers);
+  const auto read = [&](std::int64_t bytes) {
+    const bool whole = std::any_of(pair.rows.begin(), pair.rows.end(), [&](const auto& r) {
+      return r.bytesRead == bytes && bytes < r.tailSize;
+    });
+    return ReadSize(bytes, whole, numbers);
+  };
+  const std::string between = " between " + read(pair.least) + " and " + read(pair.most);
   const std::string difference =
       "their fitted difference, " + Name(pair.b) + " − " + Name(pair.a) + ",";
-  const std::string unborne = "the per-size verdicts do not show which is faster";
+  const std::string throughout =
+      pair.below ? Faster(pair, *pair.below) + " throughout"
+                 : std::string("the per-size verdicts do not show which is faster");
   switch (pair.parted) {
     case session::Parted::NoModel:
     case session::Parted::NotShown:
@@ -418,8 +431,17 @@ std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& num
              NotShown(pair, difference, numbers);
     case session::Parted::Outside:
       return both + " do not cross" + between + ": " + difference + " " +
-             Zero(pair.crossing, numbers) + "; " +
-             (pair.below ? Faster(pair, *pair.below) + " throughout" : unborne);
+             Zero(pair.crossing, numbers) + "; " + throughout;
+    case session::Parted::Apart: {
+      const stats::LineFit& fit = *pair.difference;
+      return both + " do not cross" + between + ": " + difference + " stays " +
+             (fit.intercept > 0 ? "above" : "below") + " 0 there within its " +
+             ConfidenceText(stats::kConfidence) + " CIs, " +
+             Interval(fit.interceptInterval, numbers) + " µs and " +
+             Interval(fit.slopeInterval, numbers) + " µs per MiB; " + throughout;
+    }
+    case session::Parted::Agreed:
+      return both + " do not cross" + between + ": every size's verdict is the same; " + throughout;
     case session::Parted::Inside:
       break;
   }

@@ -284,22 +284,61 @@ TEST(SweepParting, TheCrossoverClaimsNoMoreThanTheVerdicts) {
     return std::optional(mib < 3.75 ? Verdict::BFaster : Verdict::AFaster);
   };
   const std::vector<SweepCase> cases = {
-      {"every size says stream, the difference's slope may be 0",
+      {"parallel lines apart by a fixed cost: every size says stream",
+       2,
+       256 * 1024,
+       [](double, std::size_t i) {
+         return std::vector{0.78, 0.79, 0.77, 0.78, 0.8, 0.76, 0.78}[i];
+       },
+       stream,
+       session::Parted::Apart,
+       Verdict::AFaster,
+       Verdict::AFaster,
+       {"record and stream do not cross between 4 KiB and 256 KiB: their fitted difference, "
+        "record − stream, stays above 0 there within its 95% CIs, ",
+        "; stream is faster throughout"},
+       {"not shown", "record is faster"}},
+      {"apart by the fit, but one size says record",
+       2,
+       256 * 1024,
+       [](double, std::size_t i) {
+         return std::vector{0.78, 0.79, 0.77, 0.78, 0.8, 0.76, 0.78}[i];
+       },
+       [](double mib) { return std::optional(mib > 0.1 ? Verdict::BFaster : Verdict::AFaster); },
+       session::Parted::Apart,
+       std::nullopt,
+       std::nullopt,
+       {"do not cross between 4 KiB and 256 KiB",
+        "; the per-size verdicts do not show which is "
+        "faster"},
+       {"throughout"}},
+      {"the difference's slope may be 0 and it may touch 0; one size has no difference",
        4,
        4 * kMiB,
-       [](double, std::size_t i) { return std::vector{1.0, 0.8, 0.9, 1.1, 0.2, 1.5}[i]; },
-       stream,
+       [](double, std::size_t i) { return std::vector{1.0, 0.8, 0.9, 1.1, 0.2, -1.5}[i]; },
+       [](double mib) { return std::optional(mib < 4 ? Verdict::AFaster : Verdict::NoDifference); },
        session::Parted::NotShown,
        std::nullopt,
        std::nullopt,
        {"record and stream are not shown to cross between 4 KiB and 4 MiB: their fitted "
         "difference, record − stream, may be flat: its slope's 95% CI, "},
        {"record is faster", "stream is faster"}},
-      {"three sizes: no interval for the difference",
+      {"three sizes: no interval for the difference, yet every size says stream",
        16,
        1 * kMiB,
        [](double mib, std::size_t) { return 1 - mib; },
        stream,
+       session::Parted::Agreed,
+       Verdict::AFaster,
+       Verdict::AFaster,
+       {"record and stream do not cross between 4 KiB and 1 MiB: every size's verdict is the "
+        "same; stream is faster throughout"},
+       {"record is faster"}},
+      {"three sizes: no interval for the difference, and no verdict names one",
+       16,
+       1 * kMiB,
+       [](double mib, std::size_t) { return 1 - mib; },
+       none,
        session::Parted::NotShown,
        std::nullopt,
        std::nullopt,
@@ -403,6 +442,28 @@ TEST(SweepParting, TailsLongerThanTheFileCountOnceAsTheFile) {
               HasSubstr("\n* 16 MiB, 32 MiB and 64 MiB are longer than the file: each read it "
                         "whole, 8,388,608 bytes, and the fits take them once, as 8 MiB\n"));
   EXPECT_THAT(text, HasSubstr("Theil–Sen over 4 sizes, 1 MiB to 8 MiB)"));
+  EXPECT_THAT(text, HasSubstr("record/stream: the verdict is the same at every size"));
+
+  // Verdicts that change among the sizes that read the whole file are
+  // chance, not size: no parting is named there, and one before them is.
+  const auto verdicts = [&](std::vector<std::optional<Verdict>> each) {
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+      sizes[i].comparisons.front().result.verdict = each[i];
+    return session::SumUpSweep(sizes);
+  };
+  const auto none = Verdict::NoDifference;
+  const session::SweepResult chance =
+      verdicts({Verdict::AFaster, Verdict::AFaster, Verdict::AFaster, Verdict::AFaster, none,
+                Verdict::BFaster, none});
+  EXPECT_THAT(chance.pairs.front().partings, testing::IsEmpty());
+  EXPECT_THAT(report::SweepText(chance, report::Numbers{}),
+              HasSubstr("record/stream: the verdict changes only between tails that read the "
+                        "same bytes\n"));
+  const session::SweepResult parted = verdicts(
+      {none, Verdict::AFaster, Verdict::AFaster, Verdict::AFaster, none, Verdict::AFaster, none});
+  ASSERT_EQ(parted.pairs.front().partings.size(), 1u);
+  EXPECT_EQ(parted.pairs.front().partings.front().below, kMiB);
+  EXPECT_EQ(parted.pairs.front().partings.front().at, 2 * kMiB);
 }
 
 // Tails that round alike are written exactly, and a cost that falls with
