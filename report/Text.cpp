@@ -454,6 +454,12 @@ std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& num
   return line + ": " + side("below", pair.below) + ", " + side("above", pair.above);
 }
 
+std::string NoModelSentence(session::Action action, const Numbers& numbers) {
+  return Name(action) +
+         ": too few sizes for a model: " + Count(session::kLeastSizesForModel, numbers) +
+         " or more needed";
+}
+
 namespace {
 
 // Tails longer than the file: each read it whole, and the fits count them
@@ -484,6 +490,7 @@ std::string SweepText(const session::SweepResult& sweep, const Numbers& numbers)
   if (sweep.wholeFile) out += WholeFileNote(*sweep.wholeFile, numbers);
   for (const session::MethodModel& model : sweep.models)
     out += ModelLine(model, sweep.wholeFile, numbers);
+  if (sweep.unmodelled) out += NoModelSentence(*sweep.unmodelled, numbers) + "\n";
   for (const session::PairSweep& pair : sweep.pairs)
     out += CrossoverSentence(pair, numbers) + "\n" + PartingLines(pair, numbers);
   return out;

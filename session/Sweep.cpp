@@ -237,6 +237,7 @@ SweepResult SumUpSweep(std::vector<SizeOutcome> sizes) {
   for (std::size_t i = 0; i < actions.size(); ++i)
     for (std::size_t j = i + 1; j < actions.size(); ++j)
       result.pairs.push_back(PairOf(sizes, actions[i], actions[j]));
+  if (actions.size() == 1 && result.models.empty()) result.unmodelled = actions.front();
   result.wholeFile = WholeFileOf(sizes);
   return result;
 }

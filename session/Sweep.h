@@ -92,6 +92,9 @@ struct SweepResult {
   // By read action, each size smallest first: what a sweep of one action
   // shows in place of a pair's table.
   std::vector<std::pair<Action, std::vector<MethodRow>>> methods;
+  // In a sweep of one action, which has no pair to say so, the action with
+  // too few sizes for a model.
+  std::optional<Action> unmodelled;
   std::optional<WholeFile> wholeFile;
 };
 

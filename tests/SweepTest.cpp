@@ -116,14 +116,44 @@ TEST_F(Sweep, TextShowsATableTheModelsAndWhereTheMethodsPart) {
 
 // One read action has no pair to compare: its own medians and throughput
 // make the table.
+// With too few sizes for a model, every format says so, as a pair's
+// crossover does, and compare and plot read the line back.
 TEST_F(Sweep, OneMethodShowsItsOwnTable) {
-  const ProgramResult result = RunProgram({"--data-file", dataFile, "make", "stream", "--file-size",
-                                           "200000", "--line-length", "80", "--tail-size", "4K,64K",
-                                           "--repeat", "3", "--summary-only"});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_THAT(result.out, ContainsRegex("\n +tail +stream +throughput\n"));
-  EXPECT_THAT(result.out, ContainsRegex("\n +4 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
-  EXPECT_THAT(result.out, ContainsRegex("\n64 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
+  const auto run = [&](const char* format) {
+    ProgramResult result = RunProgram({"--data-file", dataFile, "make", "stream", "--file-size",
+                                       "200000", "--line-length", "80", "--tail-size", "4K,64K",
+                                       "--repeat", "6", "--warmup", "1", "--format", format});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const std::string text = run("text");
+  EXPECT_THAT(text, ContainsRegex("\n +tail +stream +throughput\n"));
+  EXPECT_THAT(text, ContainsRegex("\n +4 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
+  EXPECT_THAT(text, ContainsRegex("\n64 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
+  const std::string why = "stream: too few sizes for a model: 3 or more needed";
+  EXPECT_THAT(text, HasSubstr("\n" + why + "\n"));
+
+  const std::string json = run("json");
+  const std::vector<QJsonObject> models = Having(JsonObjectsAfterContext(json), "model");
+  ASSERT_EQ(models.size(), 1u);
+  EXPECT_EQ(models.front()["action"].toString(), "stream");
+  EXPECT_EQ(models.front()["text"].toString().toStdString(), why);
+  for (const char* key : {"fixed_us", "per_mib_us", "sizes", "least_tail_size"})
+    EXPECT_TRUE(models.front()[key].isNull()) << key;
+
+  const QJsonArray rows = CsvRowsAsPythonReadsThem(run("csv"), dir.path(), true);
+  std::vector<QJsonObject> csvModels;
+  for (const auto& row : rows)
+    if (row.toObject()["kind"].toString() == "model") csvModels.push_back(row.toObject());
+  ASSERT_EQ(csvModels.size(), 1u);
+  EXPECT_EQ(csvModels.front()["text"].toString().toStdString(), why);
+
+  const std::string saved = dir.Path("one-method.json");
+  WriteAll(saved, json);
+  const ProgramResult compared = RunProgram({"compare", saved, saved});
+  EXPECT_EQ(compared.status, 0) << compared.err;
+  const ProgramResult plot = RunProgram({"plot", saved, "-o", dir.Path("one-method.svg")});
+  EXPECT_EQ(plot.status, 0) << plot.err;
 }
 
 TEST_F(Sweep, CsvRowsOfEveryKindInOneTable) {
