@@ -434,8 +434,11 @@ std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& num
              Zero(pair.crossing, numbers) + "; " + throughout;
     case session::Parted::Apart: {
       const stats::LineFit& fit = *pair.difference;
+      // The fitted line lies inside its intervals' band, all on one side.
+      const double middle = (pair.least + pair.most) / 2.0 / session::kBytesPerMebibyte;
+      const bool above = fit.intercept + fit.slope * middle > 0;
       return both + " do not cross" + between + ": " + difference + " stays " +
-             (fit.intercept > 0 ? "above" : "below") + " 0 there within its " +
+             (above ? "above" : "below") + " 0 there within its " +
              ConfidenceText(stats::kConfidence) + " CIs, " +
              Interval(fit.interceptInterval, numbers) + " µs and " +
              Interval(fit.slopeInterval, numbers) + " µs per MiB; " + throughout;

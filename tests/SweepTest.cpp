@@ -328,6 +328,18 @@ TEST(SweepParting, TheCrossoverClaimsNoMoreThanTheVerdicts) {
         "record − stream, stays above 0 there within its 95% CIs, ",
         "; stream is faster throughout"},
        {"not shown", "record is faster"}},
+      {"parallel lines, record the faster: the difference stays below 0",
+       2,
+       256 * 1024,
+       [](double, std::size_t i) {
+         return -std::vector{0.78, 0.79, 0.77, 0.78, 0.8, 0.76, 0.78}[i];
+       },
+       [](double) { return std::optional(Verdict::BFaster); },
+       session::Parted::Apart,
+       Verdict::BFaster,
+       Verdict::BFaster,
+       {"record − stream, stays below 0 there", "; record is faster throughout"},
+       {"stream is faster"}},
       {"apart by the fit, but one size says record",
        2,
        256 * 1024,
