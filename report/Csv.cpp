@@ -73,6 +73,10 @@ class Csv final : public LineFormat {
     std::string out;
     for (const session::MethodModel& model : sweep.models)
       out += Row(LineKind::Model, ModelCells(model, sweep.wholeFile));
+    if (sweep.unmodelled) {
+      out += Row(LineKind::Model, NoModelCells(*sweep.unmodelled, sweep.wholeFile,
+                                               NoModelSentence(*sweep.unmodelled, numbers_)));
+    }
     for (const session::PairSweep& pair : sweep.pairs) {
       out += Row(LineKind::Crossover,
                  CrossoverCells(pair, sweep.wholeFile, CrossoverSentence(pair, numbers_)));

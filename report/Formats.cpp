@@ -22,6 +22,30 @@ constexpr std::array kFormats = {
 
 std::span<const FormatInfo> Formats() { return kFormats; }
 
+std::vector<Cell> NoModelCells(session::Action action,
+                               const std::optional<session::WholeFile>& whole, std::string text) {
+  std::vector<Cell> cells = ModelCells(session::MethodModel{action, {}, 0, 0}, whole);
+  for (Cell& cell : cells) {
+    switch (cell.column) {
+      case kFixedUs:
+      case kFixedCiLow:
+      case kFixedCiHigh:
+      case kPerMibUs:
+      case kPerMibCiLow:
+      case kPerMibCiHigh:
+      case kSizes:
+      case kLeastTailSize:
+      case kMostTailSize:
+        cell.value = Value();
+        break;
+      default:
+        break;
+    }
+  }
+  cells.insert(cells.end() - 1, Cell{kText, std::move(text)});
+  return cells;
+}
+
 std::optional<Format> FormatNamed(std::string_view name) {
   const auto* info = std::find_if(kFormats.begin(), kFormats.end(),
                                   [&](const FormatInfo& f) { return f.name == name; });

@@ -58,6 +58,11 @@ struct FormatInfo {
 };
 
 std::span<const FormatInfo> Formats();
+
+// A model line for an action with too few sizes for a model: its figures
+// and sizes null, as a crossover's are, and Text saying why.
+std::vector<Cell> NoModelCells(session::Action action,
+                               const std::optional<session::WholeFile>& whole, std::string text);
 std::optional<Format> FormatNamed(std::string_view name);
 std::unique_ptr<LineFormat> MakeFormat(Format format, const Numbers& numbers);
 

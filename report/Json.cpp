@@ -79,6 +79,12 @@ class Json final : public LineFormat {
     std::string out;
     for (const session::MethodModel& model : sweep.models)
       AppendObject(out, LineKind::Model, ModelCells(model, sweep.wholeFile), ColumnName);
+    if (sweep.unmodelled) {
+      AppendObject(out, LineKind::Model,
+                   NoModelCells(*sweep.unmodelled, sweep.wholeFile,
+                                NoModelSentence(*sweep.unmodelled, numbers_)),
+                   ColumnName);
+    }
     for (const session::PairSweep& pair : sweep.pairs) {
       AppendObject(out, LineKind::Crossover,
                    CrossoverCells(pair, sweep.wholeFile, CrossoverSentence(pair, numbers_)),

@@ -114,7 +114,7 @@ class Text final : public LineFormat {
     return ComparisonSentence(comparison, numbers_) + "\n";
   }
   std::string TailHeading(std::int64_t tail) const override {
-    return "tail " + SizeText(static_cast<double>(tail), numbers_) + "\n";
+    return "tail " + ExactSizeText(tail, numbers_) + "\n";
   }
   std::string Sweep(const session::SweepResult& sweep) const override {
     return SweepText(sweep, numbers_);
@@ -139,7 +139,7 @@ std::string Text::Notes(const std::vector<session::TallySummary>& summaries) con
                    Count(summary.spread.n, numbers_) + " " + Name(summary.action) + " runs");
     // A sweep's summaries are told apart by their tails.
     if (summaries.front().tailSize != summaries.back().tailSize)
-      many.back() += " at " + SizeText(static_cast<double>(summary.tailSize), numbers_);
+      many.back() += " at " + ExactSizeText(summary.tailSize, numbers_);
   }
   if (firstApart) {
     notes +=
@@ -188,7 +188,8 @@ std::string TextSummary(const session::TallySummary& summary, const Numbers& num
   if (summary.firstApartNs)
     line += "  first " + Microseconds(*summary.firstApartNs, numbers) + ", then";
   if (s.n > 0) {
-    const auto g = [&](double ns) { return Grouped(ns / 1000, numbers); };
+    // Three significant digits: a 4 KiB tail's 3.22 µs is not "3".
+    const auto g = [&](double ns) { return Significant(ns / 1000, numbers); };
     line += "  min " + g(s.min) + "  median " + g(s.median) + "  p90 " + g(s.p90) + "  p99 " +
             g(s.p99) + "  max " + g(s.max) + "  mean " + g(s.mean) +
             // One run has no spread to show.
@@ -212,8 +213,15 @@ std::string ComparisonSentence(const session::TallyComparison& c, const Numbers&
 
 namespace {
 
+// A tail, exact: two tails never read alike.
 std::string Size(std::int64_t bytes, const Numbers& numbers) {
-  return SizeText(static_cast<double>(bytes), numbers);
+  return ExactSizeText(bytes, numbers);
+}
+
+// The bytes a fit's end read: a tail's, exact, or the whole file's, in the
+// words the note under the table gives it.
+std::string ReadSize(std::int64_t bytes, bool wholeFile, const Numbers& numbers) {
+  return wholeFile ? SizeText(static_cast<double>(bytes), numbers) : Size(bytes, numbers);
 }
 
 // A table's tail: marked with a * when it is longer than the file, which it
@@ -309,11 +317,18 @@ std::string Interval(const std::optional<stats::Interval>& interval, const Numbe
   return Significant(interval->low, numbers) + "–" + Significant(interval->high, numbers);
 }
 
-std::string ModelLine(const session::MethodModel& model, const Numbers& numbers) {
+std::string ModelLine(const session::MethodModel& model,
+                      const std::optional<session::WholeFile>& whole, const Numbers& numbers) {
+  const auto read = [&](std::int64_t bytes) {
+    return ReadSize(bytes, whole && whole->bytes == bytes, numbers);
+  };
   const stats::LineFit& fit = model.fit;
+  // A cost that falls with the tail reads "− 19,039 µs per MiB", not "+ -19,039".
+  const bool falls = fit.slope < 0;
   std::string line = Name(model.action) + " costs " +
-                     SignificantMicroseconds(fit.intercept, numbers) + " + " +
-                     SignificantMicroseconds(fit.slope, numbers) + " per MiB (";
+                     SignificantMicroseconds(fit.intercept, numbers) + (falls ? " − " : " + ") +
+                     SignificantMicroseconds(falls ? -fit.slope : fit.slope, numbers) +
+                     " per MiB (";
   if (fit.slopeInterval && fit.interceptInterval) {
     line += ConfidenceText(stats::kConfidence) + " CI " + Interval(fit.interceptInterval, numbers) +
             " µs and " + Interval(fit.slopeInterval, numbers) + " µs per MiB; ";
@@ -321,8 +336,8 @@ std::string ModelLine(const session::MethodModel& model, const Numbers& numbers)
     line += "too few sizes for a " + ConfidenceText(stats::kConfidence) +
             " interval: " + Count(stats::kLeastPointsForInterval, numbers) + " or more needed; ";
   }
-  return line + "Theil–Sen over " + Count(fit.n, numbers) + " sizes, " +
-         Size(model.least, numbers) + " to " + Size(model.most, numbers) + ")\n";
+  return line + "Theil–Sen over " + Count(fit.n, numbers) + " sizes, " + read(model.least) +
+         " to " + read(model.most) + ")\n";
 }
 
 std::string PartingLines(const session::PairSweep& pair, const Numbers& numbers) {
@@ -330,8 +345,14 @@ std::string PartingLines(const session::PairSweep& pair, const Numbers& numbers)
   const double confidence = stats::kConfidence;
   if (pair.partings.empty()) {
     if (pair.rows.empty()) return {};
-    return names + "the verdict is the same at every size: " +
-           VerdictCell(pair, RowVerdict(pair.rows.front()), confidence) + "\n";
+    const auto first = RowVerdict(pair.rows.front());
+    const bool same =
+        std::all_of(pair.rows.begin(), pair.rows.end(),
+                    [&](const session::PairRow& r) { return RowVerdict(r) == first; });
+    // Tails longer than the file read it all alike; their verdicts may differ by chance.
+    if (!same) return names + "the verdict changes only between tails that read the same bytes\n";
+    return names +
+           "the verdict is the same at every size: " + VerdictCell(pair, first, confidence) + "\n";
   }
   std::string lines;
   for (const session::Parting& p : pair.partings) {
@@ -391,11 +412,18 @@ std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& num
     return both + ": too few sizes for a model: " + Count(session::kLeastSizesForModel, numbers) +
            " or more needed";
   }
-  const std::string between =
-      " between " + Size(pair.least, numbers) + " and " + Size(pair.most, numbers);
+  const auto read = [&](std::int64_t bytes) {
+    const bool whole = std::any_of(pair.rows.begin(), pair.rows.end(), [&](const auto& r) {
+      return r.bytesRead == bytes && bytes < r.tailSize;
+    });
+    return ReadSize(bytes, whole, numbers);
+  };
+  const std::string between = " between " + read(pair.least) + " and " + read(pair.most);
   const std::string difference =
       "their fitted difference, " + Name(pair.b) + " − " + Name(pair.a) + ",";
-  const std::string unborne = "the per-size verdicts do not show which is faster";
+  const std::string throughout =
+      pair.below ? Faster(pair, *pair.below) + " throughout"
+                 : std::string("the per-size verdicts do not show which is faster");
   switch (pair.parted) {
     case session::Parted::NoModel:
     case session::Parted::NotShown:
@@ -403,8 +431,20 @@ std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& num
              NotShown(pair, difference, numbers);
     case session::Parted::Outside:
       return both + " do not cross" + between + ": " + difference + " " +
-             Zero(pair.crossing, numbers) + "; " +
-             (pair.below ? Faster(pair, *pair.below) + " throughout" : unborne);
+             Zero(pair.crossing, numbers) + "; " + throughout;
+    case session::Parted::Apart: {
+      const stats::LineFit& fit = *pair.difference;
+      // The fitted line lies inside its intervals' band, all on one side.
+      const double middle = (pair.least + pair.most) / 2.0 / session::kBytesPerMebibyte;
+      const bool above = fit.intercept + fit.slope * middle > 0;
+      return both + " do not cross" + between + ": " + difference + " stays " +
+             (above ? "above" : "below") + " 0 there within its " +
+             ConfidenceText(stats::kConfidence) + " CIs, " +
+             Interval(fit.interceptInterval, numbers) + " µs and " +
+             Interval(fit.slopeInterval, numbers) + " µs per MiB; " + throughout;
+    }
+    case session::Parted::Agreed:
+      return both + " do not cross" + between + ": every size's verdict is the same; " + throughout;
     case session::Parted::Inside:
       break;
   }
@@ -415,6 +455,12 @@ std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& num
            (v ? Faster(pair, *v) : std::string("the per-size verdicts do not show which is"));
   };
   return line + ": " + side("below", pair.below) + ", " + side("above", pair.above);
+}
+
+std::string NoModelSentence(session::Action action, const Numbers& numbers) {
+  return Name(action) +
+         ": too few sizes for a model: " + Count(session::kLeastSizesForModel, numbers) +
+         " or more needed";
 }
 
 namespace {
@@ -433,7 +479,7 @@ std::string WholeFileNote(const session::WholeFile& whole, const Numbers& number
   return std::string(kWholeFileMark) + " " + tails + (one ? " is" : " are") +
          " longer than the file: " + (one ? "it" : "each") + " read it whole, " +
          Grouped(static_cast<double>(whole.bytes), numbers) + " bytes, and the fits take " +
-         (one ? "it" : "them") + " once, as " + Size(whole.bytes, numbers) + "\n";
+         (one ? "it" : "them") + " once, as " + ReadSize(whole.bytes, true, numbers) + "\n";
 }
 
 }  // namespace
@@ -445,7 +491,9 @@ std::string SweepText(const session::SweepResult& sweep, const Numbers& numbers)
   if (sweep.pairs.empty())
     for (const auto& [action, rows] : sweep.methods) out += MethodTable(action, rows, numbers);
   if (sweep.wholeFile) out += WholeFileNote(*sweep.wholeFile, numbers);
-  for (const session::MethodModel& model : sweep.models) out += ModelLine(model, numbers);
+  for (const session::MethodModel& model : sweep.models)
+    out += ModelLine(model, sweep.wholeFile, numbers);
+  if (sweep.unmodelled) out += NoModelSentence(*sweep.unmodelled, numbers) + "\n";
   for (const session::PairSweep& pair : sweep.pairs)
     out += CrossoverSentence(pair, numbers) + "\n" + PartingLines(pair, numbers);
   return out;

@@ -46,5 +46,7 @@ std::string SweepText(const session::SweepResult& sweep, const Numbers& numbers)
 // Where two methods' fitted lines cross, or that they do not inside the
 // sizes swept. No line end.
 std::string CrossoverSentence(const session::PairSweep& pair, const Numbers& numbers);
+// Why a method has no model. No line end.
+std::string NoModelSentence(session::Action action, const Numbers& numbers);
 
 }  // namespace report

@@ -334,6 +334,10 @@ std::string SizeText(double bytes, const Numbers& numbers) {
   return words::Size(bytes, {numbers.group, numbers.decimal});
 }
 
+std::string ExactSizeText(std::int64_t bytes, const Numbers& numbers) {
+  return words::ExactSize(bytes, {numbers.group, numbers.decimal});
+}
+
 std::string MicrosecondsField(std::int64_t nanoseconds) {
   const bool negative = nanoseconds < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(nanoseconds)

@@ -93,6 +93,9 @@ std::string SignificantMicroseconds(double microseconds, const Numbers& numbers)
 // Bytes in the largest binary unit they reach: "4 KiB", "64 MiB", "3.21 MiB",
 // "100 bytes".
 std::string SizeText(double bytes, const Numbers& numbers);
+// A tail or a count of bytes read, exact where SizeText would round it:
+// "1 MiB", "1,025 KiB".
+std::string ExactSizeText(std::int64_t bytes, const Numbers& numbers);
 
 // Nanoseconds as microseconds with three decimals, exact: "140.123".
 std::string MicrosecondsField(std::int64_t nanoseconds);

@@ -94,7 +94,9 @@ std::optional<std::string> VerdictOf(const Fields& fields, Key key) {
   return std::nullopt;
 }
 
-void ReadModel(const Fields& fields, SavedModel& model) {
+// False for a method with too few sizes for a model, whose line says so
+// in its text with its figures null.
+bool ReadModel(const Fields& fields, SavedModel& model) {
   using namespace report;
   fields.Require(Era::First,
                  {kAction, kMethod, kFixedUs, kFixedCiLow, kFixedCiHigh, kPerMibUs, kPerMibCiLow,
@@ -106,6 +108,7 @@ void ReadModel(const Fields& fields, SavedModel& model) {
                          "a number of microseconds");
   };
   const auto fixed = figure(kFixedUs), perMib = figure(kPerMibUs);
+  if (!fixed && !perMib && fields.Has(kText) && fields.StringOrNull(kText)) return false;
   if (!fixed || !perMib) fields.Fail(InputFault::MissingField, "a model without its figures");
   model.fixedUs = *fixed;
   model.perMibUs = *perMib;
@@ -120,6 +123,7 @@ void ReadModel(const Fields& fields, SavedModel& model) {
   model.leastTail = size(kLeastTailSize);
   model.mostTail = size(kMostTailSize);
   model.wholeFile = WholeFileOf(fields);
+  return true;
 }
 
 void ReadCrossover(const Fields& fields, SavedCrossover& crossover) {
@@ -452,7 +456,7 @@ LineKind SavedLine::Parse(std::string_view text, std::size_t number, bool unende
       ReadComparison(checked, comparison);
       break;
     case LineKind::Model:
-      ReadModel(checked, sweep.model);
+      if (!ReadModel(checked, sweep.model)) return LineKind::Other;
       break;
     case LineKind::Crossover:
       ReadCrossover(checked, sweep.crossover);

@@ -109,28 +109,70 @@ std::optional<stats::Verdict> Borne(const PairSweep& pair, stats::Verdict fit, I
 constexpr stats::Verdict kBelowZero = stats::Verdict::BFaster;
 constexpr stats::Verdict kAboveZero = stats::Verdict::AFaster;
 
+// The side of 0 the fitted difference keeps over the sizes swept, with its
+// intervals: every line of a fixed cost and a slope inside their intervals
+// is above 0 at both ends, or below at both (a line's extremes over a range
+// are at its ends); none when one may touch 0 or there are no intervals.
+std::optional<stats::Verdict> KeptSide(const PairSweep& pair) {
+  const stats::LineFit& d = *pair.difference;
+  if (!d.slopeInterval || !d.interceptInterval) return std::nullopt;
+  const stats::Interval &a = *d.interceptInterval, &b = *d.slopeInterval;
+  bool above = true, below = true;
+  for (const double x : {Mebibytes(pair.least), Mebibytes(pair.most)}) {
+    above = above && a.low + std::min(b.low * x, b.high * x) > 0;
+    below = below && a.high + std::max(b.low * x, b.high * x) < 0;
+  }
+  if (above) return kAboveZero;
+  if (below) return kBelowZero;
+  return std::nullopt;
+}
+
+// The verdict every size has, when all have one and it names a method.
+std::optional<stats::Verdict> Unanimous(const PairSweep& pair) {
+  std::optional<stats::Verdict> shared;
+  for (const PairRow& row : pair.rows) {
+    const auto verdict = VerdictOf(row);
+    if (!verdict || *verdict == stats::Verdict::NoDifference || (shared && *verdict != *shared))
+      return std::nullopt;
+    shared = verdict;
+  }
+  return shared;
+}
+
 // Where the fitted difference parts the methods, and which is faster on
-// either side, as far as the per-size verdicts bear it out.
+// either side, as far as the per-size verdicts bear it out. Where the fit
+// does not part them inside the sizes nor place its zero outside them, they
+// still do not cross when the difference with its intervals keeps one side
+// of 0 throughout, or when every size's verdict names the same method.
 void Part(PairSweep& pair) {
   const std::optional<stats::Interval>& s = pair.difference->slopeInterval;
   const stats::Crossing& c = pair.crossing;
   const double least = Mebibytes(pair.least), most = Mebibytes(pair.most);
   const bool sloped = s && ((s->low > 0 && s->high > 0) || (s->low < 0 && s->high < 0));
-  if (!sloped || !c.at || !c.interval) {
-    pair.parted = Parted::NotShown;
-    return;
+  const auto all = [](double) { return true; };
+  if (sloped && c.at && c.interval) {
+    const bool rising = pair.difference->slope > 0;
+    const stats::Verdict before = rising ? kBelowZero : kAboveZero;
+    const stats::Verdict after = rising ? kAboveZero : kBelowZero;
+    if (*c.at >= least && *c.at <= most) {
+      pair.parted = Parted::Inside;
+      pair.below = Borne(pair, before, [&](double x) { return x < c.interval->low; });
+      pair.above = Borne(pair, after, [&](double x) { return x > c.interval->high; });
+      return;
+    }
+    if (c.interval->high < least || c.interval->low > most) {
+      pair.parted = Parted::Outside;
+      const stats::Verdict throughout = c.interval->high < least ? after : before;
+      pair.below = pair.above = Borne(pair, throughout, all);
+      return;
+    }
   }
-  const bool rising = pair.difference->slope > 0;
-  const stats::Verdict before = rising ? kBelowZero : kAboveZero;
-  const stats::Verdict after = rising ? kAboveZero : kBelowZero;
-  if (*c.at >= least && *c.at <= most) {
-    pair.parted = Parted::Inside;
-    pair.below = Borne(pair, before, [&](double x) { return x < c.interval->low; });
-    pair.above = Borne(pair, after, [&](double x) { return x > c.interval->high; });
-  } else if (c.interval->high < least || c.interval->low > most) {
-    pair.parted = Parted::Outside;
-    const stats::Verdict throughout = c.interval->high < least ? after : before;
-    pair.below = pair.above = Borne(pair, throughout, [](double) { return true; });
+  if (const auto side = KeptSide(pair)) {
+    pair.parted = Parted::Apart;
+    pair.below = pair.above = Borne(pair, *side, all);
+  } else if (const auto verdict = Unanimous(pair)) {
+    pair.parted = Parted::Agreed;
+    pair.below = pair.above = verdict;
   } else {
     pair.parted = Parted::NotShown;
   }
@@ -151,9 +193,11 @@ PairSweep PairOf(const std::vector<SizeOutcome>& sizes, Action a, Action b) {
       differences.emplace_back(BytesOf(size), *row.medianB - *row.medianA);
     pair.rows.push_back(row);
   }
+  // Sizes that read the same bytes (tails longer than the file) are one
+  // size measured again: their verdicts differ by chance, not by size.
   for (std::size_t i = 1; i < pair.rows.size(); ++i) {
     const auto before = VerdictOf(pair.rows[i - 1]), after = VerdictOf(pair.rows[i]);
-    if (before != after)
+    if (before != after && BytesOf(sizes[i - 1]) != BytesOf(sizes[i]))
       pair.partings.push_back({pair.rows[i - 1].tailSize, pair.rows[i].tailSize, before, after});
   }
   differences = Distinct(differences);
@@ -193,6 +237,7 @@ SweepResult SumUpSweep(std::vector<SizeOutcome> sizes) {
   for (std::size_t i = 0; i < actions.size(); ++i)
     for (std::size_t j = i + 1; j < actions.size(); ++j)
       result.pairs.push_back(PairOf(sizes, actions[i], actions[j]));
+  if (actions.size() == 1 && result.models.empty()) result.unmodelled = actions.front();
   result.wholeFile = WholeFileOf(sizes);
   return result;
 }

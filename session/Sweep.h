@@ -46,6 +46,8 @@ enum class Parted {
   NotShown,  // its slope may be 0 (or has no interval), or the zero may lie inside or out
   Inside,    // its slope is not 0 and it is 0 inside the sizes swept
   Outside,   // its slope is not 0 and even the interval of its zero lies outside them
+  Apart,     // with its intervals it keeps one side of 0 over the sizes, though not Outside
+  Agreed,    // not shown by the fit, but every size's verdict names the same method
 };
 
 // Two read actions across the sweep: B's cost less A's, fitted like a cost
@@ -59,11 +61,13 @@ struct PairSweep {
   std::optional<stats::LineFit> difference;
   stats::Crossing crossing;          // in mebibytes
   std::int64_t least = 0, most = 0;  // the bytes read at the least and most size fitted
+  // Neighbouring sizes whose verdicts differ, but for sizes that read the
+  // same bytes (tails longer than the file).
   std::vector<Parting> partings;
   Parted parted = Parted::NoModel;
   // The faster below the crossing's interval and above it (for Outside,
-  // both are the one faster throughout); none where the fit and the
-  // per-size verdicts do not show one.
+  // Apart and Agreed, both are the one faster throughout); none where the
+  // fit and the per-size verdicts do not show one.
   std::optional<stats::Verdict> below, above;
 
   bool CrossesInside() const { return parted == Parted::Inside; }
@@ -88,6 +92,9 @@ struct SweepResult {
   // By read action, each size smallest first: what a sweep of one action
   // shows in place of a pair's table.
   std::vector<std::pair<Action, std::vector<MethodRow>>> methods;
+  // In a sweep of one action, which has no pair to say so, the action with
+  // too few sizes for a model.
+  std::optional<Action> unmodelled;
   std::optional<WholeFile> wholeFile;
 };
 

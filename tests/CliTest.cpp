@@ -139,9 +139,9 @@ TEST_F(CommandLine, RepeatedRunsAreSummedUpInText) {
   ASSERT_GE(lines.size(), 13u);
   EXPECT_THAT(lines[0], MatchesRegex("stream  run  1/12 .*"));
   EXPECT_THAT(lines[11], MatchesRegex("stream  run 12/12 .*"));
-  EXPECT_THAT(lines[12], MatchesRegex("stream  12 runs  (first [0-9,]+ µs, then  )?min [0-9,]+  "
-                                      "median [0-9,]+  p90 [0-9,]+  p99 [0-9,]+  max [0-9,]+  "
-                                      "mean [0-9,]+ ± [0-9,]+ µs  .*heap .+"));
+  EXPECT_THAT(lines[12], MatchesRegex("stream  12 runs  (first [0-9,]+ µs, then  )?min [0-9,.]+  "
+                                      "median [0-9,.]+  p90 [0-9,.]+  p99 [0-9,.]+  "
+                                      "max [0-9,.]+  mean [0-9,.]+ ± [0-9,.]+ µs  .*heap .+"));
   // The columns line up: every figure ends where the one above it ends,
   // whatever the action and however often it runs.
   const std::vector<std::string> withMake =

@@ -117,14 +117,44 @@ TEST_F(Sweep, TextShowsATableTheModelsAndWhereTheMethodsPart) {
 
 // One read action has no pair to compare: its own medians and throughput
 // make the table.
+// With too few sizes for a model, every format says so, as a pair's
+// crossover does, and compare and plot read the line back.
 TEST_F(Sweep, OneMethodShowsItsOwnTable) {
-  const ProgramResult result = RunProgram({"--data-file", dataFile, "make", "stream", "--file-size",
-                                           "200000", "--line-length", "80", "--tail-size", "4K,64K",
-                                           "--repeat", "3", "--summary-only"});
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_THAT(result.out, ContainsRegex("\n +tail +stream +throughput\n"));
-  EXPECT_THAT(result.out, ContainsRegex("\n +4 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
-  EXPECT_THAT(result.out, ContainsRegex("\n64 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
+  const auto run = [&](const char* format) {
+    ProgramResult result = RunProgram({"--data-file", dataFile, "make", "stream", "--file-size",
+                                       "200000", "--line-length", "80", "--tail-size", "4K,64K",
+                                       "--repeat", "6", "--warmup", "1", "--format", format});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const std::string text = run("text");
+  EXPECT_THAT(text, ContainsRegex("\n +tail +stream +throughput\n"));
+  EXPECT_THAT(text, ContainsRegex("\n +4 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
+  EXPECT_THAT(text, ContainsRegex("\n64 KiB +[0-9.,]+ µs +[0-9,]+ MiB/s\n"));
+  const std::string why = "stream: too few sizes for a model: 3 or more needed";
+  EXPECT_THAT(text, HasSubstr("\n" + why + "\n"));
+
+  const std::string json = run("json");
+  const std::vector<QJsonObject> models = Having(JsonObjectsAfterContext(json), "model");
+  ASSERT_EQ(models.size(), 1u);
+  EXPECT_EQ(models.front()["action"].toString(), "stream");
+  EXPECT_EQ(models.front()["text"].toString().toStdString(), why);
+  for (const char* key : {"fixed_us", "per_mib_us", "sizes", "least_tail_size"})
+    EXPECT_TRUE(models.front()[key].isNull()) << key;
+
+  const QJsonArray rows = CsvRowsAsPythonReadsThem(run("csv"), dir.path(), true);
+  std::vector<QJsonObject> csvModels;
+  for (const auto& row : rows)
+    if (row.toObject()["kind"].toString() == "model") csvModels.push_back(row.toObject());
+  ASSERT_EQ(csvModels.size(), 1u);
+  EXPECT_EQ(csvModels.front()["text"].toString().toStdString(), why);
+
+  const std::string saved = dir.Path("one-method.json");
+  WriteAll(saved, json);
+  const ProgramResult compared = RunProgram({"compare", saved, saved});
+  EXPECT_EQ(compared.status, 0) << compared.err;
+  const ProgramResult plot = RunProgram({"plot", saved, "-o", dir.Path("one-method.svg")});
+  EXPECT_EQ(plot.status, 0) << plot.err;
 }
 
 TEST_F(Sweep, CsvRowsOfEveryKindInOneTable) {
@@ -288,23 +318,76 @@ TEST(SweepParting, TheCrossoverClaimsNoMoreThanTheVerdicts) {
     return std::optional(mib < 3.75 ? Verdict::BFaster : Verdict::AFaster);
   };
   const std::vector<SweepCase> cases = {
-      {"every size says stream, the difference's slope may be 0",
+      {"parallel lines apart by a fixed cost: every size says stream",
+       2,
+       256 * 1024,
+       [](double, std::size_t i) {
+         return std::vector{0.78, 0.79, 0.77, 0.78, 0.8, 0.76, 0.78}[i];
+       },
+       stream,
+       session::Parted::Apart,
+       Verdict::AFaster,
+       Verdict::AFaster,
+       {"record and stream do not cross between 4 KiB and 256 KiB: their fitted difference, "
+        "record − stream, stays above 0 there within its 95% CIs, ",
+        "; stream is faster throughout"},
+       {"not shown", "record is faster"},
+       false},
+      {"parallel lines, record the faster: the difference stays below 0",
+       2,
+       256 * 1024,
+       [](double, std::size_t i) {
+         return -std::vector{0.78, 0.79, 0.77, 0.78, 0.8, 0.76, 0.78}[i];
+       },
+       [](double) { return std::optional(Verdict::BFaster); },
+       session::Parted::Apart,
+       Verdict::BFaster,
+       Verdict::BFaster,
+       {"record − stream, stays below 0 there", "; record is faster throughout"},
+       {"stream is faster"},
+       false},
+      {"apart by the fit, but one size says record",
+       2,
+       256 * 1024,
+       [](double, std::size_t i) {
+         return std::vector{0.78, 0.79, 0.77, 0.78, 0.8, 0.76, 0.78}[i];
+       },
+       [](double mib) { return std::optional(mib > 0.1 ? Verdict::BFaster : Verdict::AFaster); },
+       session::Parted::Apart,
+       std::nullopt,
+       std::nullopt,
+       {"do not cross between 4 KiB and 256 KiB",
+        "; the per-size verdicts do not show which is "
+        "faster"},
+       {"throughout"},
+       false},
+      {"the difference's slope may be 0 and it may touch 0; one size has no difference",
        4,
        4 * kMiB,
-       [](double, std::size_t i) { return std::vector{1.0, 0.8, 0.9, 1.1, 0.2, 1.5}[i]; },
-       stream,
+       [](double, std::size_t i) { return std::vector{1.0, 0.8, 0.9, 1.1, 0.2, -1.5}[i]; },
+       [](double mib) { return std::optional(mib < 4 ? Verdict::AFaster : Verdict::NoDifference); },
        session::Parted::NotShown,
        std::nullopt,
        std::nullopt,
        {"record and stream are not shown to cross between 4 KiB and 4 MiB: their fitted "
         "difference, record − stream, may be flat: its slope's 95% CI, "},
-       {"record is faster", "stream is faster"},
-       false},
-      {"three sizes: no interval for the difference",
+       {"record is faster", "stream is faster"}},
+      {"three sizes: no interval for the difference, yet every size says stream",
        16,
        1 * kMiB,
        [](double mib, std::size_t) { return 1 - mib; },
        stream,
+       session::Parted::Agreed,
+       Verdict::AFaster,
+       Verdict::AFaster,
+       {"record and stream do not cross between 4 KiB and 1 MiB: every size's verdict is the "
+        "same; stream is faster throughout"},
+       {"record is faster"}},
+      {"three sizes: no interval for the difference, and no verdict names one",
+       16,
+       1 * kMiB,
+       [](double mib, std::size_t) { return 1 - mib; },
+       none,
        session::Parted::NotShown,
        std::nullopt,
        std::nullopt,
@@ -416,6 +499,46 @@ TEST(SweepParting, TailsLongerThanTheFileCountOnceAsTheFile) {
               HasSubstr("\n* 16 MiB, 32 MiB and 64 MiB are longer than the file: each read it "
                         "whole, 8,388,608 bytes, and the fits take them once, as 8 MiB\n"));
   EXPECT_THAT(text, HasSubstr("Theil–Sen over 4 sizes, 1 MiB to 8 MiB)"));
+  EXPECT_THAT(text, HasSubstr("record/stream: the verdict is the same at every size"));
+
+  // Verdicts that change among the sizes that read the whole file are
+  // chance, not size: no parting is named there, and one before them is.
+  const auto verdicts = [&](std::vector<std::optional<Verdict>> each) {
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+      sizes[i].comparisons.front().result.verdict = each[i];
+    return session::SumUpSweep(sizes);
+  };
+  const auto none = Verdict::NoDifference;
+  const session::SweepResult chance =
+      verdicts({Verdict::AFaster, Verdict::AFaster, Verdict::AFaster, Verdict::AFaster, none,
+                Verdict::BFaster, none});
+  EXPECT_THAT(chance.pairs.front().partings, testing::IsEmpty());
+  EXPECT_THAT(report::SweepText(chance, report::Numbers{}),
+              HasSubstr("record/stream: the verdict changes only between tails that read the "
+                        "same bytes\n"));
+  const session::SweepResult parted = verdicts(
+      {none, Verdict::AFaster, Verdict::AFaster, Verdict::AFaster, none, Verdict::AFaster, none});
+  ASSERT_EQ(parted.pairs.front().partings.size(), 1u);
+  EXPECT_EQ(parted.pairs.front().partings.front().below, kMiB);
+  EXPECT_EQ(parted.pairs.front().partings.front().at, 2 * kMiB);
+}
+
+// Tails that round alike are written exactly, and a cost that falls with
+// the tail reads as a difference, not "+ -".
+TEST(SweepParting, TailsThatRoundAlikeAndFallingCostsReadTrue) {
+  std::vector<session::SizeOutcome> sizes;
+  for (const std::int64_t tail : {1023 << 10, 1 << 20, 1025 << 10}) {
+    const double mib = static_cast<double>(tail) / kMiB;
+    const double stream = 19128 - 19039 * mib;
+    sizes.push_back(Outcome(tail, tail, stream, stream + 1, Verdict::AFaster));
+  }
+  const std::string text = report::SweepText(session::SumUpSweep(sizes), report::Numbers{});
+  EXPECT_THAT(text, HasSubstr("stream costs 19,128 µs − 19,039 µs per MiB"));
+  EXPECT_THAT(text, Not(HasSubstr("+ -")));
+  EXPECT_THAT(text, HasSubstr("\n1,023 KiB "));
+  EXPECT_THAT(text, HasSubstr("\n    1 MiB "));
+  EXPECT_THAT(text, HasSubstr("\n1,025 KiB "));
+  EXPECT_THAT(text, HasSubstr("Theil–Sen over 3 sizes, 1,023 KiB to 1,025 KiB)"));
 }
 
 // A sweep's time left counts each size at its own pace: runs of larger

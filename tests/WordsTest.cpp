@@ -106,6 +106,19 @@ TEST(Words, SizesAndMicrosecondsKeepTheirDigits) {
     EXPECT_EQ(report::SizeText(c.bytes, kEnglish), c.english) << c.bytes;
     EXPECT_EQ(report::SizeText(c.bytes, kGerman), c.german) << c.bytes;
   }
+  // Tails: exact where the words above would round, so no two read alike.
+  const struct {
+    std::int64_t bytes;
+    const char* english;
+  } tails[] = {
+      {1 << 20, "1 MiB"},        {64 << 10, "64 KiB"},
+      {1536, "1.50 KiB"},        {1025 << 10, "1,025 KiB"},
+      {1023 << 10, "1,023 KiB"}, {(1 << 20) + 1, "1,048,577 bytes"},
+      {200000, "200,000 bytes"}, {100, "100 bytes"},
+      {3 << 29, "1.50 GiB"},     {(8LL << 30) - 4096, "8,388,604 KiB"},
+  };
+  for (const auto& c : tails) EXPECT_EQ(report::ExactSizeText(c.bytes, kEnglish), c.english);
+  EXPECT_EQ(report::ExactSizeText(1025 << 10, kGerman), "1.025 KiB");
   EXPECT_EQ(report::SignificantMicroseconds(0.4123, kEnglish), "0.412 µs");
   EXPECT_EQ(report::SignificantMicroseconds(78.587, kGerman), "78,6 µs");
   EXPECT_EQ(report::SignificantMicroseconds(1329.4, kGerman), "1.329 µs");

@@ -74,4 +74,25 @@ std::string Size(double bytes, Separators separators) {
   return figure + " " + std::string(kUnits[unit]);
 }
 
+std::string ExactSize(std::int64_t bytes, Separators separators) {
+  const std::string words = Size(static_cast<double>(bytes), separators);
+  // The figure the words show, read back in bytes: a size they round is
+  // written in whole kibibytes, or bytes, so that no two sizes read alike.
+  double unit = 1;
+  for (std::int64_t magnitude = bytes < 0 ? -bytes : bytes; magnitude >= 1024 && unit < 1 << 30;
+       magnitude /= 1024)
+    unit *= 1024;
+  const double magnitude = std::abs(static_cast<double>(bytes)) / unit;
+  const int decimals =
+      magnitude >= 99.95 || magnitude == 0
+          ? 0
+          : std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
+  const double scale = std::pow(10.0, decimals);
+  const double shown = std::round(magnitude * scale) / scale;
+  if (std::abs(shown * unit - std::abs(static_cast<double>(bytes))) < 0.5) return words;
+  if (bytes % 1024 == 0)
+    return Grouped(static_cast<double>(bytes / 1024), separators.group) + " KiB";
+  return Bytes(static_cast<double>(bytes), separators.group);
+}
+
 }  // namespace words

@@ -35,5 +35,9 @@ std::string SignificantMicroseconds(double microseconds, Separators separators);
 // Bytes in the largest binary unit they reach: "4 KiB", "64 MiB", "3.21 MiB",
 // "100 bytes".
 std::string Size(double bytes, Separators separators);
+// A size as Size writes it when those words are exact, else in whole
+// kibibytes, or bytes, so that two sizes never read alike: "1 MiB",
+// "1,025 KiB", "1,048,577 bytes".
+std::string ExactSize(std::int64_t bytes, Separators separators);
 
 }  // namespace words
