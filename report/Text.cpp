@@ -1,9 +1,12 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Escape.h"
 #include "Formats.h"
+#include "Lists.h"
 
 namespace report {
 std::size_t Columns(std::string_view text) {
@@ -147,10 +150,7 @@ std::string Text::Notes(const std::vector<session::TallySummary>& summaries) con
         "out.\n";
   }
   if (!many.empty()) {
-    std::string listed;
-    for (std::size_t i = 0; i < many.size(); ++i)
-      listed += (i == 0 ? "" : i + 1 == many.size() ? " and " : ", ") + many[i];
-    notes += "Warning: " + listed +
+    notes += "Warning: " + words::Listed(many) +
              " were outliers by Tukey's fences: other work disturbed the runs, so the figures "
              "may not hold.\n";
   }
@@ -468,15 +468,10 @@ namespace {
 // Tails longer than the file: each read it whole, and the fits count them
 // once.
 std::string WholeFileNote(const session::WholeFile& whole, const Numbers& numbers) {
-  std::string tails;
-  for (std::size_t i = 0; i < whole.tails.size(); ++i) {
-    tails += (i == 0                        ? ""
-              : i + 1 == whole.tails.size() ? " and "
-                                            : ", ") +
-             Size(whole.tails[i], numbers);
-  }
+  std::vector<std::string> tails;
+  for (const std::int64_t tail : whole.tails) tails.push_back(Size(tail, numbers));
   const bool one = whole.tails.size() == 1;
-  return std::string(kWholeFileMark) + " " + tails + (one ? " is" : " are") +
+  return std::string(kWholeFileMark) + " " + words::Listed(tails) + (one ? " is" : " are") +
          " longer than the file: " + (one ? "it" : "each") + " read it whole, " +
          Grouped(static_cast<double>(whole.bytes), numbers) + " bytes, and the fits take " +
          (one ? "it" : "them") + " once, as " + ReadSize(whole.bytes, true, numbers) + "\n";
