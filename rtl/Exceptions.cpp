@@ -40,7 +40,7 @@ std::string SysErrorText(int errorCode) {
 Failure IoFailure(int code) { return {Reason::Io, code, SysErrorText(code)}; }
 
 Failure FailureOf(Reason reason) {
-  return {reason, reason == Reason::FileInUse ? kFileInUseError : 0, WordsOf(reason)};
+  return {reason, reason == Reason::FileInUse ? FileInUseError() : 0, WordsOf(reason)};
 }
 
 EFOpenError::EFOpenError(const std::string& fileName, int errorCode)

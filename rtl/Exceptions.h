@@ -71,8 +71,10 @@ class ERangeError : public Exception {
 };
 
 // The system's error number a file held without sharing comes with
-// (EWOULDBLOCK, ERROR_SHARING_VIOLATION).
-extern const int kFileInUseError;
+// (EWOULDBLOCK, ERROR_SHARING_VIOLATION). A function, not a constant: the
+// plot module links part of this library too, and a global defined in both
+// would be two objects of one name.
+int FileInUseError() noexcept;
 
 // The short text the run-time library gives for an operating system error code:
 // its own words, or "I/O error N" for a code it has none for.

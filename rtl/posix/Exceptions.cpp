@@ -32,6 +32,6 @@ const char* KnownErrorText(int errorCode) noexcept {
 
 std::string SystemWords(int errorCode) { return std::strerror(errorCode); }
 
-const int kFileInUseError = EWOULDBLOCK;
+int FileInUseError() noexcept { return EWOULDBLOCK; }
 
 }  // namespace rtl

@@ -68,6 +68,6 @@ void RaiseLastOSError(std::string_view doing) {
   throw Exception(message);
 }
 
-const int kFileInUseError = ERROR_SHARING_VIOLATION;
+int FileInUseError() noexcept { return ERROR_SHARING_VIOLATION; }
 
 }  // namespace rtl
