@@ -38,6 +38,20 @@ std::string Decimal(long long units, int decimals, Separators separators) {
          (decimals > 0 ? std::string(separators.decimal) + digits.substr(point) : "");
 }
 
+namespace {
+
+// Value as Significant shows it: three significant digits below 100, whole
+// from there.
+double AtSignificantDigits(double value) {
+  const double magnitude = std::abs(value);
+  if (magnitude >= 99.95 || magnitude == 0) return std::round(value);
+  const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+}  // namespace
+
 std::string Significant(double value, Separators separators) {
   if (!std::isfinite(value)) return "?";
   const double magnitude = std::abs(value);
@@ -62,13 +76,7 @@ std::string Size(double bytes, Separators separators) {
     ++unit;
   }
   // A figure whole at the digits shown is written whole: 8 GiB less a page is "8 GiB".
-  const double magnitude = std::abs(value);
-  const int decimals =
-      magnitude >= 99.95 || magnitude == 0
-          ? 0
-          : std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
-  const double scale = std::pow(10.0, decimals);
-  const double shown = std::round(value * scale) / scale;
+  const double shown = AtSignificantDigits(value);
   const std::string figure = shown == std::floor(shown) ? Grouped(shown, separators.group)
                                                         : Significant(value, separators);
   return figure + " " + std::string(kUnits[unit]);
@@ -82,13 +90,7 @@ std::string ExactSize(std::int64_t bytes, Separators separators) {
   for (std::int64_t magnitude = bytes < 0 ? -bytes : bytes; magnitude >= 1024 && unit < 1 << 30;
        magnitude /= 1024)
     unit *= 1024;
-  const double magnitude = std::abs(static_cast<double>(bytes)) / unit;
-  const int decimals =
-      magnitude >= 99.95 || magnitude == 0
-          ? 0
-          : std::clamp(2 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
-  const double scale = std::pow(10.0, decimals);
-  const double shown = std::round(magnitude * scale) / scale;
+  const double shown = AtSignificantDigits(std::abs(static_cast<double>(bytes)) / unit);
   if (std::abs(shown * unit - std::abs(static_cast<double>(bytes))) < 0.5) return words;
   if (bytes % 1024 == 0)
     return Grouped(static_cast<double>(bytes / 1024), separators.group) + " KiB";
