@@ -13,33 +13,56 @@
 namespace report {
 namespace {
 
-struct VerdictWords {
-  stats::Verdict verdict;
+// A value and the token that stands for it in saved outputs.
+template <class Value>
+struct Token {
+  Value value;
   std::string_view token;
-};
-constexpr std::array kVerdicts = {
-    VerdictWords{stats::Verdict::AFaster, "a_faster"},
-    VerdictWords{stats::Verdict::BFaster, "b_faster"},
-    VerdictWords{stats::Verdict::NoDifference, "no_difference"},
 };
 
-struct ReasonWords {
-  rtl::Reason reason;
-  std::string_view token;
-};
-constexpr std::array kReasons = {
-    ReasonWords{rtl::Reason::NoDataFile, "no_data_file"},
-    ReasonWords{rtl::Reason::FileInUse, "file_in_use"},
-    ReasonWords{rtl::Reason::Io, "io"},
-    ReasonWords{rtl::Reason::FileEmpty, "file_empty"},
-    ReasonWords{rtl::Reason::FileChanged, "file_changed"},
-    ReasonWords{rtl::Reason::Range, "range"},
-    ReasonWords{rtl::Reason::Overflow, "overflow"},
-    ReasonWords{rtl::Reason::WriteOut, "write_out"},
-    ReasonWords{rtl::Reason::NotCold, "not_cold"},
-    ReasonWords{rtl::Reason::OutOfMemory, "out_of_memory"},
-    ReasonWords{rtl::Reason::Other, "other"},
-};
+template <class Value, std::size_t N>
+std::string_view TokenIn(const std::array<Token<Value>, N>& table, Value value,
+                         std::string_view otherwise) {
+  for (const Token<Value>& entry : table)
+    if (entry.value == value) return entry.token;
+  return otherwise;
+}
+
+template <class Value, std::size_t N>
+std::optional<Value> ValueIn(const std::array<Token<Value>, N>& table, std::string_view token) {
+  for (const Token<Value>& entry : table)
+    if (entry.token == token) return entry.value;
+  return std::nullopt;
+}
+
+// "a, b, c": the tokens as an error message lists them.
+template <class Value, std::size_t N>
+std::string TokensIn(const std::array<Token<Value>, N>& table) {
+  std::string tokens;
+  for (const Token<Value>& entry : table)
+    tokens += (tokens.empty() ? "" : ", ") + std::string(entry.token);
+  return tokens;
+}
+
+constexpr std::array<Token<stats::Verdict>, 3> kVerdicts = {{
+    {stats::Verdict::AFaster, "a_faster"},
+    {stats::Verdict::BFaster, "b_faster"},
+    {stats::Verdict::NoDifference, "no_difference"},
+}};
+
+constexpr std::array<Token<rtl::Reason>, 11> kReasons = {{
+    {rtl::Reason::NoDataFile, "no_data_file"},
+    {rtl::Reason::FileInUse, "file_in_use"},
+    {rtl::Reason::Io, "io"},
+    {rtl::Reason::FileEmpty, "file_empty"},
+    {rtl::Reason::FileChanged, "file_changed"},
+    {rtl::Reason::Range, "range"},
+    {rtl::Reason::Overflow, "overflow"},
+    {rtl::Reason::WriteOut, "write_out"},
+    {rtl::Reason::NotCold, "not_cold"},
+    {rtl::Reason::OutOfMemory, "out_of_memory"},
+    {rtl::Reason::Other, "other"},
+}};
 
 // Ratios from this size on are shown as grouped whole numbers; beyond the
 // second, where whole numbers lose their digits, in powers of ten.
@@ -179,44 +202,22 @@ RatioText Exact(double ratio, double low, double high, const Numbers& numbers) {
 }  // namespace
 
 std::string_view VerdictToken(stats::Verdict verdict) {
-  for (const VerdictWords& words : kVerdicts)
-    if (words.verdict == verdict) return words.token;
-  return "no_difference";
+  return TokenIn(kVerdicts, verdict, "no_difference");
 }
 
 std::optional<stats::Verdict> VerdictOfToken(std::string_view token) {
-  for (const VerdictWords& words : kVerdicts)
-    if (words.token == token) return words.verdict;
-  return std::nullopt;
+  return ValueIn(kVerdicts, token);
 }
 
-std::string VerdictTokens() {
-  std::string tokens;
-  for (const VerdictWords& words : kVerdicts)
-    tokens += (tokens.empty() ? "" : ", ") + std::string(words.token);
-  return tokens;
-}
+std::string VerdictTokens() { return TokensIn(kVerdicts); }
 
-std::string_view ReasonToken(rtl::Reason reason) {
-  for (const ReasonWords& words : kReasons)
-    if (words.reason == reason) return words.token;
-  return "other";
-}
+std::string_view ReasonToken(rtl::Reason reason) { return TokenIn(kReasons, reason, "other"); }
 
 std::optional<rtl::Reason> ReasonOfToken(std::string_view token) {
-  for (const ReasonWords& words : kReasons)
-    if (words.token == token) return words.reason;
-  return std::nullopt;
+  return ValueIn(kReasons, token);
 }
 
-std::string ReasonTokensInWords() {
-  std::string text;
-  for (std::size_t i = 0; i < kReasons.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += kReasons[i].token;
-  }
-  return text;
-}
+std::string ReasonTokensInWords() { return TokensIn(kReasons); }
 
 std::string ConfidenceText(double confidence) {
   return std::to_string(std::lround(confidence * 100)) + "%";
