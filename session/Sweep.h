@@ -37,7 +37,10 @@ struct PairRow {
   std::int64_t tailSize = 0;
   std::optional<double> medianA, medianB;  // nanoseconds
   std::optional<TallyComparison> comparison;
-  std::optional<std::int64_t> bytesRead;  // by every completed run of both, when the same
+  // What the runs of A or B read, as the summary of either says it: the two
+  // read one file at one tail, so they differ only when the file changed,
+  // and a changed file fails its runs.
+  std::optional<std::int64_t> bytesRead;
 };
 
 // What the fitted difference of two methods shows of where they part.
