@@ -102,10 +102,16 @@ class CompareOnWindows(unittest.TestCase):
         self.assertEqual(done.returncode, 0)
         self.assertEqual(done.stdout, on_windows("compare", "base.json", "new.json",
                                                  cwd=self.cwd).stdout)
-        piped = subprocess.run(
-            f"cat base.json | {WINE_RUN} {PREFIX} '{windows_path(PROGRAM)}' "
-            "compare --label base.json - new.json",
-            shell=True, cwd=self.cwd, capture_output=True, timeout=300, env=ENVIRONMENT)
+        command = (f"cat base.json | {WINE_RUN} {PREFIX} '{windows_path(PROGRAM)}' "
+                   "compare --label base.json - new.json")
+        piped = subprocess.run(command, shell=True, cwd=self.cwd, capture_output=True,
+                               timeout=300, env=ENVIRONMENT)
+        # Wine itself once ended such a run with status 1 and not a word, in
+        # the session the test before had left ending; the program says why
+        # whenever it fails, so a silent 1 is tried once more.
+        if piped.returncode == 1 and not piped.stderr:
+            piped = subprocess.run(command, shell=True, cwd=self.cwd, capture_output=True,
+                                   timeout=300, env=ENVIRONMENT)
         self.assertEqual(piped.returncode, 0, piped.stderr)
         self.assertEqual(piped.stdout, done.stdout)
 
